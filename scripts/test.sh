@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test; window tests need the X server of xvfb-run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+cd build
+xvfb-run -a -s "-screen 0 1600x1200x24" \
+    env QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$(nproc)" --timeout 600

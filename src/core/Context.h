@@ -1,0 +1,103 @@
+#pragma once
+// The process-wide values of one running program, the open tables and the injected services.
+// main.cpp makes the only real one; tests make as many as they like, each in its own folders.
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Desktop.h"
+#include "core/Dialogs.h"
+#include "platform/dbf/Workspace.h"
+
+namespace kvq {
+
+using Rgb = std::array<int, 3>;
+
+// One row of a card section: {caption, value text, COMP field name, reference code}.
+struct CardRow {
+    std::string caption;
+    std::string value = " ";
+    std::string field;
+    std::string code;
+    bool operator==(const CardRow&) const = default;
+};
+
+// One software row of the card.
+struct SoftRow {
+    std::string name;
+    std::string publisher;
+    std::string licence;  // reference code of SLIC
+    std::string installDate;
+    std::string folder;
+    bool operator==(const SoftRow&) const = default;
+};
+
+// One row of a reference list: {code as stored, name trimmed}.
+struct RefRow {
+    std::string code;
+    std::string name;
+    bool operator==(const RefRow&) const = default;
+};
+using RefList = std::vector<RefRow>;
+
+struct Context {
+    // Product.
+    std::string CNAMEAPP = "Kestrova-VQ";
+    std::string CVER = "2.7";
+
+    // Folders. Each data folder is the program folder's sub-folder; PATHTMP lies in the system
+    // temporary folder.
+    std::filesystem::path PATHAPP;
+    std::filesystem::path PATHTMP;
+    std::filesystem::path PATHRPT;
+    std::filesystem::path PATHDATA;
+    std::filesystem::path PATHPXW;
+    std::filesystem::path PATHBLANK;
+    std::filesystem::path PATHBACK;
+    std::filesystem::path PATHCAB;
+
+    std::string COMPNAME;  // network name of this computer
+    std::string APPTYPE;   // "" until chosen, then "R" workstation or "K" portable
+
+    // Colours.
+    std::array<Rgb, 3> ACLR = {Rgb{245, 245, 245}, Rgb{220, 220, 220}, Rgb{164, 164, 164}};
+    Rgb CLRMAIN = {200, 200, 200};
+    std::array<unsigned, 3> ACLRRGB = {15790320, 15790320, 12500670};
+
+    // Card of the open computer.
+    std::vector<CardRow> ACOMPDATA;
+    std::vector<CardRow> ACOMPOS;
+    std::vector<CardRow> ACOMPUCH;
+    std::vector<SoftRow> ASOFT;
+    std::string IDCOMP;
+    bool LSAVECOMP = false;
+    bool LSAVESOFT = false;
+
+    // Values of the main window (workstation mode only).
+    RefList ASPISLIC;
+    RefList ASPISCAB;
+    RefList ASPISOTL;
+    double KWIDHT = 1.0;
+    std::string CABOTLFILTER;
+    std::vector<std::string> AFLD;
+    std::string CPAR1;
+
+    // Insert toggle of the text boxes: on from the start.
+    bool insertMode = true;
+
+    // The open tables by alias.
+    dbf::Workspace db;
+
+    // Injected services.
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
+    std::unique_ptr<Desktop> desktop;
+
+    // Sets PATHAPP and every folder that hangs off it (PATHTMP is left alone).
+    void setProgramFolder(const std::filesystem::path& app);
+};
+
+}  // namespace kvq

@@ -1,0 +1,151 @@
+#pragma once
+// One open dBase III table (no memo fields) in a work area.
+//
+// The whole file is read at opening; every change is written through to the file at once
+// (record bytes, then the header), and pack and zap rewrite the file through a temporary file
+// and a rename. Character values are UTF-8 here and Windows-1251 on disk.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/dbf/Date.h"
+
+namespace kvq::dbf {
+
+// Every failure of the engine; the text names the file.
+class DbfError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
+
+struct FieldDef {
+    std::string name;  // up to 10 characters, stored in upper case
+    FieldType type = FieldType::Character;
+    int width = 1;  // C 1..254, N 1..20, D 8, L 1
+    int decimals = 0;
+    bool operator==(const FieldDef&) const = default;
+};
+using Structure = std::vector<FieldDef>;
+
+// A field value with its own type: text (C), number (N), date (D) or logical (L).
+using Value = std::variant<std::string, double, Date, bool>;
+
+// A key of a temporary order: compared element by element (texts by the program's collation,
+// numbers, dates, false before true); ties keep record order.
+using Key = std::vector<Value>;
+
+class Table;
+using Predicate = std::function<bool(const Table&)>;
+using KeyFunction = std::function<Key(const Table&)>;
+
+enum class Access {
+    Exclusive,       // read and write; a second opening anywhere fails
+    SharedReadOnly,  // read only; others may read it too
+};
+
+// Settings shared by every table of one workspace.
+struct EngineSettings {
+    bool hideDeleted = true;  // records marked as deleted are invisible to every pass
+};
+
+class Table {
+public:
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table();
+
+    const std::string& alias() const;
+    const std::filesystem::path& path() const;
+    bool readOnly() const;
+
+    // Structure.
+    int fieldCount() const;
+    const FieldDef& field(int index) const;  // 0-based
+    const Structure& structure() const;
+    // 0-based index of a field (name compared without regard to case), or -1.
+    int fieldIndex(std::string_view name) const;
+
+    // Navigation. Record numbers are 1-based and physical. Passes respect the deleted switch,
+    // the filter and the current order.
+    void goTop();
+    void goBottom();
+    void goLastPhysical();  // the physically last record, whatever switch, filter or order
+    void go(uint32_t recno);  // physical record n; past the end gives eof
+    void skip(int n = 1);
+    bool bof() const;
+    bool eof() const;
+    uint32_t recno() const;       // recCount()+1 at eof
+    uint32_t recCount() const;    // physical records, deleted ones included
+    uint32_t count(const Predicate& pred = {});  // visible records, pointer left at eof
+
+    // Field access on the current record (at eof: the blank values).
+    Value get(int index) const;
+    Value get(std::string_view name) const;
+    std::string getString(std::string_view name) const;  // C: as stored, with trailing blanks
+    std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed
+    double getNumber(std::string_view name) const;
+    Date getDate(std::string_view name) const;
+    bool getLogical(std::string_view name) const;
+    // Writes convert to the field's type (text cut to width, numbers in width and decimals,
+    // a number too large for its field stored as asterisks). Writing at eof is an error.
+    void set(int index, const Value& v);
+    void set(std::string_view name, const Value& v);
+
+    // Records.
+    void appendBlank();  // the new record becomes current
+    void deleteRecord();
+    void recall();
+    bool deleted() const;
+    void pack();
+    void zap();
+    // Sets a field in every visible record that matches; the pointer ends at eof.
+    void replaceAll(std::string_view name, const Value& v, const Predicate& pred = {});
+
+    // Searches and passes from the top over the visible records.
+    bool locate(const Predicate& pred);  // found: current record; else eof
+    bool continueLocate();
+    void scan(const std::function<void(Table&)>& body, const Predicate& pred = {});
+
+    // Filter of this work area; every pass respects it. An empty predicate clears it.
+    void setFilter(Predicate pred);
+    bool hasFilter() const;
+
+    // Temporary in-memory orders.
+    void setOrder(const std::string& tag, KeyFunction key);  // builds and makes it current
+    void selectOrder(const std::string& tag);                // "" = record order
+    std::string currentOrder() const;
+    void dropOrders();
+
+    // Totals: one record per run of consecutive visible records (current order) with equal key
+    // (texts compared exactly), the first record's values with the sum fields summed. Creates
+    // the table at target, replacing any file there.
+    void total(const std::filesystem::path& target, const std::function<std::string(const Table&)>& key,
+               const std::vector<std::string>& sumFields);
+
+    // Appends every record of another table that is not deleted, fields taken by name with
+    // conversion between types; fields missing on either side are left blank or dropped.
+    void appendFrom(const std::filesystem::path& source);
+
+    // Whole-file lock for shared use, with retries; exclusive tables always lock.
+    bool lock(int attempts = 1);
+    void unlock();
+    bool locked() const;
+
+private:
+    friend class Workspace;
+    struct Impl;
+    explicit Table(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kvq::dbf

@@ -1,0 +1,17 @@
+#pragma once
+// The one collation of the program: fixed and locale-free, the same on every machine.
+//
+// Order: blanks and signs, then digits, then Latin letters, then Cyrillic letters in the Russian
+// alphabet (Ё after Е), then every other character by code point. Letters compare without
+// regard to case first; among texts equal so, small letters go before capitals, and last the
+// code points decide. Trailing blanks do not count.
+#include <string_view>
+
+namespace kvq::text {
+
+// <0, 0 or >0, as a before, equal to or after b.
+int collate(std::string_view a, std::string_view b);
+
+inline bool collateLess(std::string_view a, std::string_view b) { return collate(a, b) < 0; }
+
+}  // namespace kvq::text

@@ -1,0 +1,86 @@
+#include "platform/text/TextUtil.h"
+
+#include "platform/text/Cp1251.h"
+
+namespace kvq::text {
+namespace {
+
+// Byte offset of character n, or s.size() when the text is shorter.
+size_t offsetOfChar(std::string_view s, size_t n) {
+    size_t pos = 0;
+    for (size_t i = 0; i < n && pos < s.size(); ++i) {
+        decodeUtf8(s, pos);
+    }
+    return pos;
+}
+
+bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+size_t charLength(std::string_view s) {
+    size_t n = 0;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        decodeUtf8(s, pos);
+        ++n;
+    }
+    return n;
+}
+
+std::string ltrim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && isLeadingSpace(s[b])) {
+        ++b;
+    }
+    return std::string(s.substr(b));
+}
+
+std::string rtrim(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') {
+        --e;
+    }
+    return std::string(s.substr(0, e));
+}
+
+std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
+
+std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, offsetOfChar(s, n))); }
+
+std::string mid(std::string_view s, size_t start, size_t n) {
+    const size_t b = offsetOfChar(s, start);
+    const std::string_view rest = s.substr(b);
+    return n == std::string_view::npos ? std::string(rest) : left(rest, n);
+}
+
+std::string padRight(std::string_view s, size_t n, char fill) {
+    std::string out = left(s, n);
+    const size_t len = charLength(out);
+    out.append(n - len, fill);
+    return out;
+}
+
+std::string padLeft(std::string_view s, size_t n, char fill) {
+    const size_t len = charLength(s);
+    if (len >= n) {
+        return left(s, n);
+    }
+    return std::string(n - len, fill) + std::string(s);
+}
+
+bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+
+unsigned long long leadingNumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') {
+        ++i;
+    }
+    unsigned long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace kvq::text

@@ -1,0 +1,34 @@
+#pragma once
+// Trimming, padding and cutting of UTF-8 text, counted in characters.
+#include <string>
+#include <string_view>
+
+namespace kvq::text {
+
+// Number of characters (code points) of a UTF-8 text.
+size_t charLength(std::string_view s);
+
+// Leading blanks, tabs, carriage returns and line feeds.
+std::string ltrim(std::string_view s);
+// Trailing blanks only.
+std::string rtrim(std::string_view s);
+// Both: leading blanks, tabs, CR, LF and trailing blanks.
+std::string trim(std::string_view s);
+
+// The first n characters.
+std::string left(std::string_view s, size_t n);
+// Characters from position start (0-based), at most n of them.
+std::string mid(std::string_view s, size_t start, size_t n = std::string_view::npos);
+// Cut to n characters, then padded on the right with blanks to n characters.
+std::string padRight(std::string_view s, size_t n, char fill = ' ');
+// Right-aligned in n characters: padded on the left; a longer text is cut to its first n.
+std::string padLeft(std::string_view s, size_t n, char fill = ' ');
+
+// Equal after trailing blanks are removed; case significant.
+bool equalTrimmed(std::string_view a, std::string_view b);
+
+// Decimal value of a text as the program reads codes: leading blanks skipped, digits up to the
+// first other character; no digits gives 0.
+unsigned long long leadingNumber(std::string_view s);
+
+}  // namespace kvq::text
