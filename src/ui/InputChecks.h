@@ -1,0 +1,19 @@
+#pragma once
+// The checks that the record-input dialog runs on OK, apart from any window, so that the real
+// dialog and the scripted one refuse input the same way.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/Dialogs.h"
+
+namespace kvq::ui {
+
+// Publishes every row's value under its name, then runs the rows' checks in order. The first
+// check that returns exactly false refuses: its message (if the row has one) is shown through
+// MSGMY as a grey caption-less box titled "Ошибка ввода " with one "Ok" button, and the row's
+// index (0-based) is returned. Nothing when every check passed.
+std::optional<std::size_t> runInputChecks(const InputRecordRequest& request,
+                                          const std::vector<InputValue>& values, Dialogs& dialogs);
+
+}  // namespace kvq::ui
