@@ -1,0 +1,211 @@
+#include "platform/system/DriveType.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace kvq::sys {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mount points escape blanks, tabs, newlines and backslashes as \ooo.
+std::string unescape(std::string_view s) {
+    const auto oct = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && oct(s[i + 1]) && oct(s[i + 2]) && oct(s[i + 3])) {
+            out +=
+                static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::string readFirstLine(const fs::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    if (in) {
+        std::getline(in, line);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool isNetworkFs(const std::string& t) {
+    static constexpr std::array<std::string_view, 16> kNetwork = {
+        "nfs",          "nfs4",          "cifs", "smb3",  "smbfs",      "ncpfs",       "afs",
+        "ceph",         "glusterfs",     "9p",   "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs",
+        "fuse.gcsfuse", "fuse.curlftpfs"};
+    if (std::find(kNetwork.begin(), kNetwork.end(), t) != kNetwork.end()) {
+        return true;
+    }
+    // Other user-space network file systems.
+    return t == "fuse.davfs2" || t == "fuse.smbnetfs" || t == "fuse.glusterfs";
+}
+
+// Is `mountPoint` the path itself or one of its parents?
+bool covers(const std::string& mountPoint, const std::string& path) {
+    if (mountPoint == "/") {
+        return true;
+    }
+    if (path.compare(0, mountPoint.size(), mountPoint) != 0) {
+        return false;
+    }
+    return path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
+}
+
+}  // namespace
+
+std::vector<MountEntry> parseMountInfo(const std::string& text) {
+    std::vector<MountEntry> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        std::string w;
+        while (in >> w) {
+            f.push_back(w);
+        }
+        // id parent maj:min root mountpoint options [optional...] - fstype source superoptions
+        const auto dash = std::find(f.begin(), f.end(), "-");
+        if (f.size() < 7 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) {
+            continue;
+        }
+        MountEntry m;
+        const auto colon = f[2].find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        try {
+            m.major = std::stoi(f[2].substr(0, colon));
+            m.minor = std::stoi(f[2].substr(colon + 1));
+        } catch (const std::exception&) {
+            continue;
+        }
+        m.mountPoint = unescape(f[4]);
+        m.fsType = *(dash + 1);
+        m.source = unescape(*(dash + 2));
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+DriveTypeProbe::DriveTypeProbe(fs::path root) : root_(std::move(root)) {}
+
+int DriveTypeProbe::type(const fs::path& path) const {
+    std::error_code ec;
+    const fs::path rootCanon = fs::canonical(root_, ec);
+    if (ec) {
+        return DriveUnknown;
+    }
+    const fs::path inside = rootCanon / path.relative_path();
+    if (!fs::exists(inside, ec)) {
+        return DriveMissing;
+    }
+    // Symbolic links are followed to where the files really lie.
+    const fs::path real = fs::canonical(inside, ec);
+    if (ec) {
+        return DriveUnknown;
+    }
+    const fs::path rel = real.lexically_relative(rootCanon);
+    std::string lookup = "/";
+    if (!rel.empty() && rel != ".") {
+        if (*rel.begin() == "..") {
+            return DriveUnknown;  // the link leaves the tree we can describe
+        }
+        lookup += rel.generic_string();
+    }
+
+    std::ifstream in(root_ / "proc/self/mountinfo");
+    if (!in) {
+        return DriveUnknown;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    const auto mounts = parseMountInfo(buf.str());
+
+    // The deepest mount point wins; of equal ones the later line, which is mounted on top.
+    const MountEntry* best = nullptr;
+    for (const auto& m : mounts) {
+        if (covers(m.mountPoint, lookup) &&
+            (!best || m.mountPoint.size() >= best->mountPoint.size())) {
+            best = &m;
+        }
+    }
+    if (!best) {
+        return DriveUnknown;
+    }
+    const std::string& t = best->fsType;
+    if (isNetworkFs(t)) {
+        return DriveNetwork;
+    }
+    if (t == "iso9660" || t == "udf") {
+        return DriveOptical;
+    }
+    if (t == "tmpfs" || t == "ramfs") {
+        return DriveRam;
+    }
+    return blockDeviceType(*best);
+}
+
+int DriveTypeProbe::blockDeviceType(const MountEntry& mount) const {
+    const fs::path sysBlock = root_ / "sys/block";
+    std::error_code ec;
+    if (!fs::is_directory(sysBlock, ec)) {
+        return DriveUnknown;
+    }
+    const std::string wanted = std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+    // File systems such as btrfs report an anonymous device number; their source names the
+    // device instead.
+    std::string sourceName;
+    if (mount.source.rfind("/dev/", 0) == 0) {
+        sourceName = fs::path(mount.source).filename().string();
+    }
+
+    for (const auto& disk : fs::directory_iterator(sysBlock, ec)) {
+        const std::string diskName = disk.path().filename().string();
+        bool match = readFirstLine(disk.path() / "dev") == wanted || diskName == sourceName;
+        if (!match) {
+            for (const auto& part : fs::directory_iterator(disk.path(), ec)) {
+                if (fs::is_directory(part.path() / "partition", ec) ||
+                    fs::exists(part.path() / "partition", ec)) {
+                    if (readFirstLine(part.path() / "dev") == wanted ||
+                        part.path().filename() == sourceName) {
+                        match = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!match) {
+            continue;
+        }
+        if (readFirstLine(disk.path() / "removable") == "1") {
+            return DriveRemovable;
+        }
+        // The sysfs entry links into the device tree; a disk behind a USB controller has "usb"
+        // in that path.
+        std::string devicePath;
+        if (fs::is_symlink(disk.path(), ec)) {
+            devicePath = fs::read_symlink(disk.path(), ec).generic_string();
+        }
+        if (devicePath.find("/usb") != std::string::npos) {
+            return DriveRemovable;
+        }
+        return DriveFixed;
+    }
+    return DriveUnknown;
+}
+
+}  // namespace kvq::sys
