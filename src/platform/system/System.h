@@ -1,0 +1,23 @@
+#pragma once
+// Where the program lies, where it may scratch, what this computer is called.
+#include <filesystem>
+#include <string>
+
+namespace kvq::sys {
+
+// Full path of the running executable (/proc/self/exe); empty when it cannot be read.
+std::filesystem::path executablePath();
+
+// The system temporary folder (TMPDIR, else /tmp).
+std::filesystem::path systemTempFolder();
+
+// The computer's network name: the host name up to its first dot.
+std::string networkName();
+
+// A folder of this user only below `parent`, named `base` + "-" + the user id: created with
+// mode 0700 when missing; an existing one is used only when it is a real folder (no link) owned
+// by this user, and its mode is narrowed to 0700. Empty path and a reason when it cannot be had.
+std::filesystem::path privateFolder(const std::filesystem::path& parent, const std::string& base,
+                                    std::string& error);
+
+}  // namespace kvq::sys
