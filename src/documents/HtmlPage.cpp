@@ -1,0 +1,311 @@
+#include "documents/HtmlPage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "core/Context.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
+
+namespace kvq::documents {
+
+namespace {
+
+struct ClassBlock {
+    const char* name;
+    const char* size;
+    const char* color;
+    const char* weight;  // nullptr: not declared
+    const char* background;
+    const char* align;
+    const char* valign;
+    // Border widths left, right, top, bottom; nullptr for a class without borders.
+    const char* borderColor;
+    std::array<const char*, 4> widths;
+    bool borderFirst;  // border group before the alignment line
+};
+
+constexpr ClassBlock kClasses[] = {
+    {"f0", "6px", "#808080", nullptr, "transparent", "Right", "Top", nullptr, {}, false},
+    {"f1",
+     "16px",
+     "#000080",
+     "bold",
+     "#ffffff",
+     "Center",
+     "Middle",
+     "#000000",
+     {"0px", "0px", "0px", "1px"},
+     false},
+    {"f2",
+     "13px",
+     "#800000",
+     "bold",
+     "#FFFFFF",
+     "Left",
+     "Top",
+     "#800000",
+     {"0px", "0px", "0px", "1px"},
+     true},
+    {"f3", "11px", "#009", nullptr, "#fed", "Left", "Top", nullptr, {}, false},
+    {"f4",
+     "12px",
+     "#000080",
+     nullptr,
+     "#fed",
+     "Center",
+     "Middle",
+     "#000000",
+     {"0px", "0px", "0px", "0px"},
+     false},
+    {"f5",
+     "10px",
+     "#000000",
+     nullptr,
+     "#FFFFFF",
+     "Left",
+     "Top",
+     "#000000",
+     {"0px", "0px", "0", "0px"},
+     true},
+    {"f6",
+     "12px",
+     "#000000",
+     nullptr,
+     "#ffffff",
+     "Left",
+     "Top",
+     "#000000",
+     {"0px", "0px", "0", "0px"},
+     false},
+    {"f7",
+     "12px",
+     "#000000",
+     nullptr,
+     "#FFFFFF",
+     "Center",
+     "Top",
+     "#000000",
+     {"0px", "0px", "0", "0px"},
+     true},
+    {"f8",
+     "16px",
+     "#000080",
+     nullptr,
+     "#FFFFFF",
+     "Center",
+     "Top",
+     "#000000",
+     {"0px", "0px", "0", "0px"},
+     true},
+};
+
+std::string classBlock(const ClassBlock& c) {
+    std::string s = ".";
+    s += c.name;
+    s += " {\n font-family: Arial;\n font-size: ";
+    s += c.size;
+    s += ";\n color: ";
+    s += c.color;
+    s += ";";
+    if (c.weight) {
+        s += " font-weight: ";
+        s += c.weight;
+        s += ";";
+    }
+    s += " font-style: normal;\n background-color: ";
+    s += c.background;
+    s += ";\n";
+    const std::string align =
+        std::string(" text-align: ") + c.align + "; vertical-align: " + c.valign + ";\n";
+    std::string border;
+    if (c.borderColor) {
+        static constexpr const char* sides[] = {"left", "right", "top", "bottom"};
+        border = std::string(" border-color:") + c.borderColor + "; border-style: solid;\n";
+        for (int i = 0; i < 4; ++i) {
+            border += std::string(" border-") + sides[i] + "-width: " + c.widths[i] + ";\n";
+        }
+    }
+    s += c.borderFirst ? border + align : align + border;
+    s += "}\n";
+    return s;
+}
+
+std::string trimmed(std::string_view s) {
+    return text::trim(s);
+}
+
+}  // namespace
+
+std::string HTMLHEAD() {
+    std::string s =
+        "<html><head>\n"
+        "<title>Kestrova-VQ</title>\n"
+        "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">\n"
+        "<style type=\"text/css\">\n"
+        "\n";
+    bool first = true;
+    for (const auto& c : kClasses) {
+        if (!first)
+            s += "\n";
+        first = false;
+        s += classBlock(c);
+    }
+    s += "</style>\n"
+         "</head>\n"
+         "<body bgcolor=\"#FFFFFF\" text=\"#000000\" ondragstart=\"return false\" "
+         "onselectstart=\"return false\" oncontextmenu=\"return false\">\n"
+         "\n";
+    return s;
+}
+
+std::string CREATETABLEHTM(const std::vector<int>& widths, int tableWidth) {
+    std::string s = "<table width=\"" + std::to_string(tableWidth) +
+                    "\" border=\"0\" cellspacing=\"5\" cellpadding=\"0\"> <tr>\r\n";
+    for (int w : widths)
+        s += "<td width=\"" + std::to_string(w) + "\"></td>";
+    s += "</tr>\r\n";
+    return s;
+}
+
+std::string TITTABLEHTM(std::string_view rowStyle, std::string_view cssClass, int columnCount,
+                        std::string_view text) {
+    std::string s = "<tr style=\"";
+    s += rowStyle;
+    s += "\">\r\n<td colspan=\"" + std::to_string(columnCount) + "\" class=\"";
+    s += cssClass;
+    s += "\"> ";
+    s += text;
+    s += " </td></tr>\r\n";
+    return s;
+}
+
+std::string TRDATA(std::string_view rowStyle, std::string_view cssClass,
+                   const std::vector<std::string>& cells) {
+    std::string s = "<tr style=\"";
+    s += rowStyle;
+    s += "\">";
+    for (const auto& c : cells) {
+        s += "<td class=\"";
+        s += cssClass;
+        s += "\">";
+        s += c;
+        s += "</td>";
+    }
+    s += "</tr>\r\n";
+    return s;
+}
+
+std::string TRDATA(std::string_view rowStyle, std::string_view /*cssClass*/, int emptyCells) {
+    std::string s = "<tr style=\"";
+    s += rowStyle;
+    s += "\">";
+    for (int i = 0; i < emptyCells; ++i)
+        s += "<td/>";
+    s += "</tr>\r\n";
+    return s;
+}
+
+std::string IMGTABLEHTM(int columnCount, std::string_view imageSource) {
+    std::string s = "<tr><td colspan=\"" + std::to_string(columnCount) + "\"><center> <img src=\"";
+    s += imageSource;
+    s += "\" border=0  vspace=0></center> </td></tr>\r\n";
+    return s;
+}
+
+std::string COLORHTML1(int red, int green, int blue) {
+    char buf[16];
+    auto c = [](int v) { return std::clamp(v, 0, 255); };
+    std::snprintf(buf, sizeof buf, "\"#%02X%02X%02X\"", c(red), c(green), c(blue));
+    return buf;
+}
+
+std::string VAL2CHAR(const dbf::Value& value, int decimals) {
+    if (const auto* s = std::get_if<std::string>(&value))
+        return trimmed(*s);
+    if (const auto* d = std::get_if<double>(&value)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 15), *d);
+        std::string out = buf;
+        // A tiny negative number rounds to "-0.00": show it as zero.
+        if (out.find_first_not_of("-0.") == std::string::npos && out.front() == '-')
+            out.erase(0, 1);
+        return out;
+    }
+    if (const auto* d = std::get_if<Date>(&value))
+        return d->toText();
+    return {};
+}
+
+std::string htmlEscape(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char ch : text) {
+        switch (ch) {
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += ch;
+        }
+    }
+    return s;
+}
+
+std::string htmlValue(const dbf::Value& value, int decimals) {
+    return htmlEscape(VAL2CHAR(value, decimals));
+}
+
+std::string htmlText(std::string_view text) {
+    return htmlEscape(trimmed(text));
+}
+
+bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page) {
+    namespace fs = std::filesystem;
+    const std::string bytes = text::toCp1251(page);
+    fs::path tmp = file;
+    tmp += ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.flush();
+            ok = static_cast<bool>(out);
+        }
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(tmp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(tmp, ec);
+        if (ctx.dialogs) {
+            ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + file.string());
+        }
+        return false;
+    }
+    if (ctx.desktop)
+        ctx.desktop->open(file, 5);
+    return true;
+}
+
+std::filesystem::path writeReportPage(Context& ctx, std::string_view name, std::string_view page) {
+    std::filesystem::path file = ctx.PATHRPT / (std::string(name) + ".html");
+    return writePageFile(ctx, file, page) ? file : std::filesystem::path{};
+}
+
+}  // namespace kvq::documents

@@ -1,0 +1,63 @@
+#pragma once
+// The report page: a fixed head, tables built row by row, and a fixed tail. The builders are
+// pure text operations on UTF-8; the page is encoded to Windows-1251 when it is written.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/Table.h"
+
+namespace kvq {
+struct Context;
+}
+
+namespace kvq::documents {
+
+// Closes the last table, the body and the document; no line end after it.
+inline constexpr std::string_view kPageTail = "</table></body></html>";
+
+// The page head, identical for every report (LF line ends, ends with two LF).
+std::string HTMLHEAD();
+
+// Table start with an empty first row that fixes the column widths.
+std::string CREATETABLEHTM(const std::vector<int>& widths = {700}, int tableWidth = 700);
+
+// A row with one cell spanning columnCount columns; text placed as given.
+std::string TITTABLEHTM(std::string_view rowStyle, std::string_view cssClass, int columnCount,
+                        std::string_view text);
+
+// A row of cells, texts placed as given.
+std::string TRDATA(std::string_view rowStyle, std::string_view cssClass,
+                   const std::vector<std::string>& cells);
+// A row of emptyCells empty cells (no class).
+std::string TRDATA(std::string_view rowStyle, std::string_view cssClass, int emptyCells);
+
+// A row holding a centred picture.
+std::string IMGTABLEHTM(int columnCount, std::string_view imageSource);
+
+// "\"#RRGGBB\"" with upper-case hexadecimal digits; components are clamped to 0..255.
+std::string COLORHTML1(int red, int green, int blue);
+
+// A value as text: a character value trimmed, a number with the given decimals, a date as
+// "dd.mm.yyyy" (blanks for the empty date), a logical value empty.
+std::string VAL2CHAR(const dbf::Value& value, int decimals = 0);
+
+// Replaces & < > " by their character references. Every value taken from a table, a reference
+// list or the column dictionary goes through this before it becomes part of a page.
+std::string htmlEscape(std::string_view text);
+
+// The one way to put a table value into a cell: VAL2CHAR, then escaped.
+std::string htmlValue(const dbf::Value& value, int decimals = 0);
+// A text value from a table or a list (trimmed like VAL2CHAR), escaped.
+std::string htmlText(std::string_view text);
+
+// Writes the page as Windows-1251 to PATHRPT/<name>.html, whole or not at all, and opens it
+// with the desktop's default program without waiting. A failed write shows a stop box, keeps
+// any earlier page of that name and opens nothing. Returns the page's path, or empty on failure.
+std::filesystem::path writeReportPage(Context& ctx, std::string_view name, std::string_view page);
+
+// The same for a page at a given path (the cabinet plan page lies in its own folder).
+bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page);
+
+}  // namespace kvq::documents

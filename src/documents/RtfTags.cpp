@@ -1,0 +1,198 @@
+#include "documents/RtfTags.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
+
+namespace kvq::documents {
+
+namespace {
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return;
+    std::string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t hit = s.find(from, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(s, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(s, pos, std::string::npos);
+    s = std::move(out);
+}
+
+bool isTagChar(char c) {
+    return (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// Inside a template a "]" standing before the first "[" pairs with nothing: the span runs from
+// the first "[" to the first "]" after it, so every step consumes one "[" and the loop ends.
+bool nextSpan(const std::string& s, char open, char close, size_t& begin, size_t& end) {
+    begin = s.find(open);
+    if (begin == std::string::npos)
+        return false;
+    end = s.find(close, begin + 1);
+    return end != std::string::npos;
+}
+
+constexpr size_t kMaxTemplateBytes = 64u << 20;
+
+}  // namespace
+
+std::string CLEARTAGRTF(std::string_view templateText, const std::vector<std::string>& knownTags,
+                        Dialogs& dialogs) {
+    std::string work(templateText);
+    replaceAll(work, "fcharset0", "fcharset204");
+
+    const auto opens = std::count(templateText.begin(), templateText.end(), '[');
+    const auto closes = std::count(templateText.begin(), templateText.end(), ']');
+    if (opens == 0 || closes == 0) {
+        dialogs.stop("Stop", "Этот не формат бланка документа");
+        return {};
+    }
+    if (opens != closes) {
+        dialogs.stop("Stop", "Несоответствие количества [ ] в бланке документа\r\n[ = " +
+                                 std::to_string(opens) + "\r\n] = " + std::to_string(closes));
+        return {};
+    }
+
+    size_t begin = 0, end = 0;
+    while (nextSpan(work, '[', ']', begin, end)) {
+        const std::string span = work.substr(begin, end - begin + 1);
+        std::string name;
+        std::copy_if(span.begin(), span.end(), std::back_inserter(name), isTagChar);
+        replaceAll(work, span, name);
+        if (std::find(knownTags.begin(), knownTags.end(), name) != knownTags.end())
+            continue;
+        if (!dialogs.yesNo(
+                "", "Неизвестное обозначение " + name + "\r\nПродолжить формирование документа?")) {
+            return {};
+        }
+    }
+    return work;
+}
+
+std::string MACRORTF(std::string_view text, const Clock& clock) {
+    std::string work(text);
+    size_t begin = 0, end = 0;
+    while (nextSpan(work, '#', '^', begin, end)) {
+        const std::string span = work.substr(begin, end - begin + 1);
+        std::string expr = text::trim(span.substr(1, span.size() - 2));
+        const size_t paren = expr.rfind(')');
+        expr = paren == std::string::npos ? std::string() : expr.substr(0, paren + 1);
+        for (int n = 0; n <= 20; ++n)
+            replaceAll(expr, "\\f" + std::to_string(n), "");
+        replaceAll(expr, "\\par", "");
+        replaceAll(expr, "\r\n", "");
+
+        std::string key;
+        for (char c : expr) {
+            if (c != ' ')
+                key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        std::string value = "ERROR";
+        const LocalTime now = clock.now();
+        if (key == "DATE()") {
+            value = now.date.toText();
+        } else if (key == "TIME()") {
+            const long secs = now.millisecondsOfDay / 1000;
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", (secs / 3600) % 24,
+                          (secs / 60) % 60, secs % 60);
+            value = buf;
+        }
+        replaceAll(work, span, value);
+    }
+    return work;
+}
+
+std::string RTF2TXT(std::string_view text) {
+    std::string work(text);
+    char esc[16];
+    auto convert = [&](unsigned char byte) {
+        std::snprintf(esc, sizeof esc, "\\'%02x", byte);
+        std::string ch;
+        text::appendUtf8(ch, text::cp1251CodePoint(byte));
+        replaceAll(work, esc, ch);
+    };
+    for (int b = 0xC0; b <= 0xFF; ++b)
+        convert(static_cast<unsigned char>(b));  // А-Я, а-я
+    convert(0xB9);                               // №
+    return work;
+}
+
+std::string INITROWRTFT(const std::vector<int>& rightEdges, std::string_view rowHeight,
+                        std::string_view borderColour) {
+    std::string cell =
+        "\\clvertalc\\clbrdrl\\brdrw5\\brdrs\\brdrcf1\\clbrdrt\\brdrw5\\brdrs\\brdrcf1"
+        "\\clbrdrr\\brdrw5\\brdrs\\brdrcf1\\clbrdrb\\brdrw5\\brdrs\\brdrcf1 \\cellx";
+    if (!borderColour.empty())
+        replaceAll(cell, "cf1", borderColour.substr(1));
+    std::string s = "\\trowd\\trgaph10\\trleft-10\\trrh";
+    s += rowHeight;
+    s += "\\trpaddl100\\trpaddr100\\trpaddfl3\\trpaddfr3\r\n";
+    for (int edge : rightEdges)
+        s += cell + std::to_string(edge) + "\r\n";
+    s += "\\pard\\intbl\\nowidctlpar";
+    return s;
+}
+
+std::optional<std::string> INITRTFFROMFILE(const std::filesystem::path& file,
+                                           std::string_view title) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxTemplateBytes)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string s(static_cast<size_t>(size), '\0');
+    if (!in.read(s.data(), static_cast<std::streamsize>(s.size())))
+        return std::nullopt;
+    if (!s.empty())
+        s.pop_back();
+    if (!title.empty()) {
+        // The blank ends the control word, so a title that starts with a letter stays text.
+        s += "\r\n\\fs28\\b ";
+        s += title;
+        s += "\\b0\\par ";
+    }
+    return s;
+}
+
+std::string rtfEscape(std::string_view value) {
+    std::string s;
+    size_t pos = 0;
+    char esc[16];
+    while (pos < value.size()) {
+        const char32_t cp = text::decodeUtf8(value, pos);
+        if (cp == '\\' || cp == '{' || cp == '}') {
+            s += '\\';
+            s += static_cast<char>(cp);
+        } else if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else {
+            const int b = text::cp1251Byte(cp);
+            if (b < 0) {
+                s += '?';
+            } else {
+                std::snprintf(esc, sizeof esc, "\\'%02x", b);
+                s += esc;
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace kvq::documents
