@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/system/DriveType.h"
 
 namespace fs = std::filesystem;

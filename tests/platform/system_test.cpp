@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/System.h"
 
