@@ -26,6 +26,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An opening refused because another process holds the file.
+class TableBusyError : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
 enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
 
 struct FieldDef {
@@ -66,7 +72,10 @@ public:
 
     const std::string& alias() const;
     const std::filesystem::path& path() const;
-    bool readOnly() const;
+    bool readOnly() const;  // opened shared, or damaged
+    // Opened read-only because the file ends before the records its header counts; only the
+    // whole records are there.
+    bool damaged() const;
 
     // Structure.
     int fieldCount() const;
@@ -145,6 +154,8 @@ private:
     friend class Workspace;
     struct Impl;
     explicit Table(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<Table> load(const std::filesystem::path& path, std::string alias,
+                                       Access access, const EngineSettings* settings);
     std::unique_ptr<Impl> impl_;
 };
 

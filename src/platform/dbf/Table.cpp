@@ -1,0 +1,767 @@
+#include "platform/dbf/Table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/dbf/TableImpl.h"
+#include "platform/text/TextUtil.h"
+
+namespace kvq::dbf {
+namespace {
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+// Makes record r current for a predicate and puts the old position back afterwards.
+class CurrentRecord {
+  public:
+    CurrentRecord(uint32_t& cur, bool& eof, uint32_t r)
+        : cur_(cur), eof_(eof), saved_(cur), savedEof_(eof) {
+        cur_ = r;
+        eof_ = false;
+    }
+    ~CurrentRecord() {
+        cur_ = saved_;
+        eof_ = savedEof_;
+    }
+    CurrentRecord(const CurrentRecord&) = delete;
+    CurrentRecord& operator=(const CurrentRecord&) = delete;
+
+  private:
+    uint32_t& cur_;
+    bool& eof_;
+    uint32_t saved_;
+    bool savedEof_;
+};
+
+constexpr int kLockPauseMs = 100;
+
+}  // namespace
+
+// ---- Impl ----------------------------------------------------------------------------------
+
+void Table::Impl::requireWritable() const {
+    if (damaged) {
+        throw DbfError(name + ": the table is damaged and open for reading only");
+    }
+    if (access == Access::SharedReadOnly) {
+        throw DbfError(name + ": the table is open for reading only");
+    }
+}
+
+int Table::Impl::requireField(std::string_view fieldName) const {
+    const auto it = byName.find(upperAscii(fieldName));
+    if (it == byName.end()) {
+        throw DbfError(name + ": no field " + std::string(fieldName));
+    }
+    return it->second;
+}
+
+bool Table::Impl::visible(const Table& self, uint32_t r) {
+    if (hideDeleted() && isDeleted(r)) {
+        return false;
+    }
+    if (!filter) {
+        return true;
+    }
+    CurrentRecord at(cur, eof, r);
+    return filter(self);
+}
+
+Key Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
+    CurrentRecord at(cur, eof, r);
+    return o.key(self);
+}
+
+Order* Table::Impl::active(const Table& self) {
+    if (currentOrder.empty()) {
+        return nullptr;
+    }
+    Order& o = orders.at(currentOrder);
+    refresh(self, o);
+    return &o;
+}
+
+void Table::Impl::refresh(const Table& self, Order& o) {
+    const auto less = [&o](uint32_t a, uint32_t b) {
+        const int c = format::compare(o.keys[a - 1], o.keys[b - 1]);
+        return c < 0 || (c == 0 && a < b);
+    };
+    if (o.stale) {
+        o.keys.clear();
+        o.keys.reserve(count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            o.keys.push_back(keyAt(self, o, r));
+        }
+        o.seq.resize(count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            o.seq[r - 1] = r;
+        }
+        std::stable_sort(o.seq.begin(), o.seq.end(), [&o](uint32_t a, uint32_t b) {
+            return format::compare(o.keys[a - 1], o.keys[b - 1]) < 0;
+        });
+        o.dirty.clear();
+        o.stale = false;
+        return;
+    }
+    if (o.dirty.empty()) {
+        return;
+    }
+    std::vector<uint32_t> dirty;
+    dirty.swap(o.dirty);
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    for (const uint32_t r : dirty) {
+        if (r > count) {
+            continue;
+        }
+        Key key = keyAt(self, o, r);
+        if (r > o.keys.size()) {  // appended: the dirty list is sorted, so r is the next one
+            o.keys.push_back(std::move(key));
+            o.seq.insert(std::upper_bound(o.seq.begin(), o.seq.end(), r, less), r);
+            continue;
+        }
+        if (format::compare(o.keys[r - 1], key) == 0) {
+            o.keys[r - 1] = std::move(key);
+            continue;
+        }
+        const auto old = std::lower_bound(o.seq.begin(), o.seq.end(), r, less);
+        if (old != o.seq.end() && *old == r) {
+            o.seq.erase(old);
+        }
+        o.keys[r - 1] = std::move(key);
+        o.seq.insert(std::lower_bound(o.seq.begin(), o.seq.end(), r, less), r);
+    }
+}
+
+size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
+    if (o == nullptr) {
+        return r - 1;
+    }
+    const auto less = [o](uint32_t a, uint32_t b) {
+        const int c = format::compare(o->keys[a - 1], o->keys[b - 1]);
+        return c < 0 || (c == 0 && a < b);
+    };
+    const auto it = std::lower_bound(o->seq.begin(), o->seq.end(), r, less);
+    return static_cast<size_t>(it - o->seq.begin());
+}
+
+bool Table::Impl::seekForward(const Table& self, Order* o, size_t p, const Predicate& pred) {
+    for (; p < count; ++p) {
+        const uint32_t r = at(o, p);
+        if (!visible(self, r)) {
+            continue;
+        }
+        if (pred) {
+            CurrentRecord atR(cur, eof, r);
+            if (!pred(self)) {
+                continue;
+            }
+        }
+        toRecord(r);
+        return true;
+    }
+    toEof();
+    return false;
+}
+
+void Table::Impl::touch(uint32_t r) {
+    const size_t limit = 32 + count / 16;
+    for (auto& [tag, o] : orders) {
+        if (o.stale) {
+            continue;
+        }
+        o.dirty.push_back(r);
+        if (o.dirty.size() > limit) {
+            o.stale = true;
+            o.dirty.clear();
+        }
+    }
+}
+
+void Table::Impl::touchAll() {
+    for (auto& [tag, o] : orders) {
+        o.stale = true;
+        o.dirty.clear();
+    }
+}
+
+void Table::Impl::writeRecord(uint32_t r, const std::string& bytes, bool stamp) {
+    requireWritable();
+    const uint64_t offset =
+        layout.headerLength + static_cast<uint64_t>(r - 1) * layout.recordLength;
+    file::writeAt(fd, bytes, offset, name);
+    data.replace(static_cast<size_t>(r - 1) * layout.recordLength, layout.recordLength, bytes);
+    touch(r);
+    if (stamp) {
+        writeStamp();
+    }
+}
+
+void Table::Impl::writeAppended(const std::string& records, uint32_t n) {
+    requireWritable();
+    if (n == 0) {
+        return;
+    }
+    if (n > UINT32_MAX - count) {
+        throw DbfError(name + ": the table cannot hold more records");
+    }
+    // Records and end byte first, then the count: a crash in between leaves the old table.
+    const uint64_t offset =
+        layout.headerLength + static_cast<uint64_t>(count) * layout.recordLength;
+    std::string bytes = records;
+    bytes += format::kFileEnd;
+    file::writeAt(fd, bytes, offset, name);
+    std::string stamped = header;
+    format::stampHeader(stamped, count + n, format::today());
+    file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
+    header = std::move(stamped);
+    data += records;
+    for (uint32_t i = 1; i <= n; ++i) {
+        touch(count + i);
+    }
+    count += n;
+}
+
+void Table::Impl::writeStamp() {
+    std::string stamped = header;
+    format::stampHeader(stamped, count, format::today());
+    if (stamped.compare(0, 8, header, 0, 8) != 0) {
+        file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
+        header = std::move(stamped);
+    }
+}
+
+void Table::Impl::rewrite(std::string records, uint32_t n) {
+    requireWritable();
+    std::string stamped = header;
+    format::stampHeader(stamped, n, format::today());
+    std::string bytes = stamped;
+    bytes += records;
+    bytes += format::kFileEnd;
+    file::Fd fresh = file::replace(path, bytes, false, name);
+    // The old descriptor goes, and with it its locks; the new file is already flock'ed.
+    const bool relock = rangeLocked;
+    fd = std::move(fresh);
+    rangeLocked = false;
+    if (relock) {
+        rangeLocked = file::tryRangeLock(fd, true, name);
+    }
+    header = std::move(stamped);
+    data = std::move(records);
+    count = n;
+    touchAll();
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Table::~Table() {
+    if (impl_ && impl_->rangeLocked) {
+        file::rangeUnlock(impl_->fd);
+    }
+}
+
+std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::string alias,
+                                   Access access, const EngineSettings* settings) {
+    auto impl = std::make_unique<Impl>();
+    impl->alias = std::move(alias);
+    impl->path = path;
+    impl->name = path.string();
+    impl->access = access;
+    impl->settings = settings;
+    const std::string& name = impl->name;
+    const bool exclusive = access == Access::Exclusive;
+
+    // The lock is taken on what the path names after locking, not on a file replaced meanwhile.
+    for (int attempt = 0;; ++attempt) {
+        file::Fd fd = file::open(path, exclusive);
+        if (!file::tryFlock(fd, exclusive, name)) {
+            throw TableBusyError(name + ": the table is in use by another program");
+        }
+        if (file::samePath(fd, path) || attempt == 5) {
+            impl->fd = std::move(fd);
+            break;
+        }
+    }
+
+    const uint64_t size = file::size(impl->fd, name);
+    if (size < format::kHeaderSize) {
+        throw DbfError(name + ": the file is too short to be a dBase table (" +
+                       std::to_string(size) + " bytes)");
+    }
+    std::string fixed(format::kHeaderSize, '\0');
+    file::readAt(impl->fd, fixed.data(), fixed.size(), 0, name);
+    const uint32_t headerLength = format::headerLength(fixed);
+    if (headerLength > size) {
+        throw DbfError(name + ": the header length " + std::to_string(headerLength) +
+                       " runs past the end of the file");
+    }
+    std::string header(std::max<size_t>(headerLength, format::kHeaderSize), '\0');
+    file::readAt(impl->fd, header.data(), header.size(), 0, name);
+    impl->layout = format::parseHeader(header, name);
+    impl->header = std::move(header);
+
+    const uint64_t whole = (size - impl->layout.headerLength) / impl->layout.recordLength;
+    impl->count = impl->layout.recordCount;
+    if (impl->layout.recordCount > whole) {
+        impl->damaged = true;
+        impl->count = static_cast<uint32_t>(whole);
+    }
+    impl->data.resize(static_cast<size_t>(impl->count) * impl->layout.recordLength);
+    if (!impl->data.empty()) {
+        file::readAt(impl->fd, impl->data.data(), impl->data.size(), impl->layout.headerLength,
+                     name);
+    }
+    for (size_t i = 0; i < impl->layout.fields.size(); ++i) {
+        impl->byName.emplace(impl->layout.fields[i].name, static_cast<int>(i));
+    }
+    std::unique_ptr<Table> t(new Table(std::move(impl)));
+    t->goTop();
+    return t;
+}
+
+// ---- Identity and structure ----------------------------------------------------------------
+
+const std::string& Table::alias() const {
+    return impl_->alias;
+}
+const std::filesystem::path& Table::path() const {
+    return impl_->path;
+}
+bool Table::readOnly() const {
+    return impl_->readOnly();
+}
+bool Table::damaged() const {
+    return impl_->damaged;
+}
+int Table::fieldCount() const {
+    return static_cast<int>(impl_->layout.fields.size());
+}
+
+const FieldDef& Table::field(int index) const {
+    if (index < 0 || index >= fieldCount()) {
+        throw DbfError(impl_->name + ": no field number " + std::to_string(index + 1));
+    }
+    return impl_->layout.fields[static_cast<size_t>(index)];
+}
+
+const Structure& Table::structure() const {
+    return impl_->layout.fields;
+}
+
+int Table::fieldIndex(std::string_view name) const {
+    const auto it = impl_->byName.find(upperAscii(name));
+    return it == impl_->byName.end() ? -1 : it->second;
+}
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+void Table::goTop() {
+    Impl& d = *impl_;
+    Order* o = d.active(*this);
+    if (!d.seekForward(*this, o, 0, {})) {
+        d.toEmpty();
+    }
+}
+
+void Table::goBottom() {
+    Impl& d = *impl_;
+    Order* o = d.active(*this);
+    for (size_t p = d.count; p-- > 0;) {
+        const uint32_t r = Impl::at(o, p);
+        if (d.visible(*this, r)) {
+            d.toRecord(r);
+            return;
+        }
+    }
+    d.toEmpty();
+}
+
+void Table::goLastPhysical() {
+    Impl& d = *impl_;
+    if (d.count == 0) {
+        d.toEmpty();
+    } else {
+        d.toRecord(d.count);
+    }
+}
+
+void Table::go(uint32_t recno) {
+    Impl& d = *impl_;
+    if (recno < 1 || recno > d.count) {
+        d.toEof();
+    } else {
+        d.toRecord(recno);
+    }
+}
+
+void Table::skip(int n) {
+    Impl& d = *impl_;
+    if (n == 0) {
+        return;
+    }
+    Order* o = d.active(*this);
+    if (n > 0) {
+        if (d.eof) {
+            return;
+        }
+        size_t p = d.positionOf(o, d.cur);
+        for (; n > 0; --n) {
+            ++p;
+            while (p < d.count && !d.visible(*this, Impl::at(o, p))) {
+                ++p;
+            }
+            if (p >= d.count) {
+                d.toEof();
+                return;
+            }
+        }
+        d.toRecord(Impl::at(o, p));
+        return;
+    }
+    // Backwards; from eof the first step lands on the last visible record.
+    size_t p = d.onRecord() ? d.positionOf(o, d.cur) : d.count;
+    for (; n < 0; ++n) {
+        bool found = false;
+        while (p > 0) {
+            --p;
+            if (d.visible(*this, Impl::at(o, p))) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            // Before the first visible record: bof, standing on that record.
+            goTop();
+            d.bof = true;
+            return;
+        }
+    }
+    d.toRecord(Impl::at(o, p));
+}
+
+bool Table::bof() const {
+    return impl_->bof;
+}
+bool Table::eof() const {
+    return impl_->eof;
+}
+uint32_t Table::recno() const {
+    return impl_->eof ? impl_->count + 1 : impl_->cur;
+}
+uint32_t Table::recCount() const {
+    return impl_->count;
+}
+
+uint32_t Table::count(const Predicate& pred) {
+    Impl& d = *impl_;
+    Order* o = d.active(*this);
+    uint32_t n = 0;
+    for (size_t p = 0; p < d.count; ++p) {
+        const uint32_t r = Impl::at(o, p);
+        if (!d.visible(*this, r)) {
+            continue;
+        }
+        if (pred) {
+            CurrentRecord at(d.cur, d.eof, r);
+            if (!pred(*this)) {
+                continue;
+            }
+        }
+        ++n;
+    }
+    d.toEof();
+    return n;
+}
+
+// ---- Fields --------------------------------------------------------------------------------
+
+Value Table::get(int index) const {
+    const FieldDef& f = field(index);
+    if (!impl_->onRecord()) {
+        return format::decode(f, format::blankField(f));
+    }
+    return format::decode(f, impl_->fieldBytes(impl_->cur, index));
+}
+
+Value Table::get(std::string_view name) const {
+    return get(impl_->requireField(name));
+}
+
+std::string Table::getString(std::string_view name) const {
+    const int i = impl_->requireField(name);
+    const FieldDef& f = field(i);
+    if (!impl_->onRecord()) {
+        return format::text(f, format::blankField(f));
+    }
+    return format::text(f, impl_->fieldBytes(impl_->cur, i));
+}
+
+std::string Table::getTrimmed(std::string_view name) const {
+    const int i = impl_->requireField(name);
+    if (field(i).type == FieldType::Date && std::get<Date>(get(i)).empty()) {
+        return {};
+    }
+    return text::trim(getString(name));
+}
+
+double Table::getNumber(std::string_view name) const {
+    const int i = impl_->requireField(name);
+    const Value v = get(i);
+    if (const auto* d = std::get_if<double>(&v)) {
+        return *d;
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return format::parseNumber(*s);
+    }
+    if (const auto* b = std::get_if<bool>(&v)) {
+        return *b ? 1.0 : 0.0;
+    }
+    throw DbfError(impl_->name + ": field " + field(i).name + " is a date, not a number");
+}
+
+Date Table::getDate(std::string_view name) const {
+    const int i = impl_->requireField(name);
+    const Value v = get(i);
+    if (const auto* d = std::get_if<Date>(&v)) {
+        return *d;
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return Date::fromText(*s).value_or(Date{});
+    }
+    throw DbfError(impl_->name + ": field " + field(i).name + " is not a date");
+}
+
+bool Table::getLogical(std::string_view name) const {
+    const int i = impl_->requireField(name);
+    const Value v = get(i);
+    if (const auto* b = std::get_if<bool>(&v)) {
+        return *b;
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return format::parseLogical(*s);
+    }
+    throw DbfError(impl_->name + ": field " + field(i).name + " is not a logical field");
+}
+
+void Table::set(int index, const Value& v) {
+    Impl& d = *impl_;
+    const FieldDef& f = field(index);
+    d.requireWritable();
+    if (!d.onRecord()) {
+        throw DbfError(d.name + ": no current record to write field " + f.name + " into");
+    }
+    const std::string bytes = format::encode(f, v, d.name);
+    std::string rec(d.record(d.cur), d.recordLength());
+    rec.replace(d.layout.offsets[static_cast<size_t>(index)], bytes.size(), bytes);
+    d.writeRecord(d.cur, rec);
+}
+
+void Table::set(std::string_view name, const Value& v) {
+    set(impl_->requireField(name), v);
+}
+
+// ---- Records -------------------------------------------------------------------------------
+
+void Table::appendBlank() {
+    Impl& d = *impl_;
+    d.requireWritable();
+    d.writeAppended(std::string(d.recordLength(), ' '), 1);
+    d.toRecord(d.count);
+}
+
+void Table::deleteRecord() {
+    Impl& d = *impl_;
+    if (!d.onRecord()) {
+        return;
+    }
+    std::string rec(d.record(d.cur), d.recordLength());
+    rec[0] = format::kDeletedFlag;
+    d.writeRecord(d.cur, rec);
+}
+
+void Table::recall() {
+    Impl& d = *impl_;
+    if (!d.onRecord()) {
+        return;
+    }
+    std::string rec(d.record(d.cur), d.recordLength());
+    rec[0] = format::kLiveFlag;
+    d.writeRecord(d.cur, rec);
+}
+
+bool Table::deleted() const {
+    return impl_->onRecord() && impl_->isDeleted(impl_->cur);
+}
+
+void Table::pack() {
+    Impl& d = *impl_;
+    d.requireWritable();
+    std::string kept;
+    kept.reserve(d.data.size());
+    uint32_t n = 0;
+    for (uint32_t r = 1; r <= d.count; ++r) {
+        if (!d.isDeleted(r)) {
+            kept.append(d.record(r), d.recordLength());
+            ++n;
+        }
+    }
+    d.rewrite(std::move(kept), n);
+    goTop();
+}
+
+void Table::zap() {
+    Impl& d = *impl_;
+    d.rewrite({}, 0);
+    d.toEmpty();
+}
+
+void Table::replaceAll(std::string_view name, const Value& v, const Predicate& pred) {
+    Impl& d = *impl_;
+    const int i = d.requireField(name);
+    d.requireWritable();
+    const std::string bytes = format::encode(field(i), v, d.name);
+    std::vector<uint32_t> targets;
+    for (uint32_t r = 1; r <= d.count; ++r) {
+        if (!d.visible(*this, r)) {
+            continue;
+        }
+        if (pred) {
+            CurrentRecord at(d.cur, d.eof, r);
+            if (!pred(*this)) {
+                continue;
+            }
+        }
+        targets.push_back(r);
+    }
+    const size_t offset = d.layout.offsets[static_cast<size_t>(i)];
+    for (const uint32_t r : targets) {
+        std::string rec(d.record(r), d.recordLength());
+        rec.replace(offset, bytes.size(), bytes);
+        d.writeRecord(r, rec, false);
+    }
+    if (!targets.empty()) {
+        d.writeStamp();
+    }
+    d.toEof();
+}
+
+// ---- Searches and passes -------------------------------------------------------------------
+
+bool Table::locate(const Predicate& pred) {
+    Impl& d = *impl_;
+    d.lastLocate = pred;
+    Order* o = d.active(*this);
+    return d.seekForward(*this, o, 0, pred);
+}
+
+bool Table::continueLocate() {
+    Impl& d = *impl_;
+    if (!d.lastLocate || !d.onRecord()) {
+        d.toEof();
+        return false;
+    }
+    Order* o = d.active(*this);
+    const Predicate pred = d.lastLocate;
+    return d.seekForward(*this, o, d.positionOf(o, d.cur) + 1, pred);
+}
+
+void Table::scan(const std::function<void(Table&)>& body, const Predicate& pred) {
+    Impl& d = *impl_;
+    Order* o = d.active(*this);
+    d.seekForward(*this, o, 0, pred);
+    while (d.onRecord()) {
+        const uint32_t r = d.cur;
+        body(*this);
+        // Go on from the record the body was given, wherever it left the pointer.
+        if (r > d.count) {
+            break;
+        }
+        d.toRecord(r);
+        o = d.active(*this);
+        d.seekForward(*this, o, d.positionOf(o, r) + 1, pred);
+    }
+    d.toEof();
+}
+
+void Table::setFilter(Predicate pred) {
+    impl_->filter = std::move(pred);
+}
+bool Table::hasFilter() const {
+    return static_cast<bool>(impl_->filter);
+}
+
+// ---- Orders --------------------------------------------------------------------------------
+
+void Table::setOrder(const std::string& tag, KeyFunction key) {
+    Impl& d = *impl_;
+    if (tag.empty() || !key) {
+        throw DbfError(d.name + ": an order needs a name and a key");
+    }
+    Order o;
+    o.key = std::move(key);
+    d.orders[tag] = std::move(o);
+    d.currentOrder = tag;
+    goTop();
+}
+
+void Table::selectOrder(const std::string& tag) {
+    Impl& d = *impl_;
+    if (!tag.empty() && d.orders.find(tag) == d.orders.end()) {
+        throw DbfError(d.name + ": no order " + tag);
+    }
+    d.currentOrder = tag;
+}
+
+std::string Table::currentOrder() const {
+    return impl_->currentOrder;
+}
+
+void Table::dropOrders() {
+    impl_->orders.clear();
+    impl_->currentOrder.clear();
+}
+
+// ---- Locks ---------------------------------------------------------------------------------
+
+bool Table::lock(int attempts) {
+    Impl& d = *impl_;
+    if (d.access == Access::Exclusive || d.rangeLocked) {
+        return true;
+    }
+    for (int i = 0; i < std::max(attempts, 1); ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLockPauseMs));
+        }
+        // A table open for reading can only take a read lock on its descriptor.
+        if (file::tryRangeLock(d.fd, !d.readOnly(), d.name)) {
+            d.rangeLocked = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::unlock() {
+    Impl& d = *impl_;
+    if (d.rangeLocked) {
+        file::rangeUnlock(d.fd);
+        d.rangeLocked = false;
+    }
+}
+
+bool Table::locked() const {
+    return impl_->access == Access::Exclusive || impl_->rangeLocked;
+}
+
+}  // namespace kvq::dbf

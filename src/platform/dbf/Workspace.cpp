@@ -1,0 +1,154 @@
+#include "platform/dbf/Workspace.h"
+
+#include <algorithm>
+
+#include "platform/dbf/File.h"
+#include "platform/dbf/Format.h"
+
+namespace kvq::dbf {
+namespace {
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Workspace::Impl {
+    std::vector<std::unique_ptr<Table>> tables;  // in the order of opening
+    int current = -1;
+    EngineSettings settings;
+    bool networkError = false;
+    std::string lastError;
+
+    int find(std::string_view alias) const {
+        const std::string a = upperAscii(alias);
+        for (size_t i = 0; i < tables.size(); ++i) {
+            if (upperAscii(tables[i]->alias()) == a) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+Workspace::Workspace() : impl_(std::make_unique<Impl>()) {}
+Workspace::~Workspace() = default;
+
+void Workspace::create(const std::filesystem::path& path, const Structure& structure) {
+    const std::string name = path.string();
+    const Structure checked = format::checkStructure(structure, name);
+    std::string bytes = format::makeHeader(checked, format::kCodePage1251, 0, format::today());
+    bytes += format::kFileEnd;
+    file::replace(path, bytes, true, name);
+}
+
+Table& Workspace::open(const std::filesystem::path& path, std::string alias, Access access) {
+    Impl& d = *impl_;
+    if (alias.empty()) {
+        alias = upperAscii(path.stem().string());
+    }
+    try {
+        if (d.find(alias) >= 0) {
+            throw DbfError(path.string() + ": the alias " + alias + " is already in use");
+        }
+        d.tables.push_back(Table::load(path, alias, access, &d.settings));
+    } catch (const TableBusyError& e) {
+        d.networkError = true;
+        d.lastError = e.what();
+        throw;
+    } catch (const DbfError& e) {
+        d.lastError = e.what();
+        throw;
+    }
+    d.current = static_cast<int>(d.tables.size()) - 1;
+    return *d.tables.back();
+}
+
+Table* Workspace::tryOpen(const std::filesystem::path& path, std::string alias, Access access) {
+    try {
+        return &open(path, std::move(alias), access);
+    } catch (const DbfError&) {
+        return nullptr;
+    }
+}
+
+bool Workspace::isOpen(std::string_view alias) const {
+    return impl_->find(alias) >= 0;
+}
+
+Table& Workspace::table(std::string_view alias) {
+    const int i = impl_->find(alias);
+    if (i < 0) {
+        throw DbfError("no table is open under the alias " + std::string(alias));
+    }
+    return *impl_->tables[static_cast<size_t>(i)];
+}
+
+Table& Workspace::select(std::string_view alias) {
+    Table& t = table(alias);
+    impl_->current = impl_->find(alias);
+    return t;
+}
+
+Table& Workspace::current() {
+    if (impl_->current < 0) {
+        throw DbfError("no table is current");
+    }
+    return *impl_->tables[static_cast<size_t>(impl_->current)];
+}
+
+bool Workspace::hasCurrent() const {
+    return impl_->current >= 0;
+}
+
+void Workspace::close(std::string_view alias) {
+    Impl& d = *impl_;
+    const int i = d.find(alias);
+    if (i < 0) {
+        return;
+    }
+    d.tables.erase(d.tables.begin() + i);
+    if (d.current == i) {
+        d.current = -1;
+    } else if (d.current > i) {
+        --d.current;
+    }
+}
+
+void Workspace::closeAll() {
+    impl_->tables.clear();
+    impl_->current = -1;
+}
+
+std::vector<std::string> Workspace::aliases() const {
+    std::vector<std::string> out;
+    for (const auto& t : impl_->tables) {
+        out.push_back(t->alias());
+    }
+    return out;
+}
+
+bool Workspace::hideDeleted() const {
+    return impl_->settings.hideDeleted;
+}
+void Workspace::setHideDeleted(bool hide) {
+    impl_->settings.hideDeleted = hide;
+}
+bool Workspace::networkError() const {
+    return impl_->networkError;
+}
+void Workspace::clearNetworkError() {
+    impl_->networkError = false;
+}
+const std::string& Workspace::lastError() const {
+    return impl_->lastError;
+}
+
+}  // namespace kvq::dbf

@@ -1,0 +1,530 @@
+// The table engine: values through files, the bytes it writes, a hand-made file, navigation,
+// the deleted switch, filters, pack and zap.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/Workspace.h"
+#include "platform/text/Cp1251.h"
+#include "support/TempDir.h"
+
+using namespace kvq;
+using namespace kvq::dbf;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+unsigned byteAt(const std::string& s, size_t i) {
+    return static_cast<unsigned char>(s.at(i));
+}
+unsigned u16(const std::string& s, size_t i) {
+    return byteAt(s, i) | byteAt(s, i + 1) << 8;
+}
+unsigned u32(const std::string& s, size_t i) {
+    return u16(s, i) | u16(s, i + 2) << 16;
+}
+
+std::vector<uint32_t> visit(Table& t) {
+    std::vector<uint32_t> seen;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        seen.push_back(t.recno());
+    }
+    return seen;
+}
+
+// A table with the values 1..n in N_ and "rN" in C_.
+Table& numbered(Workspace& ws, const std::filesystem::path& p, int n) {
+    Workspace::create(p, {{"C_", FieldType::Character, 6, 0}, {"N_", FieldType::Numeric, 4, 0}});
+    Table& t = ws.open(p);
+    for (int i = 1; i <= n; ++i) {
+        t.appendBlank();
+        t.set("C_", "r" + std::to_string(i));
+        t.set("N_", static_cast<double>(i));
+    }
+    return t;
+}
+
+}  // namespace
+
+TEST(DbfValues, RoundTripThroughTheFile) {
+    struct Case {
+        FieldDef field;
+        Value in;
+        Value out;         // read back after reopening
+        std::string disk;  // the field's bytes in the file
+    };
+    const std::vector<Case> cases = {
+        {{"T", FieldType::Character, 10, 0},
+         std::string("Привет"),
+         std::string("Привет    "),
+         text::toCp1251("Привет    ")},
+        {{"T", FieldType::Character, 3, 0}, std::string("abcdef"), std::string("abc"), "abc"},
+        {{"T", FieldType::Character, 4, 0}, std::string("a日b"), std::string("a?b "), "a?b "},
+        {{"T", FieldType::Character, 8, 0}, Date{2024, 2, 29}, std::string("29.02.20"), "29.02.20"},
+        {{"T", FieldType::Character, 3, 0}, 12.0, std::string("12 "), "12 "},
+        {{"T", FieldType::Character, 2, 0}, true, std::string("T "), "T "},
+        {{"N", FieldType::Numeric, 5, 0}, 42.0, 42.0, "   42"},
+        {{"N", FieldType::Numeric, 8, 2}, 3.14159, 3.14, "    3.14"},
+        {{"N", FieldType::Numeric, 6, 2}, -1.5, -1.5, " -1.50"},
+        {{"N", FieldType::Numeric, 3, 0}, 12345.0, 0.0, "***"},
+        {{"N", FieldType::Numeric, 5, 1}, -0.01, 0.0, "  0.0"},
+        {{"N", FieldType::Numeric, 5, 0}, std::string("  17abc"), 17.0, "   17"},
+        {{"D", FieldType::Date, 8, 0}, Date{2024, 2, 29}, Date{2024, 2, 29}, "20240229"},
+        {{"D", FieldType::Date, 8, 0}, std::string("01.03.2023"), Date{2023, 3, 1}, "20230301"},
+        {{"D", FieldType::Date, 8, 0}, Date{}, Date{}, "        "},
+        {{"D", FieldType::Date, 8, 0}, std::string(""), Date{}, "        "},
+        {{"L", FieldType::Logical, 1, 0}, true, true, "T"},
+        {{"L", FieldType::Logical, 1, 0}, false, false, "F"},
+        {{"L", FieldType::Logical, 1, 0}, std::string("y"), true, "T"},
+    };
+    test::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto path = dir / ("v" + std::to_string(++n) + ".dbf");
+        Workspace::create(path, {c.field});
+        {
+            Workspace ws;
+            Table& t = ws.open(path);
+            t.appendBlank();
+            t.set(0, c.in);
+        }
+        Workspace ws;
+        Table& t = ws.open(path);
+        EXPECT_EQ(t.get(0), c.out) << "case " << n;
+        const std::string bytes = readFile(path);
+        const size_t record = u16(bytes, 8);
+        EXPECT_EQ(bytes.substr(record + 1, c.disk.size()), c.disk) << "case " << n;
+    }
+}
+
+TEST(DbfValues, WritesThatCannotBecomeTheFieldTypeAreRefused) {
+    test::TempDir dir;
+    const auto path = dir / "t.dbf";
+    Workspace::create(path, {{"D_", FieldType::Date, 8, 0}, {"N_", FieldType::Numeric, 4, 0}});
+    Workspace ws;
+    Table& t = ws.open(path);
+    EXPECT_THROW(t.set("D_", "x"), DbfError);  // at eof: no record
+    t.appendBlank();
+    EXPECT_THROW(t.set("D_", "31.02.2024"), DbfError);
+    EXPECT_THROW(t.set("D_", 5.0), DbfError);
+    EXPECT_THROW(t.set("N_", Date{2024, 1, 1}), DbfError);
+    EXPECT_THROW(t.set("NOPE", 1.0), DbfError);
+    EXPECT_TRUE(t.getDate("D_").empty());
+    EXPECT_EQ(t.getTrimmed("D_"), "");
+    EXPECT_EQ(t.getNumber("N_"), 0.0);
+}
+
+TEST(DbfFormat, FilesWrittenHereAreDbaseIII) {
+    test::TempDir dir;
+    const auto path = dir / "soft.dbf";
+    const Structure s = {{"id_", FieldType::Character, 4, 0},
+                         {"NAME_", FieldType::Character, 20, 0},
+                         {"COUNT_", FieldType::Numeric, 5, 0},
+                         {"D_INST", FieldType::Date, 8, 0},
+                         {"OK", FieldType::Logical, 1, 0}};
+    Workspace::create(path, s);
+    const std::string empty = readFile(path);
+    ASSERT_EQ(empty.size(), 32u + 5 * 32 + 1 + 1);
+    EXPECT_EQ(empty.back(), '\x1A');
+    {
+        Workspace ws;
+        Table& t = ws.open(path);
+        EXPECT_EQ(t.field(0).name, "ID_");
+        t.appendBlank();
+        t.set("ID_", "0001");
+        t.set("NAME_", "Архиватор");
+        t.set("COUNT_", 3.0);
+        t.set("D_INST", Date{2023, 12, 31});
+        t.set("OK", true);
+        t.appendBlank();
+        t.deleteRecord();
+    }
+    const std::string b = readFile(path);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    EXPECT_EQ(byteAt(b, 0), 0x03u);
+    EXPECT_EQ(byteAt(b, 1), static_cast<unsigned>(tm.tm_year));
+    EXPECT_EQ(byteAt(b, 2), static_cast<unsigned>(tm.tm_mon + 1));
+    EXPECT_EQ(byteAt(b, 3), static_cast<unsigned>(tm.tm_mday));
+    EXPECT_EQ(u32(b, 4), 2u);
+    const unsigned headerLength = 32 + 5 * 32 + 1;
+    const unsigned recordLength = 1 + 4 + 20 + 5 + 8 + 1;
+    EXPECT_EQ(u16(b, 8), headerLength);
+    EXPECT_EQ(u16(b, 10), recordLength);
+    EXPECT_EQ(byteAt(b, 29), 0xC9u);
+    struct Descriptor {
+        const char* name;
+        char type;
+        unsigned width;
+        unsigned decimals;
+    };
+    const std::vector<Descriptor> ds = {{"ID_", 'C', 4, 0},
+                                        {"NAME_", 'C', 20, 0},
+                                        {"COUNT_", 'N', 5, 0},
+                                        {"D_INST", 'D', 8, 0},
+                                        {"OK", 'L', 1, 0}};
+    for (size_t i = 0; i < ds.size(); ++i) {
+        const std::string d = b.substr(32 + 32 * i, 32);
+        std::string name(ds[i].name);
+        name.resize(11, '\0');
+        EXPECT_EQ(d.substr(0, 11), name);
+        EXPECT_EQ(d[11], ds[i].type);
+        EXPECT_EQ(byteAt(d, 16), ds[i].width);
+        EXPECT_EQ(byteAt(d, 17), ds[i].decimals);
+    }
+    EXPECT_EQ(byteAt(b, headerLength - 1), 0x0Du);
+    ASSERT_EQ(b.size(), headerLength + 2 * recordLength + 1);
+    const std::string r1 = b.substr(headerLength, recordLength);
+    EXPECT_EQ(r1, " 0001" + text::toCp1251("Архиватор") + std::string(11, ' ') +
+                      "    3"
+                      "20231231"
+                      "T");
+    EXPECT_EQ(b[headerLength + recordLength], '*');
+    EXPECT_EQ(b.substr(headerLength + recordLength + 1, recordLength - 1),
+              std::string(recordLength - 1, ' '));
+    EXPECT_EQ(b.back(), '\x1A');
+}
+
+TEST(DbfFormat, BadStructuresAreRefused) {
+    test::TempDir dir;
+    const std::vector<Structure> bad = {
+        {},
+        {{"", FieldType::Character, 5, 0}},
+        {{"TOOLONGNAME", FieldType::Character, 5, 0}},
+        {{"1ST", FieldType::Character, 5, 0}},
+        {{"A B", FieldType::Character, 5, 0}},
+        {{"A", FieldType::Character, 5, 0}, {"a", FieldType::Numeric, 5, 0}},
+        {{"A", FieldType::Character, 0, 0}},
+        {{"A", FieldType::Character, 255, 0}},
+        {{"A", FieldType::Numeric, 21, 0}},
+        {{"A", FieldType::Numeric, 3, 2}},
+        {{"A", FieldType::Date, 10, 0}},
+        {{"A", FieldType::Logical, 2, 0}},
+        {{"A", static_cast<FieldType>('M'), 10, 0}},
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        const auto path = dir / ("b" + std::to_string(i) + ".dbf");
+        EXPECT_THROW(Workspace::create(path, bad[i]), DbfError) << "case " << i;
+        EXPECT_FALSE(std::filesystem::exists(path)) << "case " << i;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              0);
+}
+
+TEST(DbfFormat, HandMadeFileIsReadAndItsCodePageKept) {
+    // NAME C8, QTY N6.2, WHEN D, OK L; three records, the second deleted.
+    std::string h(32, '\0');
+    h[0] = 0x03;
+    h[1] = 99;
+    h[2] = 7;
+    h[3] = 4;
+    h[4] = 3;
+    h[8] = static_cast<char>(32 + 4 * 32 + 1);
+    h[10] = 1 + 8 + 6 + 8 + 1;
+    h[29] = 0x65;  // some other code page: kept as found
+    const auto descriptor = [](const char* name, char type, int width, int decimals) {
+        std::string d(32, '\0');
+        for (size_t i = 0; name[i] != '\0'; ++i) {
+            d[i] = name[i];
+        }
+        d[11] = type;
+        d[16] = static_cast<char>(width);
+        d[17] = static_cast<char>(decimals);
+        return d;
+    };
+    std::string file = h + descriptor("NAME", 'C', 8, 0) + descriptor("qty", 'N', 6, 2) +
+                       descriptor("WHEN", 'D', 8, 0) + descriptor("OK", 'L', 1, 0) + "\x0D";
+    file += " " + text::toCp1251("Ёлка") + "    " + " 12.50" + "20231231" + "t";
+    file += "*" + std::string("gone    ") + "  1.00" + "20000101" + "T";
+    file += " " + std::string("x       ") + "      " + "        " + "?";
+    file += "\x1A";
+    test::TempDir dir;
+    const auto path = dir / "HAND.DBF";
+    writeFile(path, file);
+
+    Workspace ws;
+    Table& t = ws.open(path);
+    EXPECT_EQ(t.alias(), "HAND");
+    EXPECT_FALSE(t.readOnly());
+    ASSERT_EQ(t.fieldCount(), 4);
+    EXPECT_EQ(t.field(1), (FieldDef{"QTY", FieldType::Numeric, 6, 2}));
+    EXPECT_EQ(t.recCount(), 3u);
+    EXPECT_EQ(t.recno(), 1u);
+    EXPECT_EQ(t.getString("NAME"), "Ёлка    ");
+    EXPECT_EQ(t.getTrimmed("name"), "Ёлка");
+    EXPECT_DOUBLE_EQ(t.getNumber("QTY"), 12.5);
+    EXPECT_EQ(t.getTrimmed("QTY"), "12.50");
+    EXPECT_EQ(t.getDate("WHEN"), (Date{2023, 12, 31}));
+    EXPECT_EQ(t.getTrimmed("WHEN"), "31.12.2023");
+    EXPECT_TRUE(t.getLogical("OK"));
+    t.skip();
+    EXPECT_EQ(t.recno(), 3u);  // the deleted record is hidden
+    EXPECT_FALSE(t.getLogical("OK"));
+    EXPECT_TRUE(t.getDate("WHEN").empty());
+    EXPECT_EQ(t.count(), 2u);
+    {
+        ShowDeletedScope all(ws);
+        EXPECT_EQ(t.count(), 3u);
+        t.go(2);
+        EXPECT_TRUE(t.deleted());
+        EXPECT_EQ(t.getTrimmed("NAME"), "gone");
+    }
+    EXPECT_TRUE(ws.hideDeleted());
+
+    t.go(3);
+    t.set("QTY", 2.0);
+    const std::string after = readFile(path);
+    EXPECT_EQ(byteAt(after, 29), 0x65u);
+    EXPECT_NE(after.substr(1, 3), file.substr(1, 3));  // date of last update
+    EXPECT_EQ(after.substr(32, 129), file.substr(32, 129));
+    EXPECT_EQ(after.substr(161 + 2 * 24 + 9, 6), "  2.00");
+}
+
+TEST(DbfNavigation, DbaseSemantics) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = numbered(ws, dir / "nav.dbf", 5);
+    t.go(2);
+    t.deleteRecord();
+    t.go(5);
+    t.deleteRecord();
+
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{1, 3, 4}));
+    t.goTop();
+    EXPECT_FALSE(t.bof());
+    t.skip(-1);
+    EXPECT_TRUE(t.bof());
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.recno(), 1u);
+    t.skip(2);
+    EXPECT_EQ(t.recno(), 4u);
+    t.skip();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recno(), 6u);
+    EXPECT_EQ(t.getTrimmed("C_"), "");
+    t.skip();
+    EXPECT_TRUE(t.eof());
+    t.skip(-1);
+    EXPECT_EQ(t.recno(), 4u);
+    t.go(2);  // a hidden record can still be gone to
+    EXPECT_EQ(t.recno(), 2u);
+    EXPECT_TRUE(t.deleted());
+    t.skip();
+    EXPECT_EQ(t.recno(), 3u);
+    t.go(2);
+    t.skip(-1);
+    EXPECT_EQ(t.recno(), 1u);
+    EXPECT_FALSE(t.bof());
+    t.goBottom();
+    EXPECT_EQ(t.recno(), 4u);
+    t.goLastPhysical();
+    EXPECT_EQ(t.recno(), 5u);
+    t.go(99);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recno(), 6u);
+    t.skip(-10);
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.recno(), 1u);
+
+    t.setFilter([](const Table&) { return false; });
+    t.goTop();
+    EXPECT_TRUE(t.bof());
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recno(), 6u);
+    t.goBottom();
+    EXPECT_TRUE(t.eof());
+    t.setFilter({});
+    t.zap();
+    t.goTop();
+    EXPECT_TRUE(t.bof() && t.eof());
+    EXPECT_EQ(t.recno(), 1u);
+    t.goLastPhysical();
+    EXPECT_TRUE(t.eof());
+}
+
+TEST(DbfDeleted, SwitchIsSharedByEveryTableAndEveryPass) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& a = numbered(ws, dir / "a.dbf", 3);
+    Table& b = numbered(ws, dir / "b.dbf", 3);
+    for (Table* t : {&a, &b}) {
+        t->go(1);
+        t->deleteRecord();
+    }
+    const auto isOne = [](const Table& t) { return t.getNumber("N_") == 1.0; };
+    EXPECT_EQ(a.count(), 2u);
+    EXPECT_EQ(b.count(), 2u);
+    EXPECT_FALSE(a.locate(isOne));
+    ws.setHideDeleted(false);
+    EXPECT_EQ(a.count(), 3u);
+    EXPECT_EQ(b.count(), 3u);
+    EXPECT_TRUE(a.locate(isOne));
+    EXPECT_EQ(visit(b).front(), 1u);
+    ws.setHideDeleted(true);
+    int seen = 0;
+    b.scan([&](Table&) { ++seen; });
+    EXPECT_EQ(seen, 2);
+    b.replaceAll("C_", "x");
+    ws.setHideDeleted(false);
+    b.go(1);
+    EXPECT_EQ(b.getTrimmed("C_"), "r1");  // hidden records are not replaced
+    b.go(1);
+    b.recall();
+    ws.setHideDeleted(true);
+    EXPECT_EQ(b.count(), 3u);
+}
+
+TEST(DbfFilter, EveryPassRespectsIt) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = numbered(ws, dir / "f.dbf", 6);
+    t.setFilter([](const Table& x) { return static_cast<int>(x.getNumber("N_")) % 2 == 0; });
+    EXPECT_TRUE(t.hasFilter());
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{2, 4, 6}));
+    EXPECT_EQ(t.count(), 3u);
+    EXPECT_EQ(t.count([](const Table& x) { return x.getNumber("N_") > 3; }), 2u);
+    EXPECT_TRUE(t.eof());
+    t.goBottom();
+    EXPECT_EQ(t.recno(), 6u);
+    EXPECT_FALSE(t.locate([](const Table& x) { return x.getNumber("N_") == 3; }));
+    EXPECT_TRUE(t.eof());
+    ASSERT_TRUE(t.locate([](const Table& x) { return x.getNumber("N_") >= 3; }));
+    EXPECT_EQ(t.recno(), 4u);
+    EXPECT_TRUE(t.continueLocate());
+    EXPECT_EQ(t.recno(), 6u);
+    EXPECT_FALSE(t.continueLocate());
+    EXPECT_TRUE(t.eof());
+    std::vector<uint32_t> scanned;
+    t.scan([&](Table& x) {
+        scanned.push_back(x.recno());
+        x.goBottom();  // the pass goes on from the record it gave
+    });
+    EXPECT_EQ(scanned, (std::vector<uint32_t>{2, 4, 6}));
+    t.replaceAll("C_", "even", [](const Table& x) { return x.getNumber("N_") < 6; });
+    t.setFilter({});
+    EXPECT_FALSE(t.hasFilter());
+    std::vector<std::string> names;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        names.push_back(t.getTrimmed("C_"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"r1", "even", "r3", "even", "r5", "r6"}));
+}
+
+TEST(DbfRecords, PackAndZapRewriteWholeAndKeepTheTableLocked) {
+    test::TempDir dir;
+    const auto path = dir / "p.dbf";
+    Workspace ws;
+    Table& t = numbered(ws, path, 5);
+    t.go(2);
+    t.deleteRecord();
+    t.go(4);
+    t.deleteRecord();
+    t.pack();
+    EXPECT_EQ(t.recCount(), 3u);
+    EXPECT_EQ(t.recno(), 1u);
+    std::vector<std::string> left;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        left.push_back(t.getTrimmed("C_"));
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"r1", "r3", "r5"}));
+    const std::string b = readFile(path);
+    EXPECT_EQ(u32(b, 4), 3u);
+    EXPECT_EQ(b.size(), 32u + 2 * 32 + 1 + 3 * 11 + 1);
+    EXPECT_EQ(b.back(), '\x1A');
+
+    Workspace other;
+    EXPECT_THROW(other.open(path, "P2"), TableBusyError);
+    EXPECT_TRUE(other.networkError());
+
+    t.appendBlank();  // writes go to the new file
+    t.set("C_", "new");
+    t.zap();
+    EXPECT_EQ(t.recCount(), 0u);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(readFile(path).size(), 32u + 2 * 32 + 1 + 1);
+    EXPECT_EQ(other.tryOpen(path, "P2"), nullptr);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);  // no temporary file left
+    ws.closeAll();
+    Workspace again;
+    EXPECT_EQ(again.open(path).recCount(), 0u);
+}
+
+TEST(DbfWorkspace, AliasesSelectAndClose) {
+    test::TempDir dir;
+    Workspace::create(dir / "comp.dbf", {{"ID_", FieldType::Character, 11, 0}});
+    Workspace::create(dir / "soft.dbf", {{"ID_", FieldType::Character, 11, 0}});
+    Workspace ws;
+    EXPECT_FALSE(ws.hasCurrent());
+    EXPECT_THROW(ws.current(), DbfError);
+    ws.open(dir / "comp.dbf");
+    ws.open(dir / "soft.dbf", "sw");
+    EXPECT_EQ(ws.aliases(), (std::vector<std::string>{"COMP", "sw"}));
+    EXPECT_EQ(ws.current().alias(), "sw");
+    EXPECT_EQ(ws.select("comp").alias(), "COMP");
+    EXPECT_THROW(ws.open(dir / "soft.dbf", "COMP"), DbfError);
+    EXPECT_FALSE(ws.networkError());
+    EXPECT_EQ(ws.tryOpen(dir / "none.dbf"), nullptr);
+    EXPECT_NE(ws.lastError().find("none.dbf"), std::string::npos);
+    EXPECT_FALSE(ws.networkError());
+    ws.close("COMP");
+    EXPECT_FALSE(ws.hasCurrent());
+    EXPECT_TRUE(ws.isOpen("SW"));
+    EXPECT_THROW(ws.table("COMP"), DbfError);
+    ws.closeAll();
+    EXPECT_TRUE(ws.aliases().empty());
+    // Closed tables are free again.
+    EXPECT_EQ(ws.open(dir / "comp.dbf").alias(), "COMP");
+}
+
+TEST(DbfWorkspace, SharedReadOnlyTablesReadButNeverWrite) {
+    test::TempDir dir;
+    const auto path = dir / "ini.dbf";
+    {
+        Workspace ws;
+        numbered(ws, path, 1);
+    }
+    const std::string before = readFile(path);
+    Workspace a;
+    Workspace b;
+    Table& t = a.open(path, "INI", Access::SharedReadOnly);
+    b.open(path, "INI", Access::SharedReadOnly);
+    EXPECT_TRUE(t.readOnly());
+    EXPECT_EQ(t.getTrimmed("C_"), "r1");
+    const auto names = [&](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const DbfError& e) {
+            return std::string(e.what()).find(path.string()) != std::string::npos;
+        }
+        return false;
+    };
+    EXPECT_TRUE(names([&] { t.set("C_", "x"); }));
+    EXPECT_TRUE(names([&] { t.appendBlank(); }));
+    EXPECT_TRUE(names([&] { t.deleteRecord(); }));
+    EXPECT_TRUE(names([&] { t.pack(); }));
+    EXPECT_TRUE(names([&] { t.zap(); }));
+    EXPECT_TRUE(names([&] { t.replaceAll("C_", "x"); }));
+    EXPECT_EQ(readFile(path), before);
+    Workspace c;
+    EXPECT_EQ(c.tryOpen(path), nullptr);  // exclusive while others read
+    EXPECT_TRUE(c.networkError());
+    c.clearNetworkError();
+    EXPECT_FALSE(c.networkError());
+}
