@@ -1,0 +1,127 @@
+#include "shell/Tables.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "common/AtomicFile.h"
+#include "platform/text/TextUtil.h"
+#include "shell/ShippedTables.h"
+
+namespace kvq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copies a table byte for byte; the target is replaced whole or not at all.
+bool copyWhole(const fs::path& from, const fs::path& to, std::string& error) {
+    const fs::path temp =
+        common::makeUniqueFile(to.parent_path() / (to.filename().string() + ".XXXXXX"));
+    if (temp.empty()) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::error_code ec;
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        fs::rename(temp, to, ec);
+    }
+    if (ec) {
+        error = ec.message();
+        fs::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+const std::string kReadOnlyHint =
+    "Переносной режим записывает рабочие копии таблиц в папку DATA: программа должна лежать на "
+    "носителе, доступном для записи.";
+
+}  // namespace
+
+bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
+    const bool portable = ctx.APPTYPE == "K";
+    const auto fail = [&](const std::string& text) {
+        ctx.db.closeAll();
+        ctx.dialogs->stop(ctx.CNAMEAPP, text);
+        return false;
+    };
+    const auto open = [&](const fs::path& file, const char* alias) -> dbf::Table* {
+        try {
+            return &ctx.db.open(file, alias, dbf::Access::Exclusive);
+        } catch (const dbf::DbfError&) {
+            return nullptr;
+        }
+    };
+    const auto openFailed = [&](const fs::path& file) {
+        return fail("Не удалось открыть таблицу " + file.string() + "\n" + ctx.db.lastError());
+    };
+
+    try {
+        for (const auto& t : shell::dataTables()) {
+            const std::string alias = t.alias;
+            const bool computerTable = alias == "COMP" || alias == "SOFT" || alias == "DOPO";
+            if (portable && (alias == "SSRVC" || alias == "SRVC")) {
+                continue;
+            }
+            fs::path file = dataFolder / t.file;
+            if (portable && computerTable) {
+                const fs::path copy = dataFolder / (fs::path(t.file).stem().string() + "a.dbf");
+                std::string error;
+                if (!fs::exists(file)) {
+                    return fail("Не найдена таблица " + file.string());
+                }
+                if (!copyWhole(file, copy, error)) {
+                    return fail("Нельзя записать рабочую копию " + copy.string() + ": " + error +
+                                "\n" + kReadOnlyHint);
+                }
+                file = copy;
+            }
+            dbf::Table* tab = open(file, t.alias);
+            if (!tab) {
+                return openFailed(file);
+            }
+            if (portable && computerTable) {
+                tab->zap();
+            } else if (alias != "COMPSTRU") {
+                tab->pack();
+            }
+            if (!portable && alias == "COMP") {
+                tab->replaceAll("M_", 0.0);
+            }
+        }
+    } catch (const dbf::DbfError& e) {
+        // Packing or emptying could not write the file.
+        return fail(std::string(e.what()) + (portable ? "\n" + kReadOnlyHint : std::string()));
+    }
+    ctx.db.select("COMP").goTop();
+    return true;
+}
+
+void INITARRAYCOMP(Context& ctx) {
+    ctx.ACOMPDATA.clear();
+    ctx.ACOMPOS.clear();
+    ctx.ACOMPUCH.clear();
+    dbf::Table& dict = ctx.db.table("COMPSTRU");
+    const uint32_t keep = dict.recno();
+    std::vector<CardRow>* sections[] = {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH};
+    // Physical record order, whatever order or filter the column chooser left on the table.
+    for (int s = 1; s <= 3; ++s) {
+        for (uint32_t r = 1; r <= dict.recCount(); ++r) {
+            dict.go(r);
+            if (dict.deleted() && ctx.db.hideDeleted()) {
+                continue;
+            }
+            if (static_cast<int>(dict.getNumber("SECT_")) != s) {
+                continue;
+            }
+            sections[s - 1]->push_back(CardRow{text::trim(dict.getString("NAME_")), " ",
+                                               text::trim(dict.getString("FIELD_")), ""});
+        }
+    }
+    dict.go(keep);
+}
+
+}  // namespace kvq

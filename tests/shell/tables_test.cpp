@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/ShippedTables.h"
+#include "shell/Tables.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using kvq::Context;
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Install {
+    kvq::test::TempDir dir;
+    Context ctx;
+    kvq::test::ScriptedDialogs* boxes;
+    fs::path data;
+
+    explicit Install(const char* mode) {
+        data = dir / "DATA";
+        kvq::shell::writeShippedData(data);
+        auto d = std::make_unique<kvq::test::ScriptedDialogs>();
+        boxes = d.get();
+        ctx.dialogs = std::move(d);
+        ctx.APPTYPE = mode;
+        fill();
+    }
+
+    // Three computers (the second deleted, all marked), software, a device and a deleted
+    // person; a deleted dictionary record too, which must stay.
+    void fill() {
+        kvq::dbf::Workspace ws;
+        auto& comp = ws.open(data / "comp.dbf", "COMP");
+        for (const char* id : {"c1000000001", "c1000000002", "c1000000003"}) {
+            comp.appendBlank();
+            comp.set("ID_", std::string(id));
+            comp.set("M_", 1.0);
+        }
+        comp.go(2);
+        comp.deleteRecord();
+        auto& soft = ws.open(data / "soft.dbf", "SOFT");
+        soft.appendBlank();
+        soft.set("ID_COMP", std::string("c1000000001"));
+        auto& dopo = ws.open(data / "dopo.dbf", "DOPO");
+        dopo.appendBlank();
+        auto& sotl = ws.open(data / "sotl.dbf", "SOTL");
+        sotl.appendBlank();
+        sotl.set("ID_", std::string("0001"));
+        sotl.deleteRecord();
+        auto& dict = ws.open(data / "compstru.dbf", "COMPSTRU");
+        dict.appendBlank();
+        dict.set("NAME_", std::string("Удалённая"));
+        dict.set("SECT_", 1.0);
+        dict.deleteRecord();
+        ws.closeAll();
+    }
+};
+
+}  // namespace
+
+TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
+    Install in("R");
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    EXPECT_TRUE(in.boxes->boxes.empty());
+    const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "SSRVC", "SRVC",    "DOPT",
+                                            "DOPM", "SOTL", "SCAB", "SLIC",  "COMPSTRU"};
+    EXPECT_EQ(in.ctx.db.aliases(), order);
+
+    auto& comp = in.ctx.db.current();
+    EXPECT_EQ(comp.alias(), "COMP");
+    EXPECT_EQ(comp.recno(), 1u);
+    EXPECT_EQ(comp.recCount(), 2u);  // the deleted computer is gone from the file
+    comp.go(2);
+    EXPECT_EQ(comp.getTrimmed("ID_"), "c1000000003");
+    EXPECT_EQ(comp.count([](const kvq::dbf::Table& t) { return t.getNumber("M_") != 0; }), 0u);
+    EXPECT_EQ(in.ctx.db.table("SOTL").recCount(), 1u);
+    // The dictionary is never packed.
+    EXPECT_EQ(in.ctx.db.table("COMPSTRU").recCount(), kvq::shell::shippedDictionary().size() + 1);
+}
+
+TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
+    Install in("K");
+    const std::string comp = bytesOf(in.data / "comp.dbf");
+    const std::string soft = bytesOf(in.data / "soft.dbf");
+    const std::string dopo = bytesOf(in.data / "dopo.dbf");
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "DOPT",    "DOPM",
+                                            "SOTL", "SCAB", "SLIC", "COMPSTRU"};
+    EXPECT_EQ(in.ctx.db.aliases(), order);
+    for (const char* alias : {"COMP", "SOFT", "DOPO"}) {
+        auto& t = in.ctx.db.table(alias);
+        EXPECT_EQ(t.recCount(), 0u) << alias;
+    }
+    EXPECT_EQ(in.ctx.db.table("COMP").path(), in.data / "compa.dbf");
+    EXPECT_EQ(in.ctx.db.table("SOFT").path(), in.data / "softa.dbf");
+    EXPECT_EQ(in.ctx.db.table("DOPO").path(), in.data / "dopoa.dbf");
+    EXPECT_EQ(in.ctx.db.table("COMP").structure(), kvq::shell::shippedStructure("COMP"));
+    EXPECT_EQ(in.ctx.db.current().alias(), "COMP");
+    in.ctx.db.closeAll();
+    EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+    EXPECT_EQ(bytesOf(in.data / "soft.dbf"), soft);
+    EXPECT_EQ(bytesOf(in.data / "dopo.dbf"), dopo);
+}
+
+TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
+    struct Case {
+        const char* mode;
+        const char* breakFile;  // made a folder (cannot be written) or removed
+        bool makeFolder;
+        const char* named;  // text the stop box must contain
+    };
+    const Case cases[] = {
+        {"R", "slic.dbf", false, "slic.dbf"},  {"K", "slic.dbf", false, "slic.dbf"},
+        {"K", "softa.dbf", true, "softa.dbf"},  // working copy cannot be written
+        {"K", "soft.dbf", false, "soft.dbf"},  {"R", "compstru.dbf", false, "compstru.dbf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.breakFile);
+        Install in(c.mode);
+        if (c.makeFolder) {
+            fs::create_directory(in.data / c.breakFile);
+        } else {
+            fs::remove(in.data / c.breakFile);
+        }
+        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_TRUE(in.ctx.db.aliases().empty());
+        ASSERT_EQ(in.boxes->boxes.size(), 1u);
+        EXPECT_EQ(in.boxes->boxes[0].kind, "stop");
+        EXPECT_EQ(in.boxes->boxes[0].caption, "Kestrova-VQ");
+        EXPECT_NE(in.boxes->boxes[0].text.find(c.named), std::string::npos)
+            << in.boxes->boxes[0].text;
+    }
+}
+
+TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
+    Install in("R");
+    {
+        // A dictionary of mixed sections, a deleted record and a list-only one.
+        kvq::dbf::Workspace::create(in.data / "compstru.dbf",
+                                    kvq::shell::shippedStructure("COMPSTRU"));
+        kvq::dbf::Workspace ws;
+        auto& d = ws.open(in.data / "compstru.dbf");
+        struct R {
+            const char* name;
+            const char* field;
+            double sect;
+            bool del;
+        };
+        for (const R& r : {R{" Учёт ", "INV_N", 3, false}, R{"ЦП", "CPU_", 1, false},
+                           R{"Список", "D_READ", 0, false}, R{"Стёртая", "MOUSE_", 1, true},
+                           R{"ОС", "OS_NAME", 2, false}, R{"Плата", "MBOARD", 1, false},
+                           R{"Реестр", "D_READ", 4, false}, R{"Минус", "HDD_", -1, false}}) {
+            d.appendBlank();
+            d.set("NAME_", std::string(r.name));
+            d.set("FIELD_", std::string(r.field));
+            d.set("SECT_", r.sect);
+            if (r.del) {
+                d.deleteRecord();
+            }
+        }
+    }
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    in.ctx.ACOMPDATA.push_back({"старая", "x", "OLD", "1"});
+    kvq::INITARRAYCOMP(in.ctx);
+    using kvq::CardRow;
+    EXPECT_EQ(in.ctx.ACOMPDATA,
+              (std::vector<CardRow>{{"ЦП", " ", "CPU_", ""}, {"Плата", " ", "MBOARD", ""}}));
+    EXPECT_EQ(in.ctx.ACOMPOS, (std::vector<CardRow>{{"ОС", " ", "OS_NAME", ""}}));
+    EXPECT_EQ(in.ctx.ACOMPUCH, (std::vector<CardRow>{{"Учёт", " ", "INV_N", ""}}));
+}
+
+TEST(InitArrayComp, ShippedDictionaryGivesTheSectionSizesTheReadingNeeds) {
+    Install in("R");
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    kvq::INITARRAYCOMP(in.ctx);
+    EXPECT_EQ(in.ctx.ACOMPDATA.size(), 14u);
+    EXPECT_EQ(in.ctx.ACOMPOS.size(), 10u);
+    EXPECT_EQ(in.ctx.ACOMPUCH.size(), 5u);
+    EXPECT_EQ(in.ctx.ACOMPOS[7].field, "COMP_NAME");
+}
