@@ -1,0 +1,29 @@
+#pragma once
+// Small pieces the list operations share.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Context.h"
+
+namespace kvq::reflists {
+
+// True when the table stands on a visible record that a window may change: not past the end,
+// not deleted, and not the reserved record 1 of a table that has one.
+bool changeableRecord(const dbf::Table& t);
+
+// Asks through the generic input window for texts labelled as given; nothing on cancel.
+std::optional<std::vector<std::string>> askTexts(Context& ctx, std::string_view title,
+                                                 const std::vector<std::string>& labels,
+                                                 const std::vector<std::string>& initial,
+                                                 int inputWidth = 0);
+
+// After the current record was deleted: the next visible record, or the last one when it was
+// the last.
+void leaveDeletedRecord(dbf::Table& t);
+
+// Takes a new code for the table, or shows the stop box and gives nothing.
+std::optional<std::string> takeCode(Context& ctx, std::string_view alias);
+
+}  // namespace kvq::reflists

@@ -1,0 +1,31 @@
+#pragma once
+// Reference lists: the in-memory {code, name} form of a reference table and the lookup of a
+// name by its code.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Context.h"
+
+namespace kvq::reflists {
+
+// True for the tables whose record 1 is the shipped "not set" entry (SOTL, SLIC, SSRVC, SCAB).
+bool hasReservedEntry(std::string_view alias);
+
+// The reference list of the table open under the alias: one row per record that is not
+// deleted, code as stored, name trimmed, sorted by name. In a table with a reserved entry,
+// record 1 comes first whatever its name, so it stays the fallback row. A table that is not
+// open gives an empty list. The table is left past its last record.
+RefList SPISTOARRAY(dbf::Workspace& db, std::string_view alias);
+inline RefList SPISTOARRAY(Context& ctx, std::string_view alias) {
+    return SPISTOARRAY(ctx.db, alias);
+}
+
+// Name of the first row whose code equals the code (trailing blanks do not count); empty text
+// for an empty code or one that is not in the list.
+std::string NAMESPR(const RefList& list, std::string_view code);
+
+// The row shown or preselected for a code that is not in the list: the first one, if any.
+std::optional<RefRow> fallbackRow(const RefList& list);
+
+}  // namespace kvq::reflists

@@ -1,0 +1,177 @@
+#include "reflists/TypesLogic.h"
+
+#include "platform/text/TextUtil.h"
+#include "reflists/EditSupport.h"
+#include "reflists/Messages.h"
+
+namespace kvq::reflists {
+namespace {
+
+constexpr std::string_view kTypeTitle = "Тип оборудования";
+constexpr std::string_view kModelTitle = "Модель оборудования";
+
+bool blank(const std::string& s) {
+    return text::trim(s).empty();
+}
+
+std::optional<std::string> askName(Context& ctx, std::string_view title,
+                                   const std::string& initial) {
+    auto texts = askTexts(ctx, title, {std::string(msg::kName)}, {initial});
+    if (!texts || blank((*texts)[0])) {
+        return std::nullopt;
+    }
+    return (*texts)[0];
+}
+
+bool isModelOf(const dbf::Table& m, const std::string& typeCode) {
+    return text::equalTrimmed(m.getString("ID_T"), typeCode);
+}
+
+bool locateModel(dbf::Table& m, const std::string& code) {
+    return m.locate(
+        [&](const dbf::Table& r) { return text::equalTrimmed(r.getString("ID_"), code); });
+}
+
+}  // namespace
+
+std::optional<std::string> currentTypeCode(Context& ctx) {
+    if (!ctx.db.isOpen("DOPT")) {
+        return std::nullopt;
+    }
+    dbf::Table& t = ctx.db.table("DOPT");
+    if (!changeableRecord(t)) {
+        return std::nullopt;
+    }
+    return t.getString("ID_");
+}
+
+ModelsList DOPTCHANGE(Context& ctx) {
+    ModelsList list;
+    std::optional<std::string> type = currentTypeCode(ctx);
+    if (!type || !ctx.db.isOpen("DOPM")) {
+        return list;
+    }
+    ctx.db.table("DOPM").scan(
+        [&](dbf::Table& m) {
+            list.rows.push_back({text::trim(m.getString("NAME_")), m.getString("ID_")});
+        },
+        [&](const dbf::Table& m) { return !m.deleted() && isModelOf(m, *type); });
+    return list;
+}
+
+bool EDITDOPT(Context& ctx, int mode) {
+    if (!ctx.db.isOpen("DOPT")) {
+        return false;
+    }
+    dbf::Table& t = ctx.db.table("DOPT");
+    std::string initial;
+    std::optional<std::string> code;
+    if (mode == 1) {
+        if (!changeableRecord(t)) {
+            return false;
+        }
+        initial = text::trim(t.getString("NAME_"));
+    } else {
+        code = takeCode(ctx, "DOPT");
+        if (!code) {
+            return false;
+        }
+    }
+    std::optional<std::string> name = askName(ctx, kTypeTitle, initial);
+    if (!name) {
+        return false;
+    }
+    if (mode != 1) {
+        t.appendBlank();
+        t.set("ID_", *code);
+    }
+    t.set("NAME_", *name);
+    return true;
+}
+
+bool EDITDOPM(Context& ctx, int mode, ModelsList& models) {
+    if (!ctx.db.isOpen("DOPM")) {
+        return false;
+    }
+    dbf::Table& m = ctx.db.table("DOPM");
+    if (mode == 1) {
+        const ModelRow* row = models.current();
+        if (row == nullptr) {
+            return false;
+        }
+        const ModelRow selected = *row;
+        std::optional<std::string> name = askName(ctx, kModelTitle, text::trim(selected.name));
+        if (!name || !locateModel(m, selected.code)) {
+            return false;
+        }
+        m.set("NAME_", *name);
+        models.rows[models.selected] = {*name, selected.code};
+        return true;
+    }
+    std::optional<std::string> type = currentTypeCode(ctx);
+    if (!type) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, std::string(msg::kNoTypeForModel));
+        return false;
+    }
+    std::optional<std::string> code = takeCode(ctx, "DOPM");
+    if (!code) {
+        return false;
+    }
+    std::optional<std::string> name = askName(ctx, kModelTitle, {});
+    if (!name) {
+        return false;
+    }
+    m.appendBlank();
+    m.set("ID_", *code);
+    m.set("ID_T", *type);
+    m.set("NAME_", *name);
+    models.rows.push_back({*name, *code});
+    return true;
+}
+
+bool DOPTDEL(Context& ctx) {
+    std::optional<std::string> type = currentTypeCode(ctx);
+    if (!type) {
+        return false;
+    }
+    dbf::Table& t = ctx.db.table("DOPT");
+    bool hasModels = false;
+    if (ctx.db.isOpen("DOPM")) {
+        hasModels = ctx.db.table("DOPM").count([&](const dbf::Table& m) {
+            return !m.deleted() && isModelOf(m, *type);
+        }) > 0;
+    }
+    if (hasModels) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, std::string(msg::kTypeHasModels));
+        return false;
+    }
+    const std::string question =
+        "Удалить тип " + text::trim(t.getString("NAME_")) + " из справочника?";
+    if (!ctx.dialogs->yesNo(ctx.CNAMEAPP, question)) {
+        return false;
+    }
+    t.deleteRecord();
+    leaveDeletedRecord(t);
+    return true;
+}
+
+bool DOPMDEL(Context& ctx, ModelsList& models) {
+    const ModelRow* row = models.current();
+    if (row == nullptr || !ctx.db.isOpen("DOPM")) {
+        return false;
+    }
+    const ModelRow selected = *row;
+    const std::string question = "Удалить модель " + text::trim(selected.name) + " из справочника?";
+    if (!ctx.dialogs->yesNo(ctx.CNAMEAPP, question)) {
+        return false;
+    }
+    dbf::Table& m = ctx.db.table("DOPM");
+    if (!locateModel(m, selected.code)) {
+        return false;
+    }
+    m.deleteRecord();
+    models = DOPTCHANGE(ctx);
+    return true;
+}
+
+}  // namespace kvq::reflists
