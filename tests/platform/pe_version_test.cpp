@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "PeGenerator.h"
-#include "TempDir.h"
 #include "platform/files/VersionResource.h"
+#include "support/PeGenerator.h"
+#include "support/TempDir.h"
 
 using namespace kvq;
 using namespace kvq::test;

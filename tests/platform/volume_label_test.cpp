@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "platform/files/VolumeLabel.h"
+#include "support/TempDir.h"
 
 using namespace kvq;
 namespace fs = std::filesystem;
