@@ -252,14 +252,38 @@ std::string formatNumber(double v, int width, int decimals) {
     if (!std::isfinite(v)) {
         return stars;
     }
+    // Rounded from the shortest decimal form of the value, half away from zero, so that 2.675
+    // gives 2.68 as it was typed rather than as the binary value lies.
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
     if (r.ec != std::errc{}) {
         return stars;
     }
-    std::string s(buf, r.ptr);
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) {
-        s.erase(0, 1);  // no negative zero
+    const std::string_view all(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t dot = all.find('.');
+    std::string digits(all.substr(0, dot));  // integer digits, then the kept decimals
+    std::string_view fraction = dot == std::string_view::npos ? "" : all.substr(dot + 1);
+    const size_t keep = static_cast<size_t>(decimals);
+    digits += fraction.substr(0, keep);
+    digits.append(keep - std::min(keep, fraction.size()), '0');
+    if (fraction.size() > keep && fraction[keep] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(0, "1");
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string s = digits.substr(0, digits.size() - keep);
+    if (keep > 0) {
+        s += '.';
+        s += digits.substr(digits.size() - keep);
+    }
+    if (v < 0 && s.find_first_not_of("0.") != std::string::npos) {
+        s.insert(0, "-");  // no negative zero
     }
     if (s.size() > static_cast<size_t>(width)) {
         return stars;

@@ -1,0 +1,318 @@
+// Temporary orders, totals into a new table and appending from another table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/Workspace.h"
+#include "platform/text/Cp1251.h"
+#include "support/TempDir.h"
+
+using namespace kvq;
+using namespace kvq::dbf;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint32_t> visit(Table& t) {
+    std::vector<uint32_t> seen;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        seen.push_back(t.recno());
+    }
+    return seen;
+}
+
+std::vector<uint32_t> visitBackwards(Table& t) {
+    std::vector<uint32_t> seen;
+    for (t.goBottom(); !t.bof() && !t.eof(); t.skip(-1)) {
+        seen.push_back(t.recno());
+    }
+    return seen;
+}
+
+const Structure kSoft = {{"ID_LIC", FieldType::Character, 4, 0},
+                         {"NAME_", FieldType::Character, 10, 0},
+                         {"COUNT_", FieldType::Numeric, 5, 0}};
+
+Table& soft(Workspace& ws, const std::filesystem::path& p,
+            const std::vector<std::tuple<std::string, std::string, double>>& rows) {
+    Workspace::create(p, kSoft);
+    Table& t = ws.open(p);
+    for (const auto& [lic, name, n] : rows) {
+        t.appendBlank();
+        t.set("ID_LIC", lic);
+        t.set("NAME_", name);
+        t.set("COUNT_", n);
+    }
+    return t;
+}
+
+Key byName(const Table& t) {
+    return {t.getString("NAME_")};
+}
+
+}  // namespace
+
+TEST(DbfOrder, CollatedWithStableTiesBothWays) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf",
+                    {{"", "Борис", 1},
+                     {"", "anna", 1},
+                     {"", "Борис", 1},
+                     {"", "Zeta", 1},
+                     {"", "anna", 1},
+                     {"", "Анна", 1}});
+    t.setOrder("name", byName);
+    EXPECT_EQ(t.currentOrder(), "name");
+    EXPECT_EQ(t.recno(), 2u);  // a new order starts at its top
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{2, 5, 4, 6, 1, 3}));
+    EXPECT_EQ(visitBackwards(t), (std::vector<uint32_t>{3, 1, 6, 4, 5, 2}));
+    t.goTop();
+    t.skip(-1);
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.recno(), 2u);
+
+    ASSERT_TRUE(t.locate([](const Table& x) { return x.getTrimmed("NAME_") == "Борис"; }));
+    EXPECT_EQ(t.recno(), 1u);
+    EXPECT_TRUE(t.continueLocate());
+    EXPECT_EQ(t.recno(), 3u);
+
+    t.selectOrder("");
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_THROW(t.selectOrder("none"), DbfError);
+    t.selectOrder("name");
+    t.go(4);
+    t.skip();  // from a record, the next in the order
+    EXPECT_EQ(t.recno(), 6u);
+    t.dropOrders();
+    EXPECT_EQ(t.currentOrder(), "");
+    EXPECT_THROW(t.selectOrder("name"), DbfError);
+}
+
+TEST(DbfOrder, KeysOfSeveralTypes) {
+    test::TempDir dir;
+    const auto p = dir / "k.dbf";
+    Workspace::create(p, {{"OK", FieldType::Logical, 1, 0},
+                          {"D_", FieldType::Date, 8, 0},
+                          {"N_", FieldType::Numeric, 6, 1}});
+    Workspace ws;
+    Table& t = ws.open(p);
+    const std::vector<std::tuple<bool, Date, double>> rows = {
+        {true, Date{2020, 1, 1}, 5},     {false, Date{2021, 5, 1}, -1}, {false, Date{}, 3},
+        {false, Date{2021, 5, 1}, -2.5}, {true, Date{2019, 12, 31}, 0}, {false, Date{}, 3}};
+    for (const auto& [ok, d, n] : rows) {
+        t.appendBlank();
+        t.set("OK", ok);
+        t.set("D_", d);
+        t.set("N_", n);
+    }
+    t.setOrder("k", [](const Table& x) {
+        return Key{x.getLogical("OK"), x.getDate("D_"), x.getNumber("N_")};
+    });
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{3, 6, 4, 2, 5, 1}));
+}
+
+TEST(DbfOrder, StaysCorrectAfterWritesAppendsDeletesAndPack) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf", {{"", "c", 1}, {"", "a", 1}, {"", "e", 1}, {"", "b", 1}});
+    t.setOrder("name", byName);
+    t.go(3);
+    t.set("NAME_", "a");  // a tie with record 2: record order decides
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{2, 3, 4, 1}));
+    t.appendBlank();
+    t.set("NAME_", "a");
+    t.appendBlank();
+    t.set("NAME_", "bb");
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{2, 3, 5, 4, 6, 1}));
+    t.go(2);
+    t.deleteRecord();
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{3, 5, 4, 6, 1}));
+    t.pack();
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{2, 4, 3, 5, 1}));
+
+    // Many changes at once (the order is rebuilt whole) give the same answer as few.
+    t.replaceAll("NAME_", "z", [](const Table& x) { return x.getTrimmed("NAME_") == "a"; });
+    EXPECT_EQ(visit(t), (std::vector<uint32_t>{3, 5, 1, 2, 4}));
+    for (int i = 0; i < 200; ++i) {
+        t.appendBlank();
+        t.set("NAME_", i % 2 == 0 ? "zz" : "0");
+    }
+    const std::vector<uint32_t> seen = visit(t);
+    ASSERT_EQ(seen.size(), 205u);
+    EXPECT_EQ(seen[0], 7u);
+    EXPECT_EQ(seen[99], 205u);
+    EXPECT_EQ(seen[100], 3u);
+    EXPECT_EQ(seen.back(), 204u);
+    t.zap();
+    EXPECT_TRUE(visit(t).empty());
+}
+
+TEST(DbfOrder, ScanUnderAnOrderThatItsBodyChanges) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf", {{"", "b", 1}, {"", "a", 2}, {"", "c", 3}});
+    t.setOrder("name", byName);
+    std::vector<uint32_t> seen;
+    t.scan([&](Table& x) {
+        seen.push_back(x.recno());
+        x.set("COUNT_", x.getNumber("COUNT_") * 10);
+    });
+    EXPECT_EQ(seen, (std::vector<uint32_t>{2, 1, 3}));
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.count([](const Table& x) { return x.getNumber("COUNT_") >= 10; }), 3u);
+}
+
+TEST(DbfTotal, OneRecordPerRunOfEqualKeysInTheCurrentOrder) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "soft.dbf",
+                    {{"0002", "B", 1},
+                     {"0001", "A", 1},
+                     {"0001", "a", 1},
+                     {"0001", "A", 2},
+                     {"0001", "A", 7},  // deleted below
+                     {"0003", "C", 1},  // hidden by the filter
+                     {"", "D", 1}});
+    t.go(5);
+    t.deleteRecord();
+    t.setFilter([](const Table& x) { return x.getTrimmed("ID_LIC") != "0003"; });
+    t.setOrder("lic_name", [](const Table& x) {
+        return Key{x.getString("ID_LIC"), x.getString("NAME_")};
+    });
+    const auto key = [](const Table& x) { return x.getString("ID_LIC") + x.getString("NAME_"); };
+    const auto sli = dir / "SLI.dbf";
+    std::ofstream(sli) << "an older file";
+    t.total(sli, key, {"COUNT_"});
+    EXPECT_TRUE(t.eof());
+
+    Table& s = ws.open(sli);
+    EXPECT_EQ(s.structure(), t.structure());
+    std::vector<std::string> rows;
+    for (s.goTop(); !s.eof(); s.skip()) {
+        rows.push_back(s.getTrimmed("ID_LIC") + "|" + s.getTrimmed("NAME_") + "|" +
+                       s.getTrimmed("COUNT_"));
+    }
+    // The collation puts "a" before "A"; the two "A" runs are one because the order joins them.
+    EXPECT_EQ(rows, (std::vector<std::string>{"|D|1", "0001|a|1", "0001|A|3", "0002|B|1"}));
+    ws.close("SLI");
+
+    // Without an order, runs are taken as the records lie.
+    t.dropOrders();
+    t.setFilter({});
+    t.total(sli, key, {"COUNT_"});
+    Table& r = ws.open(sli);
+    EXPECT_EQ(r.recCount(), 6u);
+    EXPECT_EQ(std::string(readFile(sli)).back(), '\x1A');
+
+    EXPECT_THROW(t.total(sli, key, {"COUNT_"}), DbfError);  // open here: in use
+    ws.close("SLI");
+    EXPECT_THROW(t.total(sli, key, {"NAME_"}), DbfError);
+    EXPECT_THROW(t.total(sli, key, {"NOPE"}), DbfError);
+    EXPECT_THROW(t.total(dir / "soft.dbf", key, {"COUNT_"}), DbfError);
+}
+
+TEST(DbfTotal, SumTooLargeForItsFieldIsAsterisks) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf", {{"1", "x", 99999}, {"1", "x", 1}});
+    t.total(dir / "t.dbf", [](const Table& x) { return x.getString("NAME_"); }, {"COUNT_"});
+    const std::string b = readFile(dir / "t.dbf");
+    const size_t header = 32 + 3 * 32 + 1;
+    EXPECT_EQ(b.substr(header, 20), " 1   x         *****");
+}
+
+TEST(DbfAppendFrom, FieldsByNameWithConversionsSkippingDeleted) {
+    test::TempDir dir;
+    const auto from = dir / "old" / "comp.dbf";
+    std::filesystem::create_directory(dir / "old");
+    Workspace::create(from, {{"ID_", FieldType::Character, 6, 0},
+                             {"QTY", FieldType::Character, 5, 0},
+                             {"WHEN", FieldType::Character, 10, 0},
+                             {"OK", FieldType::Character, 1, 0},
+                             {"N_", FieldType::Numeric, 6, 2},
+                             {"D_", FieldType::Date, 8, 0},
+                             {"L_", FieldType::Logical, 1, 0},
+                             {"NUM", FieldType::Numeric, 6, 2},
+                             {"EXTRA", FieldType::Character, 3, 0}});
+    {
+        Workspace ws;
+        Table& s = ws.open(from);
+        const auto row = [&](const std::string& id, const std::string& qty, const std::string& when,
+                             const std::string& ok, double n, Date d, bool l) {
+            s.appendBlank();
+            s.set("ID_", id);
+            s.set("QTY", qty);
+            s.set("WHEN", when);
+            s.set("OK", ok);
+            s.set("N_", n);
+            s.set("D_", d);
+            s.set("L_", l);
+            s.set("NUM", n);
+            s.set("EXTRA", "x");
+        };
+        row("Ёж0001", " 12", "31.12.2023", "T", 12.5, Date{2024, 2, 29}, true);
+        row("gone", "1", "", "", 0, Date{}, false);
+        s.deleteRecord();
+        row("b", "x", "not a date", "n", -3, Date{}, false);
+    }
+    const std::string sourceBefore = readFile(from);
+
+    const auto to = dir / "comp.dbf";
+    Workspace::create(to, {{"ID_", FieldType::Character, 2, 0},
+                           {"QTY", FieldType::Numeric, 5, 0},
+                           {"WHEN", FieldType::Date, 8, 0},
+                           {"OK", FieldType::Logical, 1, 0},
+                           {"N_", FieldType::Character, 8, 0},
+                           {"D_", FieldType::Character, 10, 0},
+                           {"L_", FieldType::Character, 1, 0},
+                           {"NUM", FieldType::Numeric, 4, 0},
+                           {"MISSING", FieldType::Character, 5, 0}});
+    Workspace ws;
+    ws.setHideDeleted(false);  // the source's deleted records are skipped all the same
+    Table& t = ws.open(to);
+    t.appendBlank();
+    t.set("ID_", "k");
+    t.appendFrom(from);
+    EXPECT_EQ(t.recCount(), 3u);
+    EXPECT_EQ(t.recno(), 3u);
+    t.go(2);
+    EXPECT_EQ(t.getString("ID_"), "Ёж");
+    EXPECT_EQ(t.getNumber("QTY"), 12.0);
+    EXPECT_EQ(t.getDate("WHEN"), (Date{2023, 12, 31}));
+    EXPECT_TRUE(t.getLogical("OK"));
+    EXPECT_EQ(t.getTrimmed("N_"), "12.50");
+    EXPECT_EQ(t.getTrimmed("D_"), "29.02.2024");
+    EXPECT_EQ(t.getTrimmed("L_"), "T");
+    EXPECT_EQ(t.getTrimmed("NUM"), "13");
+    EXPECT_EQ(t.getTrimmed("MISSING"), "");
+    t.go(3);
+    EXPECT_EQ(t.getTrimmed("ID_"), "b");
+    EXPECT_EQ(t.getNumber("QTY"), 0.0);
+    EXPECT_TRUE(t.getDate("WHEN").empty());
+    EXPECT_FALSE(t.getLogical("OK"));
+    EXPECT_EQ(t.getTrimmed("N_"), "-3.00");
+    EXPECT_EQ(t.getTrimmed("D_"), "");
+    EXPECT_EQ(t.getTrimmed("L_"), "F");
+    EXPECT_EQ(readFile(from), sourceBefore);
+
+    // Reopened, the file holds the same.
+    ws.closeAll();
+    Table& again = ws.open(to);
+    again.go(2);
+    EXPECT_EQ(again.getDate("WHEN"), (Date{2023, 12, 31}));
+
+    EXPECT_THROW(again.appendFrom(to), DbfError);
+    EXPECT_THROW(again.appendFrom(dir / "missing.dbf"), DbfError);
+    Workspace holder;
+    holder.open(from);
+    EXPECT_THROW(again.appendFrom(from), TableBusyError);
+    EXPECT_EQ(again.recCount(), 3u);
+}
