@@ -11,6 +11,9 @@
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
 #include "platform/dbf/Workspace.h"
+#include "platform/net/HostNetwork.h"
+#include "platform/registry/Registry.h"
+#include "platform/sysinfo/Wmi.h"
 
 namespace kvq {
 
@@ -95,6 +98,14 @@ struct Context {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
     std::unique_ptr<Desktop> desktop;
+
+    // Reading this computer (collect): object queries, the uninstall keys, host name and
+    // address. Empty ones are filled with this machine's when the reading starts. The install
+    // folders of programs are looked up below machineRoot.
+    std::unique_ptr<sysinfo::Locator> wmi;
+    std::unique_ptr<registry::Registry> registry;
+    std::unique_ptr<net::HostNetwork> network;
+    std::filesystem::path machineRoot = "/";
 
     // Sets PATHAPP and every folder that hangs off it (PATHTMP is left alone).
     void setProgramFolder(const std::filesystem::path& app);
