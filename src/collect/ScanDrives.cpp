@@ -14,6 +14,19 @@ char upperAscii(char c) {
 
 }  // namespace
 
+std::vector<DriveMount> LogicalDiskDriveList::drives() const {
+    std::vector<DriveMount> out;
+    const auto service = locator_.ConnectServer(computer_);
+    for (const sysinfo::Object& o : service->ExecQuery("SELECT * FROM Win32_LogicalDisk")) {
+        DriveMount d{sysinfo::propertyText(o.get("DeviceID")),
+                     sysinfo::propertyText(o.get("VolumeName"))};
+        if (d.letter.size() == 2 && d.letter[1] == ':' && d.mountPoint.starts_with('/')) {
+            out.push_back(std::move(d));
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> mountOfDrive(const DriveList& drives, std::string_view letter) {
     if (letter.size() != 2 || letter[1] != ':') {
         return std::nullopt;

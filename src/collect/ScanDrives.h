@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "platform/sysinfo/Wmi.h"
 
 namespace kvq::collect {
 
@@ -30,6 +31,20 @@ class FixedDriveList : public DriveList {
 
   private:
     std::vector<DriveMount> drives_;
+};
+
+// The drives as the reading of this computer sees them: the logical disks of the object queries,
+// whose DeviceID is the letter and whose VolumeName is the mount point. A failure of the query
+// layer is thrown as the reading throws it.
+class LogicalDiskDriveList : public DriveList {
+  public:
+    LogicalDiskDriveList(sysinfo::Locator& locator, std::string computer)
+        : locator_(locator), computer_(std::move(computer)) {}
+    std::vector<DriveMount> drives() const override;
+
+  private:
+    sysinfo::Locator& locator_;
+    std::string computer_;
 };
 
 // The mount point of a drive letter ("C:", letter case ignored), or nothing.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collect/ScanDrives.h"
+#include "platform/sysinfo/Fixture.h"
 #include "support/TempDir.h"
 
 using namespace kvq;
@@ -70,4 +71,18 @@ TEST(ScanDrives, VolumeLabelOfADriveRoot) {
     for (const Case& c : cases) {
         EXPECT_EQ(GETVOLINFO(m.drives, c.root, m.root.path()), c.label) << c.root;
     }
+}
+
+TEST(ScanDrives, DrivesOfTheLogicalDiskQuery) {
+    auto locator = sysinfo::FixtureLocator::fromText(
+        "[Win32_LogicalDisk]\nDeviceID = \"C:\"\nVolumeName = \"/\"\n"
+        "[Win32_LogicalDisk]\nDeviceID = \"D:\"\nVolumeName = null\n"
+        "[Win32_LogicalDisk]\nDeviceID = \"E:\"\nVolumeName = \"/srv/my data\"\n");
+    LogicalDiskDriveList list(locator, "host");
+    const auto drives = list.drives();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, "C:");
+    EXPECT_EQ(drives[0].mountPoint, "/");
+    EXPECT_EQ(mountOfDrive(list, "e:"), "/srv/my data");
+    EXPECT_EQ(mountOfDrive(list, "D:"), std::nullopt);
 }
