@@ -1,0 +1,203 @@
+#include "shell/Password.h"
+
+#include <sodium.h>
+#include <zlib.h>
+
+#include <system_error>
+
+#include "platform/dbf/Workspace.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
+#include "shell/ShippedTables.h"
+
+namespace kvq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHashPrefix = "$argon2";
+
+std::string passwordBytes(const std::string& typed) {
+    return text::toCp1251(text::trim(typed));
+}
+
+fs::path iniPath(const Context& ctx) {
+    return ctx.PATHAPP / "ini.dbf";
+}
+
+// An ini.dbf of an older version has a P_32 too narrow for a hash: the table is rewritten with
+// the field widened, every record and field kept, and replaces the old file whole.
+void widenPasswordField(const fs::path& ini) {
+    dbf::Structure wider;
+    std::vector<std::vector<dbf::Value>> records;
+    {
+        dbf::Workspace ws;
+        auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
+        wider = t.structure();
+        for (auto& f : wider) {
+            if (f.name == "P_32" && f.width < shell::kPasswordFieldWidth) {
+                f.width = shell::kPasswordFieldWidth;
+            }
+        }
+        for (uint32_t r = 1; r <= t.recCount(); ++r) {
+            t.go(r);
+            if (t.deleted()) {
+                continue;
+            }
+            std::vector<dbf::Value> values;
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                values.push_back(t.get(i));
+            }
+            records.push_back(std::move(values));
+        }
+    }
+    const fs::path temp = ini.parent_path() / "ini.dbf.new";
+    dbf::Workspace::create(temp, wider);
+    {
+        dbf::Workspace ws;
+        auto& t = ws.open(temp, "INI_NEW", dbf::Access::Exclusive);
+        for (const auto& values : records) {
+            t.appendBlank();
+            for (size_t i = 0; i < values.size(); ++i) {
+                t.set(static_cast<int>(i), values[i]);
+            }
+        }
+    }
+    fs::rename(temp, ini);
+}
+
+}  // namespace
+
+std::string passwordCrc(const std::string& typed) {
+    const std::string bytes = passwordBytes(typed);
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return std::to_string(static_cast<unsigned long>(crc & 0xFFFFFFFFul));
+}
+
+std::string makePasswordValue(const std::string& typed) {
+    const std::string bytes = passwordBytes(typed);
+    if (bytes.empty()) {
+        return {};
+    }
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium cannot be initialised");
+    }
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw std::runtime_error("not enough memory to hash the password");
+    }
+    return out;
+}
+
+bool passwordIsSet(const std::string& stored) {
+    return !text::trim(stored).empty();
+}
+
+bool passwordAccepted(const std::string& stored, const std::string& typed) {
+    const std::string value = text::trim(stored);
+    if (value.rfind(kHashPrefix, 0) == 0) {
+        if (sodium_init() < 0) {
+            return false;
+        }
+        const std::string bytes = passwordBytes(typed);
+        return crypto_pwhash_str_verify(value.c_str(), bytes.data(), bytes.size()) == 0;
+    }
+    // The older form: the number the text begins with against the CRC-32.
+    return text::leadingNumber(value) == std::stoull(passwordCrc(typed));
+}
+
+std::optional<std::string> readPasswordValue(Context& ctx) {
+    const fs::path ini = iniPath(ctx);
+    std::error_code ec;
+    if (!fs::exists(ini, ec)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не найден файл " + ini.string());
+        return std::nullopt;
+    }
+    try {
+        dbf::Workspace ws;
+        auto& t = ws.open(ini, "INI", dbf::Access::SharedReadOnly);
+        t.goTop();
+        if (t.eof()) {
+            ctx.dialogs->stop(ctx.CNAMEAPP, "В файле " + ini.string() + " нет записи");
+            return std::nullopt;
+        }
+        if (t.fieldIndex("P_32") < 0) {
+            ctx.dialogs->stop(ctx.CNAMEAPP, "В файле " + ini.string() + " нет поля P_32");
+            return std::nullopt;
+        }
+        return t.getString("P_32");
+    } catch (const dbf::DbfError& e) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, e.what());
+        return std::nullopt;
+    }
+}
+
+void SETLOGIN(Context& ctx) {
+    InputRecordRequest req;
+    req.title = "Установка пароля";
+    for (const char* label : {"Новый пароль", "Повторить пароль"}) {
+        InputRow row;
+        row.label = label;
+        row.value = std::string();
+        row.format = std::string("*");  // masked
+        req.rows.push_back(std::move(row));
+    }
+    req.okCaption = "Ok";
+    req.cancelCaption = "Отмена";
+    req.factor = 1.3;
+    const InputRecordResult result = ctx.dialogs->inputRecord(req);
+    if (!result || result->size() < 2) {
+        return;
+    }
+    const auto textOf = [](const InputValue& v) {
+        const auto* s = std::get_if<std::string>(&v);
+        return s ? text::trim(*s) : std::string();
+    };
+    const std::string first = textOf((*result)[0]);
+    if (first != textOf((*result)[1])) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Ошибка подтверждения пароля");
+        return;
+    }
+
+    const fs::path ini = iniPath(ctx);
+    std::error_code ec;
+    if (!fs::exists(ini, ec)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          "Не найден файл " + ini.string() + ". Пароль не установлен.");
+        return;
+    }
+    try {
+        const std::string value = makePasswordValue(first);
+        {
+            dbf::Workspace ws;
+            auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
+            const int field = t.fieldIndex("P_32");
+            if (field < 0 || t.field(field).type != dbf::FieldType::Character) {
+                ctx.dialogs->stop(ctx.CNAMEAPP, "В файле " + ini.string() +
+                                                    " нет поля P_32. Пароль не установлен.");
+                return;
+            }
+            t.goTop();
+            if (t.eof()) {
+                ctx.dialogs->stop(ctx.CNAMEAPP,
+                                  "В файле " + ini.string() + " нет записи. Пароль не установлен.");
+                return;
+            }
+            if (t.field(field).width < static_cast<int>(value.size())) {
+                ws.closeAll();
+                widenPasswordField(ini);
+            }
+        }
+        dbf::Workspace ws;
+        auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
+        t.goTop();
+        t.set("P_32", value);
+    } catch (const std::exception& e) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, std::string(e.what()) + "\nПароль не установлен.");
+    }
+}
+
+}  // namespace kvq

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dbf/Workspace.h"
+#include "shell/Password.h"
+#include "shell/ShippedTables.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using kvq::passwordAccepted;
+
+namespace {
+
+struct Program {
+    kvq::test::TempDir dir;
+    kvq::Context ctx;
+    kvq::test::ScriptedDialogs* boxes;
+
+    Program() {
+        ctx.setProgramFolder(dir.path());
+        auto d = std::make_unique<kvq::test::ScriptedDialogs>();
+        boxes = d.get();
+        ctx.dialogs = std::move(d);
+        kvq::shell::writeShippedIni(dir / "ini.dbf");
+    }
+    std::string stored() {
+        kvq::dbf::Workspace ws;
+        auto& t = ws.open(dir / "ini.dbf", "INI", kvq::dbf::Access::SharedReadOnly);
+        t.goTop();
+        return t.getTrimmed("P_32");
+    }
+    void store(const std::string& v) {
+        kvq::dbf::Workspace ws;
+        auto& t = ws.open(dir / "ini.dbf", "INI");
+        t.goTop();
+        t.set("P_32", v);
+    }
+    void setLogin(const char* first, const char* second) {
+        boxes->answerInput(std::vector<kvq::InputValue>{std::string(first), std::string(second)});
+        kvq::SETLOGIN(ctx);
+    }
+};
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(Password, OldCrcFormIsStillAccepted) {
+    // 3421780262 is the CRC-32 check value of "123456789".
+    EXPECT_EQ(kvq::passwordCrc("123456789"), "3421780262");
+    EXPECT_EQ(kvq::passwordCrc(""), "0");
+    struct Case {
+        std::string stored;
+        std::string typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"3421780262", "123456789", true},
+        {"3421780262   ", "  123456789 ", true},  // blanks around either side
+        {" 3421780262", "123456789", true},
+        {"3421780262", "12345678", false},
+        {"0003421780262", "123456789", true},  // read as a number
+        {"1429452032", "Пароль", true},
+        {"1429452032", "пароль", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(passwordAccepted(c.stored, c.typed), c.accepted) << c.stored << " / " << c.typed;
+    }
+    // Cyrillic text is taken as its Windows-1251 bytes: "П" is the one byte 0xCF.
+    EXPECT_EQ(kvq::passwordCrc("П"), "3654889644");
+}
+
+TEST(Password, NewFormIsASaltedHash) {
+    const std::string a = kvq::makePasswordValue(" Секрет ");
+    const std::string b = kvq::makePasswordValue("Секрет");
+    EXPECT_EQ(a.rfind("$argon2id$", 0), 0u);
+    EXPECT_NE(a, b);  // salted
+    EXPECT_LE(a.size(), static_cast<size_t>(kvq::shell::kPasswordFieldWidth));
+    EXPECT_EQ(a.find("Секрет"), std::string::npos);
+    EXPECT_TRUE(passwordAccepted(a, "Секрет"));
+    EXPECT_TRUE(passwordAccepted(b, "  Секрет"));
+    EXPECT_FALSE(passwordAccepted(a, "секрет"));
+    EXPECT_FALSE(passwordAccepted(a, ""));
+    EXPECT_EQ(kvq::makePasswordValue("   "), "");
+    EXPECT_FALSE(kvq::passwordIsSet("   "));
+}
+
+TEST(SetLogin, StoresTheHashOfTheTrimmedPasswordOrRefuses) {
+    {
+        Program p;
+        p.setLogin(" Ключ ", "Ключ  ");
+        EXPECT_TRUE(p.boxes->boxes.size() == 1 && p.boxes->boxes[0].kind == "inputrec");
+        ASSERT_EQ(p.boxes->inputRequests.size(), 1u);
+        const auto& req = p.boxes->inputRequests[0];
+        EXPECT_EQ(req.title, "Установка пароля");
+        EXPECT_EQ(req.okCaption, "Ok");
+        EXPECT_DOUBLE_EQ(req.factor, 1.3);
+        const std::string v = p.stored();
+        EXPECT_TRUE(passwordAccepted(v, "Ключ"));
+        EXPECT_EQ(v.find("Ключ"), std::string::npos);
+        // The typed password appears nowhere in the file.
+        EXPECT_EQ(bytesOf(p.dir / "ini.dbf").find("\xCA\xEB\xFE\xF7"), std::string::npos);
+    }
+    {
+        Program p;
+        p.store("3421780262");
+        p.setLogin("Ключ", "ключ");  // case matters
+        EXPECT_EQ(p.boxes->boxes.back(),
+                  (kvq::test::RecordedBox{"stop", "Kestrova-VQ", "Ошибка подтверждения пароля"}));
+        EXPECT_EQ(p.stored(), "3421780262");
+    }
+    {
+        Program p;
+        p.store("3421780262");
+        p.boxes->answerInput(std::nullopt);  // cancel
+        kvq::SETLOGIN(p.ctx);
+        EXPECT_EQ(p.stored(), "3421780262");
+    }
+    {
+        Program p;
+        p.store("3421780262");
+        p.setLogin("  ", "");  // an empty password removes it
+        EXPECT_EQ(p.stored(), "");
+        EXPECT_FALSE(kvq::passwordIsSet(*kvq::readPasswordValue(p.ctx)));
+    }
+}
+
+TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
+    {
+        Program p;
+        kvq::dbf::Workspace::create(p.dir / "ini.dbf",
+                                    {{"P_32", kvq::dbf::FieldType::Character, 10, 0}});
+        {
+            kvq::dbf::Workspace ws;
+            auto& t = ws.open(p.dir / "ini.dbf");
+            t.appendBlank();
+            t.set("P_32", std::string("3421780262"));
+        }
+        EXPECT_TRUE(passwordAccepted(*kvq::readPasswordValue(p.ctx), "123456789"));
+        p.setLogin("новый", "новый");
+        EXPECT_TRUE(passwordAccepted(p.stored(), "новый"));
+        EXPECT_FALSE(passwordAccepted(p.stored(), "123456789"));
+    }
+    {
+        Program p;
+        fs::remove(p.dir / "ini.dbf");
+        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        p.setLogin("a", "a");
+        ASSERT_EQ(p.boxes->boxes.size(), 3u);
+        for (int i : {0, 2}) {
+            EXPECT_EQ(p.boxes->boxes[i].kind, "stop");
+            EXPECT_NE(p.boxes->boxes[i].text.find("ini.dbf"), std::string::npos);
+        }
+        EXPECT_FALSE(fs::exists(p.dir / "ini.dbf"));
+    }
+    {
+        Program p;
+        kvq::dbf::Workspace::create(p.dir / "ini.dbf", kvq::shell::shippedStructure("INI"));
+        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        p.setLogin("a", "a");
+        EXPECT_EQ(p.boxes->boxes.back().kind, "stop");
+        EXPECT_NE(p.boxes->boxes.back().text.find("нет записи"), std::string::npos);
+    }
+}
