@@ -1,0 +1,58 @@
+#pragma once
+// The computer list without its window: the shown rows of COMP (visible records in the current
+// order and under the current filter), the columns, the cell texts, marks and header ordering.
+// The window's model reads it; the selection of the window is the current record of COMP.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Context.h"
+#include "register/ListColumns.h"
+
+namespace kvq::reg {
+
+class ComputerList {
+  public:
+    explicit ComputerList(Context& ctx) : ctx_(ctx) {}
+
+    // The list build: reloads the three reference lists, takes the columns from the
+    // dictionary, reads the rows and leaves COMP on its first record. Returns the number of
+    // computers shown.
+    int rebuild();
+    // Reads the rows again after a change; the current record of COMP stays.
+    void refresh();
+
+    const std::vector<ListColumn>& columns() const { return columns_; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    uint32_t recnoAt(int row) const;
+    int rowOf(uint32_t recno) const;  // -1 when the record is not shown
+
+    // Cell text of a shown row; the mark column has none. The current record is kept.
+    std::string cellText(int row, int column);
+    bool marked(int row);
+    // Double click: 0 becomes 1, any other value 0.
+    void toggleMark(int row);
+    // Header click on a column (0-based, creation order): a temporary order "itmp" on COMP.
+    void headerClick(int column);
+
+    // Status item 1 for a record: a blank and the trimmed comment.
+    std::string commentOf(uint32_t recno);
+
+  private:
+    dbf::Table& comp();
+    // Runs body on record recno and puts COMP back where it was.
+    template <class F>
+    auto onRecord(uint32_t recno, F&& body);
+
+    Context& ctx_;
+    std::vector<ListColumn> columns_;
+    std::vector<int> fieldIndex_;  // per column, -1 for a field COMP lacks
+    std::vector<uint32_t> rows_;
+    std::vector<int> rowByRecno_;
+};
+
+// Whether a computer visible under the filter is marked: true leaves COMP on the first marked
+// one in the current order; false puts it on record n.
+bool IFMETKACOMP(dbf::Table& comp, uint32_t n);
+
+}  // namespace kvq::reg

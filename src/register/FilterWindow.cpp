@@ -1,0 +1,97 @@
+#include "register/FilterWindow.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kvq::reg {
+
+namespace {
+
+QString rgb(const Rgb& c) {
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
+}
+
+QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const RefRow& r : list) {
+        box->addItem(QString::fromStdString(r.name));
+    }
+    box->setCurrentIndex(list.empty() ? -1 : 0);
+    return box;
+}
+
+}  // namespace
+
+FilterWindow::FilterWindow(Context& ctx, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("WinFilt"));
+    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(400, 190);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(ctx.ACLR[1][0], ctx.ACLR[1][1], ctx.ACLR[1][2]));
+    setPalette(pal);
+
+    auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setFont(QFont(QStringLiteral("Arial"), 11));
+    lbl1->setGeometry(20, 8, 360, 24);
+
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("rgCabOtl"));
+    group->setGeometry(20, 36, 100, 80);
+    optCab_ = new QRadioButton(QStringLiteral("Кабинет"), group);
+    optOtl_ = new QRadioButton(QStringLiteral("Отв.лицо"), group);
+    optCab_->setGeometry(8, 12, 90, 24);
+    optOtl_->setGeometry(8, 46, 90, 24);
+    auto* buttons = new QButtonGroup(this);
+    buttons->addButton(optCab_, 1);
+    buttons->addButton(optOtl_, 2);
+    optCab_->setChecked(true);
+    connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { CHANGECABOTL(id); });
+
+    cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab");
+    cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl");
+    cboCab_->setGeometry(130, 46, 250, 26);
+    cboOtl_->setGeometry(130, 80, 250, 26);
+    CHANGECABOTL(1);
+
+    const QString buttonStyle =
+        QStringLiteral("QPushButton { background: %1; border: 1px solid rgb(128,128,128); }")
+            .arg(rgb(ctx.ACLR[0]));
+    auto* ok = new QPushButton(QStringLiteral("Установить"), this);
+    ok->setObjectName(QStringLiteral("ButOk"));
+    ok->setGeometry(90, 140, 100, 30);
+    ok->setStyleSheet(buttonStyle);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("ButCancel"));
+    cancel->setGeometry(210, 140, 100, 30);
+    cancel->setStyleSheet(buttonStyle);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        const bool cabinet = optCab_->isChecked();
+        choice_ = FilterChoice{cabinet ? 1 : 2,
+                               cabinet ? cboCab_->currentIndex() : cboOtl_->currentIndex()};
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FilterWindow::CHANGECABOTL(int option) {
+    cboCab_->setEnabled(option == 1);
+    cboOtl_->setEnabled(option == 2);
+}
+
+std::optional<FilterChoice> runFilterWindow(Context& ctx, QWidget* parent) {
+    FilterWindow w(ctx, parent);
+    w.exec();
+    return w.choice();
+}
+
+}  // namespace kvq::reg

@@ -1,0 +1,41 @@
+#pragma once
+// The functions of other subsystems that the main window's menu and tool bar start. An empty
+// entry stands for a subsystem that is not in this build: its item stays in the menu and says
+// so when chosen.
+#include <functional>
+#include <string>
+
+#include "core/Context.h"
+
+namespace kvq::reg {
+
+struct MainActions {
+    // Reference lists.
+    std::function<void(Context&)> SPRSPIS;
+    std::function<void(Context&)> SPRDOPOB;
+    std::function<void(Context&)> SPRCABIN;
+    // Card: 2 the selected computer, 1 read this computer into a new card.
+    std::function<void(Context&, int mode)> KARTC;
+    // Registers; the argument is the name of the HTML file.
+    std::function<void(Context&, const std::string&)> REPCOMPH;
+    std::function<void(Context&, const std::string&)> REPKESTROVAH;
+    std::function<void(Context&, const std::string&)> REPCOMPDOPO;
+    std::function<void(Context&, const std::string&)> REPOSH;
+    std::function<void(Context&, const std::string&)> REPSOFTH;
+    std::function<void(Context&, const std::string&)> REPSOFTCOMPH;
+    std::function<void(Context&, const std::string&)> REPSOFTLICH;
+    std::function<void(Context&)> DOPDEVICE;
+    std::function<void(Context&, const std::string& kind)> SERVISECD;
+    std::function<void(Context&)> PLANCABINET;
+    // Backups: true when a restore was made (the tables are open again).
+    std::function<bool(Context&)> BROWSEARHIV;
+    // Shell.
+    std::function<void(Context&)> COPYOLDVER;
+    std::function<void(Context&)> SETLOGIN;
+    std::function<void(Context&, const std::string& title)> ABOUTPROG;
+};
+
+// The stop box of an item whose subsystem is not in this build.
+void notAvailable(Context& ctx, const std::string& item);
+
+}  // namespace kvq::reg

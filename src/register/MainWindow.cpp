@@ -1,0 +1,586 @@
+#include "register/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+#include "register/ColumnChooserWindow.h"
+#include "register/ComputerOps.h"
+#include "register/FilterWindow.h"
+#include "register/Labels.h"
+#include "register/Start.h"
+#include "register/TransferImport.h"
+#include "register/gui/ComputerListModel.h"
+
+namespace kvq::reg {
+
+namespace {
+
+QColor colour(const Rgb& c) {
+    return QColor(c[0], c[1], c[2]);
+}
+
+const QString kCaptionStrip =
+    QString(20, QLatin1Char(' ')) + QStringLiteral("Реестр компьютеров организации  -");
+
+}  // namespace
+
+MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), actions_(std::move(actions)), computers_(ctx) {
+    setObjectName(QStringLiteral("MainWin"));
+    setWindowTitle(QString::fromStdString(" " + ctx.CNAMEAPP));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setMinimumSize(900, 600);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize full = QGuiApplication::primaryScreen()->size();
+    resize(std::max(900, static_cast<int>(std::lround(900 * ctx.KWIDHT))),
+           std::max(600, full.height() - 35));
+    move(screen.center() - rect().center());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour(ctx.CLRMAIN));
+    pal.setColor(QPalette::ToolTipBase, colour(ctx.ACLR[0]));
+    setPalette(pal);
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("MainClient"));
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+
+    buildMenu();
+    buildToolBar(client_);
+
+    lblTitle_ = new QLabel(QStringLiteral("Учет компьютеров и программного обеспечения"), client_);
+    lblTitle_->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle_->setFont(QFont(QStringLiteral("Arial"), 14));
+    lblTitle_->adjustSize();
+    lblTitle_->move(540, 20);
+
+    lblTit1_ = new QLabel(kCaptionStrip, client_);
+    lblTit1_->setObjectName(QStringLiteral("lblTit1"));
+    lblTit1_->setFont(QFont(QStringLiteral("Arial"), 12));
+    lblTit1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblTit1_->setAutoFillBackground(true);
+    QPalette strip = lblTit1_->palette();
+    strip.setColor(QPalette::Window, colour(ctx.ACLR[1]));
+    lblTit1_->setPalette(strip);
+
+    lblCount_ = new QLabel(QStringLiteral("000"), client_);
+    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    lblCount_->setFont(QFont(QStringLiteral("Arial"), 12));
+    lblCount_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The strip's text is measured in the font this desktop has: the count stands after it.
+    const int afterText = QFontMetrics(lblTit1_->font()).horizontalAdvance(kCaptionStrip) + 6;
+    lblCount_->setGeometry(std::max(350, afterText), 55, 50, 30);
+
+    // Placeholder until the tables are open.
+    brw_ = new QTableView(client_);
+    brw_->setObjectName(QStringLiteral("BrwSP"));
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    QFont barFont(QStringLiteral("Arial"), 10);
+    barFont.setBold(true);
+    bar->setFont(barFont);
+    status1_ = new QLabel(QStringLiteral(" "), bar);
+    status1_->setObjectName(QStringLiteral("StatusItem1"));
+    status2_ = new QLabel(QStringLiteral(" "), bar);
+    status2_->setObjectName(QStringLiteral("StatusItem2"));
+    status2_->setFixedWidth(500);
+    status3_ = new QLabel(QString::fromStdString(ctx.clock->now().date.toText()), bar);
+    status3_->setObjectName(QStringLiteral("StatusItem3"));
+    status3_->setFixedWidth(84);
+    bar->addWidget(status1_, 1);
+    bar->addWidget(status2_);
+    bar->addWidget(status3_);
+    setStatusBar(bar);
+
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(altF4, &QShortcut::activated, this, &MainWin::CLOSEBRWSP);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &MainWin::openHelp);
+    layoutList();
+}
+
+MainWin::~MainWin() = default;
+
+QAction* MainWin::addItem(QMenu* menu, const QString& text, const char* name) {
+    QAction* a = menu->addAction(text);
+    if (name != nullptr) {
+        a->setObjectName(QString::fromLatin1(name));
+    }
+    return a;
+}
+
+template <class F, class... A>
+void MainWin::run(const F& action, const char* item, A&&... args) {
+    if (!action) {
+        notAvailable(ctx_, item);
+    } else {
+        action(ctx_, std::forward<A>(args)...);
+        if (tablesOpen_) {
+            refreshList();
+        }
+    }
+    brw_->setFocus();
+}
+
+void MainWin::buildMenu() {
+    QFont font0(QStringLiteral("Arial"), 11);
+    QMenuBar* bar = menuBar();
+    bar->setFont(font0);
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, colour(ctx_.ACLR[0]));
+    pal.setColor(QPalette::Button, colour(ctx_.ACLR[0]));
+    bar->setPalette(pal);
+    auto popup = [&](const QString& title, const char* name) {
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        m->setFont(font0);
+        return m;
+    };
+
+    QMenu* m1 = popup(QStringLiteral("Данные"), "Men1");
+    connect(addItem(m1, QStringLiteral("Основные списки"), nullptr), &QAction::triggered, this,
+            [this] { run(actions_.SPRSPIS, "Основные списки"); });
+    connect(addItem(m1, QStringLiteral("Типы оборудования"), nullptr), &QAction::triggered, this,
+            [this] { run(actions_.SPRDOPOB, "Типы оборудования"); });
+    connect(addItem(m1, QStringLiteral("Справочник кабинетов"), nullptr), &QAction::triggered, this,
+            [this] { run(actions_.SPRCABIN, "Справочник кабинетов"); });
+
+    QMenu* m2 = popup(QStringLiteral("Операции"), "Men2");
+    connect(addItem(m2, QStringLiteral("Открыть карточку компьютера"), "Men21"),
+            &QAction::triggered, this,
+            [this] { run(actions_.KARTC, "Открыть карточку компьютера", 2); });
+    connect(addItem(m2, QStringLiteral("Снять характеристики компьютера"), "Men22"),
+            &QAction::triggered, this,
+            [this] { run(actions_.KARTC, "Снять характеристики компьютера", 1); });
+    connect(addItem(m2, QStringLiteral("Занести данные компьютера в базу"), "Men23"),
+            &QAction::triggered, this, &MainWin::COMPTOBASE);
+    connect(addItem(m2, QStringLiteral("Удалить компьютер из базы"), "Men24"), &QAction::triggered,
+            this, &MainWin::DELSP);
+    connect(addItem(m2, QStringLiteral("Копировать данные компьютера в новый"), "Men25"),
+            &QAction::triggered, this, &MainWin::COPYCOMP);
+    m2->addSeparator();
+    connect(addItem(m2, QStringLiteral("Установка фильтра"), "Men26"), &QAction::triggered, this,
+            &MainWin::CABOTLFILT);
+    connect(addItem(m2, QStringLiteral("Установка колонок реестра"), "Men27"), &QAction::triggered,
+            this, &MainWin::SETCOLUMNBRW);
+
+    QMenu* m3 = popup(QStringLiteral("Документы"), "Men3");
+    struct Report {
+        const char* item;
+        const char* file;
+        std::function<void(Context&, const std::string&)> MainActions::*action;
+    };
+    const Report first[] = {
+        {"Общий реестр компьютеров", "Реестр компьютеров", &MainActions::REPCOMPH},
+        {"Реестр компьютеров с установленным ПО", "Реестр компьютеров с ПО",
+         &MainActions::REPKESTROVAH},
+        {"Реестр компьютеров с дополнительным оборудованием",
+         "Реестр компьютеров с дополнительным оборудованием", &MainActions::REPCOMPDOPO},
+    };
+    const Report second[] = {
+        {"Реестр операционных систем", "Реестр операционных систем", &MainActions::REPOSH},
+        {"Общий реестр установленного ПО", "Общий реестр ПО", &MainActions::REPSOFTH},
+        {"Реестр установленного ПО по компьютерам", "Реестр ПО по компьютерам",
+         &MainActions::REPSOFTCOMPH},
+        {"Реестр установленного ПО по лицензиям", "Реестр ПО по лицензиям",
+         &MainActions::REPSOFTLICH},
+    };
+    auto addReports = [&](const auto& reports) {
+        for (const Report& r : reports) {
+            connect(addItem(m3, QString::fromUtf8(r.item), nullptr), &QAction::triggered, this,
+                    [this, r] { run(actions_.*(r.action), r.item, std::string(r.file)); });
+        }
+    };
+    addReports(first);
+    m3->addSeparator();
+    addReports(second);
+    m3->addSeparator();
+    connect(addItem(m3, QStringLiteral("Наклейки на системный блок"), nullptr), &QAction::triggered,
+            this, &MainWin::LABELCOMP);
+
+    QMenu* m4 = popup(QStringLiteral("Дополнительно"), "Men4");
+    connect(addItem(m4, QStringLiteral("Дополнительное оборудование и оргтехника"), "Men41"),
+            &QAction::triggered, this,
+            [this] { run(actions_.DOPDEVICE, "Дополнительное оборудование и оргтехника"); });
+    connect(addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт компьютеров"), "Men42"),
+            &QAction::triggered, this, [this] {
+                run(actions_.SERVISECD, "Сервисное обслуживание и ремонт компьютеров",
+                    std::string("C"));
+            });
+    connect(
+        addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт дополнительного оборудования"),
+                "Men43"),
+        &QAction::triggered, this, [this] {
+            run(actions_.SERVISECD, "Сервисное обслуживание и ремонт дополнительного оборудования",
+                std::string("D"));
+        });
+    m4->addSeparator();
+    connect(addItem(m4, QStringLiteral("Расположение оборудования по кабинетам"), "Men44"),
+            &QAction::triggered, this,
+            [this] { run(actions_.PLANCABINET, "Расположение оборудования по кабинетам"); });
+
+    QMenu* m5 = popup(QStringLiteral(" Служебные "), "Men5");
+    connect(addItem(m5, QStringLiteral("Резервные копии"), "Men51"), &QAction::triggered, this,
+            [this] {
+                if (!actions_.BROWSEARHIV) {
+                    notAvailable(ctx_, "Резервные копии");
+                } else if (actions_.BROWSEARHIV(ctx_)) {
+                    ACTBROWSE();
+                } else if (tablesOpen_) {
+                    refreshList();
+                }
+                brw_->setFocus();
+            });
+    connect(addItem(m5, QStringLiteral("Импорт данных"), "Men52"), &QAction::triggered, this,
+            [this] { run(actions_.COPYOLDVER, "Импорт данных"); });
+    connect(addItem(m5, QStringLiteral("Установка пароля"), "Men53"), &QAction::triggered, this,
+            [this] { run(actions_.SETLOGIN, "Установка пароля"); });
+
+    QMenu* m6 = popup(QStringLiteral(" Информация"), "Men6");
+    connect(addItem(m6, QStringLiteral("Описание программы"), "Men62"), &QAction::triggered, this,
+            &MainWin::openHelp);
+    connect(addItem(m6, QStringLiteral("О программе..."), "Men63"), &QAction::triggered, this,
+            [this] { run(actions_.ABOUTPROG, "О программе...", ctx_.CNAMEAPP); });
+
+    QMenu* m7 = popup(QStringLiteral(" Выход "), "Men7");
+    connect(addItem(m7, QStringLiteral("Завершение работы"), "Men71"), &QAction::triggered, this,
+            &MainWin::CLOSEBRWSP);
+}
+
+void MainWin::buildToolBar(QWidget* client) {
+    toolBar_ = new QToolBar(client);
+    toolBar_->setObjectName(QStringLiteral("ToolBar_1"));
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(24, 24));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setFont(QFont(QStringLiteral("Arial"), 11));
+    struct Button {
+        const char* name;
+        const char* caption;
+        QStyle::StandardPixmap image;
+        void (MainWin::*slot)();
+    };
+    const Button buttons[] = {
+        {"Tbar1", "Открыть", QStyle::SP_ComputerIcon, nullptr},
+        {"Tbar2", "Снять", QStyle::SP_FileDialogContentsView, nullptr},
+        {"tbar3", "Занести", QStyle::SP_DialogOpenButton, &MainWin::COMPTOBASE},
+        {"tbar4", "Удалить", QStyle::SP_TrashIcon, &MainWin::DELSP},
+        {"tbar5", "Копия", QStyle::SP_FileDialogNewFolder, &MainWin::COPYCOMP},
+        {"tbar6", "Фильтр", QStyle::SP_FileDialogDetailedView, &MainWin::CABOTLFILT},
+    };
+    for (const Button& b : buttons) {
+        if (b.slot == &MainWin::CABOTLFILT) {
+            toolBar_->addSeparator();
+        }
+        QAction* a =
+            toolBar_->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
+        a->setObjectName(QString::fromLatin1(b.name));
+        if (QWidget* w = toolBar_->widgetForAction(a)) {
+            w->setObjectName(QString::fromLatin1(b.name));
+            w->setFixedSize(80, 40);
+        }
+        const int mode = std::string_view(b.name) == "Tbar1" ? 2 : 1;
+        if (b.slot != nullptr) {
+            connect(a, &QAction::triggered, this, [this, slot = b.slot] {
+                (this->*slot)();
+                brw_->setFocus();
+            });
+        } else {
+            connect(a, &QAction::triggered, this, [this, mode] {
+                run(actions_.KARTC,
+                    mode == 2 ? "Открыть карточку компьютера" : "Снять характеристики компьютера",
+                    mode);
+            });
+        }
+    }
+    toolBar_->adjustSize();
+    toolBar_->move(0, 0);
+}
+
+void MainWin::layoutList() {
+    const int w = client_->width();
+    lblTit1_->setGeometry(0, 55, w, 30);
+    lblCount_->raise();
+    const int clientHeight = client_->height() + (statusBar() ? statusBar()->height() : 0);
+    brw_->setGeometry(1, 85, std::max(0, w - 1), std::max(0, clientHeight - 110));
+}
+
+void MainWin::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    layoutList();
+}
+
+bool MainWin::ENTERAPP(const std::string& argument) {
+    const StartOutcome outcome = startWork(ctx_, argument, actions_.BROWSEARHIV);
+    if (outcome == StartOutcome::End) {
+        closing_ = true;
+        close();
+        QCoreApplication::exit(0);
+        return false;
+    }
+    tablesOpen_ = true;
+    ACTBROWSE();
+    return true;
+}
+
+void MainWin::CLOSEBRWSP() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    std::vector<ShownColumn> order;
+    if (tablesOpen_ && model_ != nullptr) {
+        const QHeaderView* header = brw_->horizontalHeader();
+        const auto& columns = computers_.columns();
+        for (int k = 0; k < header->count(); ++k) {
+            const int logical = header->logicalIndex(k);
+            if (logical < 0 || logical >= static_cast<int>(columns.size())) {
+                continue;
+            }
+            const ListColumn& c = columns[static_cast<size_t>(logical)];
+            order.push_back({c.header, header->sectionSize(logical), c.mark});
+        }
+    }
+    if (tablesOpen_) {
+        finishWork(ctx_, order);
+        tablesOpen_ = false;
+    }
+    close();
+    QCoreApplication::exit(0);
+}
+
+void MainWin::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        CLOSEBRWSP();
+    }
+    event->accept();
+}
+
+void MainWin::ACTBROWSE() {
+    const int count = computers_.rebuild();
+    auto* view = new QTableView(client_);
+    view->setObjectName(QStringLiteral("BrwSP"));
+    view->setFont(QFont(QStringLiteral("Arial"), 10));
+    view->setShowGrid(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(view->font()).height() + 6);
+    auto* model = new ComputerListModel(computers_, view);
+    view->setModel(model);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto& columns = computers_.columns();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        header->resizeSection(i, columns[static_cast<size_t>(i)].width);
+    }
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { HCLICKBRW(logical + 1); });
+    connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        computers_.toggleMark(index.row());
+        model_->rowChanged(index.row());
+    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { currentRowChanged(current.row()); });
+
+    if (brw_ != nullptr) {
+        brw_->hide();
+        brw_->deleteLater();
+    }
+    brw_ = view;
+    model_ = model;
+    layoutList();
+    brw_->show();
+
+    lblCount_->setText(QString::number(count));
+    setStatusComment(computers_.commentOf(ctx_.db.table("COMP").recno()));
+    if (count > 0) {
+        brw_->selectRow(0);
+        brw_->setCurrentIndex(model_->index(0, 0));
+    }
+    brw_->setFocus();
+}
+
+void MainWin::currentRowChanged(int row) {
+    const uint32_t recno = computers_.recnoAt(row);
+    if (recno == 0) {
+        return;
+    }
+    dbf::Table& comp = ctx_.db.table("COMP");
+    comp.go(recno);
+    setStatusComment(computers_.commentOf(recno));
+}
+
+void MainWin::refreshList() {
+    if (model_ == nullptr || !ctx_.db.isOpen("COMP")) {
+        return;
+    }
+    dbf::Table& comp = ctx_.db.table("COMP");
+    const uint32_t current = comp.recno();
+    model_->reload();
+    comp.go(current);
+    const int row = computers_.rowOf(current);
+    if (row >= 0) {
+        brw_->setCurrentIndex(model_->index(row, 0));
+        brw_->selectRow(row);
+    } else if (model_->rowCount() > 0) {
+        brw_->setCurrentIndex(model_->index(0, 0));
+        brw_->selectRow(0);
+        currentRowChanged(0);
+    } else {
+        comp.goTop();
+        setStatusComment(" ");
+    }
+}
+
+void MainWin::selectRecord(uint32_t recno) {
+    const int row = computers_.rowOf(recno);
+    if (row < 0 || model_ == nullptr) {
+        return;
+    }
+    brw_->setCurrentIndex(model_->index(row, 0));
+    brw_->selectRow(row);
+    currentRowChanged(row);
+}
+
+void MainWin::addToCount(int delta) {
+    lblCount_->setText(QString::number(lblCount_->text().trimmed().toLongLong() + delta));
+}
+
+void MainWin::setStatusComment(const std::string& text) {
+    status1_->setText(QString::fromStdString(text));
+}
+
+void MainWin::setStatusFilter(const std::string& text) {
+    status2_->setText(QString::fromStdString(text));
+}
+
+void MainWin::HCLICKBRW(int column) {
+    computers_.headerClick(column - 1);
+    refreshList();
+}
+
+void MainWin::CABOTLFILT() {
+    if (!tablesOpen_) {
+        return;
+    }
+    ctx_.db.select("COMP");
+    const std::optional<FilterChoice> choice = runFilterWindow(ctx_, this);
+    const std::string status = applyFilter(ctx_, choice);
+    refreshList();
+    selectRecord(1);
+    brw_->setFocus();
+    setStatusComment(computers_.commentOf(ctx_.db.table("COMP").recno()));
+    setStatusFilter(status);
+}
+
+void MainWin::COPYCOMP() {
+    if (tablesOpen_ && copyComputer(ctx_)) {
+        refreshList();
+        addToCount(1);
+    }
+}
+
+void MainWin::DELSP() {
+    if (tablesOpen_ && deleteComputer(ctx_)) {
+        addToCount(-1);
+        refreshList();
+        selectRecord(1);
+    }
+}
+
+void MainWin::COMPTOBASE() {
+    if (tablesOpen_ && importTransferFile(ctx_) == ImportOutcome::Imported) {
+        dbf::Table& comp = ctx_.db.select("COMP");
+        comp.goLastPhysical();
+        addToCount(1);
+        refreshList();
+        selectRecord(comp.recno());
+    }
+}
+
+void MainWin::LABELCOMP() {
+    if (tablesOpen_) {
+        reg::LABELCOMP(ctx_);
+    }
+    brw_->setFocus();
+}
+
+void MainWin::SETCOLUMNBRW() {
+    if (tablesOpen_ && runColumnChooser(ctx_, this)) {
+        ACTBROWSE();
+    }
+    brw_->setFocus();
+}
+
+void MainWin::openHelp() {
+    const std::filesystem::path help = ctx_.PATHAPP / "Kestrova.chm";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(help, ec)) {
+        ctx_.dialogs->exclamation("Warning", "Help file Kestrova.chm is not found!");
+        return;
+    }
+    if (ctx_.desktop) {
+        ctx_.desktop->open(help, 1);
+    }
+}
+
+MainWin* findMainWin() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWin*>(w)) {
+            return main;
+        }
+    }
+    return nullptr;
+}
+
+MainActions availableActions() {
+    MainActions a;
+    return a;
+}
+
+int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ctx.KWIDHT = screen != nullptr ? screen->size().width() / 1024.0 : 1.0;
+    ctx.ASPISLIC.clear();
+    ctx.ASPISCAB.clear();
+    ctx.ASPISOTL.clear();
+    ctx.CABOTLFILTER.clear();
+    ctx.AFLD.clear();
+    ctx.CPAR1 = firstArgument;
+    MainWin window(ctx, std::move(actions));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ctx.PATHAPP / "Kestrova.chm", ec)) {
+        ctx.dialogs->exclamation("Warning", "Help file Kestrova.chm is not found!");
+    }
+    window.show();
+    QTimer::singleShot(0, &window, [&] { window.ENTERAPP(ctx.CPAR1); });
+    return QApplication::exec();
+}
+
+}  // namespace kvq::reg

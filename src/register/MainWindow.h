@@ -1,0 +1,97 @@
+#pragma once
+// MainWin: the main window of the workstation with its menu, tool bar, caption strip, the
+// computer list BrwSP and the status bar.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "core/Context.h"
+#include "register/ComputerList.h"
+#include "register/MainActions.h"
+
+class QLabel;
+class QTableView;
+class QToolBar;
+
+namespace kvq::reg {
+
+class ComputerListModel;
+
+class MainWin : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWin(Context& ctx, MainActions actions, QWidget* parent = nullptr);
+    ~MainWin() override;
+
+    // Start handler: password, optional restore, tables, list. False when the program is to
+    // end (the window is then closed without touching any table).
+    bool ENTERAPP(const std::string& argument);
+    // The exit: layout stored, tables closed, window closed, event loop left.
+    void CLOSEBRWSP();
+
+    // The list build.
+    void ACTBROWSE();
+    // Re-reads the rows in place and selects the current record of COMP.
+    void refreshList();
+    // Selects a record (the list's value); a record that is not shown selects nothing.
+    void selectRecord(uint32_t recno);
+    // lblCount read as a number, changed by delta and written back.
+    void addToCount(int delta);
+    void setStatusComment(const std::string& text);
+    void setStatusFilter(const std::string& text);
+
+    // Operations of the menu and tool bar.
+    void CABOTLFILT();
+    void COPYCOMP();
+    void DELSP();
+    void COMPTOBASE();
+    void LABELCOMP();
+    void SETCOLUMNBRW();
+    void HCLICKBRW(int column);  // 1-based creation index
+    void openHelp();
+
+    QTableView* list() const { return brw_; }
+    ComputerList& computers() { return computers_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildMenu();
+    void buildToolBar(QWidget* client);
+    void layoutList();
+    void currentRowChanged(int row);
+    // Runs an action of another subsystem, or says that it is not available.
+    template <class F, class... A>
+    void run(const F& action, const char* item, A&&... args);
+    QAction* addItem(QMenu* menu, const QString& text, const char* name);
+
+    Context& ctx_;
+    MainActions actions_;
+    ComputerList computers_;
+    QWidget* client_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* lblTitle_ = nullptr;
+    QLabel* lblTit1_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+    QTableView* brw_ = nullptr;
+    ComputerListModel* model_ = nullptr;
+    QLabel* status1_ = nullptr;
+    QLabel* status2_ = nullptr;
+    QLabel* status3_ = nullptr;
+    bool tablesOpen_ = false;
+    bool closing_ = false;
+};
+
+// The main window among the open windows, or nothing.
+MainWin* findMainWin();
+
+// RSTR: the main-window values, INI, the window and its event loop. Returns when the program
+// ends, with the exit code.
+int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions);
+
+// The actions of the subsystems that are in this build.
+MainActions availableActions();
+
+}  // namespace kvq::reg

@@ -1,0 +1,228 @@
+#include "register/TransferImport.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "common/Container.h"
+#include "platform/text/TextUtil.h"
+
+namespace kvq::reg {
+
+namespace {
+
+constexpr std::array<const char*, 3> kMembers = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
+constexpr const char* kNotTransfer = "Выбранный файл не является файлом данных компьютера";
+
+// A folder of its own under the scratch folder, removed with everything in it.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::filesystem::path& parent) {
+        std::random_device rd;
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+            const auto candidate = parent / ("import-" + std::to_string(rd()));
+            if (std::filesystem::create_directory(candidate, ec) && !ec) {
+                path_ = candidate;
+            }
+        }
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path_, ec);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Tables opened for the checks, closed again on every path.
+class CheckTables {
+  public:
+    explicit CheckTables(dbf::Workspace& db) : db_(db) {}
+    ~CheckTables() {
+        for (const std::string& a : aliases_) {
+            if (db_.isOpen(a)) {
+                db_.close(a);
+            }
+        }
+    }
+    CheckTables(const CheckTables&) = delete;
+    CheckTables& operator=(const CheckTables&) = delete;
+    dbf::Table* open(const std::filesystem::path& file, const std::string& alias) {
+        dbf::Table* t = db_.tryOpen(file, alias, dbf::Access::SharedReadOnly);
+        if (t != nullptr) {
+            aliases_.push_back(alias);
+        }
+        return t;
+    }
+
+  private:
+    dbf::Workspace& db_;
+    std::vector<std::string> aliases_;
+};
+
+bool membersAreExactly(const std::vector<common::DescrEntry>& entries) {
+    if (entries.size() != kMembers.size() + 1) {
+        return false;
+    }
+    std::vector<std::string> names;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        names.push_back(entries[i].name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> wanted(kMembers.begin(), kMembers.end());
+    std::sort(wanted.begin(), wanted.end());
+    return names == wanted;
+}
+
+bool readEntries(const std::filesystem::path& file, std::vector<common::DescrEntry>& entries) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const auto length = common::readDescriptorLength(in);
+    if (!length) {
+        return false;
+    }
+    auto parsed = common::READDESCR(in, *length);
+    if (!parsed) {
+        return false;
+    }
+    entries = std::move(*parsed);
+    return true;
+}
+
+// Every visible row of the table carries the identifier in the field.
+bool rowsBelongTo(dbf::Table& t, const char* field, const std::string& id) {
+    if (t.damaged()) {
+        return false;
+    }
+    if (t.count() == 0) {
+        return true;
+    }
+    if (t.fieldIndex(field) < 0) {
+        return false;
+    }
+    return t.count([&](const dbf::Table& r) {
+        return !text::equalTrimmed(r.getString(field), id);
+    }) == 0;
+}
+
+bool alreadyInRegister(dbf::Table& comp, const std::string& id) {
+    // Whatever the list's filter: every record that is not deleted counts.
+    const uint32_t saved = comp.recno();
+    bool found = false;
+    for (uint32_t r = 1; r <= comp.recCount() && !found; ++r) {
+        comp.go(r);
+        found = !comp.deleted() && text::equalTrimmed(comp.getString("ID_"), id);
+    }
+    comp.go(saved);
+    return found;
+}
+
+// Marks the records appended after `from` as deleted, so that a failed import leaves nothing.
+void dropAppended(dbf::Table& t, uint32_t from) {
+    for (uint32_t r = from + 1; r <= t.recCount(); ++r) {
+        t.go(r);
+        if (!t.deleted()) {
+            t.deleteRecord();
+        }
+    }
+}
+
+}  // namespace
+
+ImportOutcome importTransferFile(Context& ctx) {
+    FileRequest request;
+    request.title = "Выбрать файл с данными";
+    request.startFolder = ctx.PATHPXW;
+    request.filters = {{"Info", "*.pxw"}};
+    const auto file = ctx.dialogs->openFile(request);
+    if (!file) {
+        return ImportOutcome::Cancelled;
+    }
+    return importTransfer(ctx, *file);
+}
+
+ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
+    auto refuse = [&](const std::string& text) {
+        ctx.db.select("COMP");
+        ctx.dialogs->stop(ctx.CNAMEAPP, text);
+        return ImportOutcome::Refused;
+    };
+
+    std::vector<common::DescrEntry> entries;
+    if (!readEntries(file, entries) || !membersAreExactly(entries)) {
+        return refuse(kNotTransfer);
+    }
+    const std::optional<std::string> comment = common::EXTRFILE(file);
+    if (!comment) {
+        return refuse(kNotTransfer);
+    }
+    const std::string id = text::rtrim(*comment);
+    if (text::trim(id).empty() || id != text::trim(id)) {
+        return refuse(kNotTransfer);
+    }
+
+    dbf::Table& comp = ctx.db.select("COMP");
+    if (alreadyInRegister(comp, id)) {
+        return refuse("Этот компьютер уже в базе");
+    }
+
+    const ScratchFolder scratch(ctx.PATHTMP);
+    if (scratch.path().empty()) {
+        return refuse("Не удалось создать временную папку в " + ctx.PATHTMP.string());
+    }
+    if (!common::EXTRFILE(file, std::nullopt, true, scratch.path())) {
+        return refuse(kNotTransfer);
+    }
+    const auto compa = scratch.path() / "compa.dbf";
+    const auto softa = scratch.path() / "softa.dbf";
+    const auto dopoa = scratch.path() / "dopoa.dbf";
+    {
+        CheckTables check(ctx.db);
+        dbf::Table* c = check.open(compa, "IMPORT_COMPA");
+        dbf::Table* s = check.open(softa, "IMPORT_SOFTA");
+        dbf::Table* d = check.open(dopoa, "IMPORT_DOPOA");
+        const bool ok = c != nullptr && s != nullptr && d != nullptr && !c->damaged() &&
+                        c->fieldIndex("ID_") >= 0 && c->count() == 1 &&
+                        rowsBelongTo(*c, "ID_", id) && rowsBelongTo(*s, "ID_COMP", id) &&
+                        rowsBelongTo(*d, "ID_COMP", id);
+        if (!ok) {
+            return refuse(kNotTransfer);
+        }
+    }
+
+    dbf::Table& soft = ctx.db.table("SOFT");
+    dbf::Table& dopo = ctx.db.table("DOPO");
+    const uint32_t compBefore = comp.recCount();
+    const uint32_t softBefore = soft.recCount();
+    const uint32_t dopoBefore = dopo.recCount();
+    try {
+        comp.appendFrom(compa);
+        soft.appendFrom(softa);
+        dopo.appendFrom(dopoa);
+    } catch (...) {
+        dropAppended(comp, compBefore);
+        dropAppended(soft, softBefore);
+        dropAppended(dopo, dopoBefore);
+        ctx.db.select("COMP");
+        comp.goTop();
+        throw;
+    }
+    ctx.db.select("COMP");
+    comp.goLastPhysical();
+    return ImportOutcome::Imported;
+}
+
+}  // namespace kvq::reg

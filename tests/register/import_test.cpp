@@ -1,0 +1,218 @@
+// Import of transfer files: what is appended, and that a file that is not exactly a transfer
+// file of one new computer is refused with nothing appended and no scratch left behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "RegisterFixture.h"
+#include "common/Container.h"
+#include "register/ComputerOps.h"
+#include "register/TransferImport.h"
+
+namespace kvq::reg {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kId = "c4123456789";
+constexpr const char* kNotTransfer = "Выбранный файл не является файлом данных компьютера";
+
+struct Transfer {
+    std::string comment = kId;
+    std::vector<std::string> compIds = {kId};
+    std::vector<std::string> softIds = {kId, kId};
+    std::vector<std::string> members = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
+};
+
+class ImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ws.open();
+        ws.addComputer({"c4000000001", "INV-1", "ws-a", "0001", "", 0, ""});
+    }
+
+    // Writes the working tables as the portable mode leaves them and packs them.
+    fs::path write(const Transfer& t, const std::string& name = "ws_c4123456789.pxw") {
+        const fs::path work = ws.dir / "portable";
+        fs::create_directories(work);
+        dbf::Workspace::create(work / "compa.dbf", shell::shippedStructure("COMP"));
+        dbf::Workspace::create(work / "softa.dbf", shell::shippedStructure("SOFT"));
+        dbf::Workspace::create(work / "dopoa.dbf", shell::shippedStructure("DOPO"));
+        {
+            dbf::Workspace w;
+            auto& c = w.open(work / "compa.dbf");
+            for (const auto& id : t.compIds) {
+                c.appendBlank();
+                c.set("ID_", id);
+                c.set("INV_N", std::string("INV-NEW"));
+                c.set("CABIN_", std::string("0042"));
+                c.set("M_", 1.0);
+            }
+            auto& s = w.open(work / "softa.dbf");
+            for (const auto& id : t.softIds) {
+                s.appendBlank();
+                s.set("ID_COMP", id);
+                s.set("NAME_", std::string("program"));
+            }
+        }
+        std::vector<fs::path> files;
+        for (const auto& m : t.members) {
+            if (!fs::exists(work / m)) {
+                std::ofstream(work / m) << "extra";
+            }
+            files.push_back(work / m);
+        }
+        const fs::path file = ws.ctx.PATHPXW / name;
+        EXPECT_TRUE(common::MERGEFILE(ws.ctx.PATHTMP, file, files, true, t.comment));
+        return file;
+    }
+
+    struct Counts {
+        uint32_t comp, soft, dopo;
+        bool operator==(const Counts&) const = default;
+    };
+    Counts counts() {
+        return {ws.ctx.db.table("COMP").recCount(), ws.ctx.db.table("SOFT").recCount(),
+                ws.ctx.db.table("DOPO").recCount()};
+    }
+    bool scratchEmpty() { return fs::is_empty(ws.ctx.PATHTMP); }
+
+    test::Workstation ws;
+};
+
+TEST_F(ImportTest, AppendsTheComputerWithItsPrograms) {
+    const fs::path file = write({});
+    ws.dialogs->answerOpenFile(file);
+    EXPECT_EQ(importTransferFile(ws.ctx), ImportOutcome::Imported);
+    ASSERT_EQ(ws.dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ(ws.dialogs->fileRequests[0].title, "Выбрать файл с данными");
+    EXPECT_EQ(ws.dialogs->fileRequests[0].startFolder, ws.ctx.PATHPXW);
+    auto& comp = ws.ctx.db.table("COMP");
+    EXPECT_EQ(comp.recno(), 2u);
+    EXPECT_EQ(comp.getTrimmed("ID_"), kId);
+    EXPECT_EQ(comp.getTrimmed("CABIN_"), "0042");  // codes as the transfer file carries them
+    EXPECT_EQ(comp.getNumber("M_"), 1);
+    EXPECT_EQ(ws.countWhere("SOFT", "ID_COMP", kId), 2u);
+    EXPECT_TRUE(scratchEmpty());
+    EXPECT_TRUE(fs::exists(file));
+
+    // The second time it is refused, also while the filter hides the computer.
+    loadReferenceLists(ws.ctx);
+    applyFilter(ws.ctx, FilterChoice{1, 0});  // the reserved cabinet: nobody is in it
+    ASSERT_EQ(ws.ctx.db.table("COMP").count(), 0u);
+    EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
+    EXPECT_EQ(ws.dialogs->boxes.back(),
+              (test::RecordedBox{"stop", "Kestrova-VQ", "Этот компьютер уже в базе"}));
+
+    // Once deleted in this run it may come in again.
+    applyFilter(ws.ctx, std::nullopt);
+    comp.go(2);
+    comp.deleteRecord();
+    EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Imported);
+    EXPECT_EQ(ws.countWhere("COMP", "ID_", kId), 1u);
+}
+
+TEST_F(ImportTest, NoFileChosenDoesNothing) {
+    ws.dialogs->answerOpenFile(std::nullopt);
+    EXPECT_EQ(importTransferFile(ws.ctx), ImportOutcome::Cancelled);
+    EXPECT_EQ(ws.dialogs->boxes.size(), 1u);  // the picker only
+}
+
+TEST_F(ImportTest, RefusesAnythingButOneNewComputer) {
+    const auto raw = [&](const std::string& bytes) {
+        const fs::path file = ws.ctx.PATHPXW / "raw.pxw";
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::function<fs::path()> make;
+        std::string message;
+    } cases[] = {
+        {"already in the register",
+         [&] {
+             Transfer t;
+             t.comment = "c4000000001";
+             t.compIds = {"c4000000001"};
+             t.softIds = {"c4000000001"};
+             return write(t);
+         },
+         "Этот компьютер уже в базе"},
+        {"a member name that leaves the folder",
+         [&] {
+             const std::string d = "CMNT#11^../compa.dbf#4^softa.dbf#4^dopoa.dbf#4^";
+             return raw(std::string(8 - std::to_string(d.size()).size(), ' ') +
+                        std::to_string(d.size()) + d + kId + std::string(12, '\0'));
+         },
+         kNotTransfer},
+        {"a cut file",
+         [&] {
+             const fs::path f = write({});
+             fs::resize_file(f, fs::file_size(f) - 20);
+             return f;
+         },
+         kNotTransfer},
+        {"not a container", [&] { return raw("{\\rtf1 hello}"); }, kNotTransfer},
+        {"a member too many",
+         [&] {
+             Transfer t;
+             t.members.push_back("run.sh");
+             return write(t);
+         },
+         kNotTransfer},
+        {"a member missing",
+         [&] {
+             Transfer t;
+             t.members.pop_back();
+             return write(t);
+         },
+         kNotTransfer},
+        {"two computers",
+         [&] {
+             Transfer t;
+             t.compIds = {kId, "c4123456780"};
+             return write(t);
+         },
+         kNotTransfer},
+        {"identifier differs from the comment",
+         [&] {
+             Transfer t;
+             t.compIds = {"c4000000009"};
+             return write(t);
+         },
+         kNotTransfer},
+        {"programs of another computer",
+         [&] {
+             Transfer t;
+             t.softIds = {kId, "c4000000001"};
+             return write(t);
+         },
+         kNotTransfer},
+        {"blank comment",
+         [&] {
+             Transfer t;
+             t.comment = " ";
+             t.compIds = {""};
+             t.softIds = {};
+             return write(t);
+         },
+         kNotTransfer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = c.make();
+        const Counts before = counts();
+        ws.dialogs->boxes.clear();
+        EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
+        EXPECT_EQ(ws.dialogs->boxes,
+                  (std::vector<test::RecordedBox>{{"stop", "Kestrova-VQ", c.message}}));
+        EXPECT_EQ(counts(), before);
+        EXPECT_TRUE(scratchEmpty());
+        EXPECT_FALSE(fs::exists(ws.dir / "compa.dbf"));
+        EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);  // the checks closed what they opened
+    }
+}
+
+}  // namespace
+}  // namespace kvq::reg
