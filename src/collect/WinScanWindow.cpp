@@ -1,0 +1,260 @@
+#include "collect/WinScanWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kvq::collect {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QIcon resourceIcon(const QString& name) {
+    const QString path = ":/" + name;
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+// NU16 and ST16, drawn when the program's images are not built in.
+QIcon markIcon(bool marked) {
+    QIcon icon = resourceIcon(marked ? "ST16" : "NU16");
+    if (!icon.isNull()) {
+        return icon;
+    }
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(96, 96, 96), 1));
+    p.drawRect(2, 2, 11, 11);
+    if (marked) {
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawLine(4, 8, 7, 11);
+        p.drawLine(7, 11, 12, 4);
+    }
+    return QIcon(pm);
+}
+
+// The window's side of a search: the label and the pending messages.
+class WindowProgress : public ScanProgress {
+  public:
+    explicit WindowProgress(QLabel* label) : label_(label) {}
+    void label(const std::string& text) override { label_->setText(qs(text)); }
+    void processEvents() override { QCoreApplication::processEvents(); }
+
+  private:
+    QLabel* label_;
+};
+
+}  // namespace
+
+WinScanWindow::WinScanWindow(Context& ctx, ScanSetup setup,
+                             const std::vector<std::string>& driveItems, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ctx_(ctx),
+      setup_(std::move(setup)) {
+    setObjectName("WinScan");
+    setWindowTitle(qs(ctx.CNAMEAPP));
+    setWindowIcon(resourceIcon("MAIN"));
+    setFixedSize(1200, 630);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(ctx.ACLR[1][0], ctx.ACLR[1][1], ctx.ACLR[1][2]));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(QFont("Arial", 10));
+
+    auto* lblTit = new QLabel("Список программ обнаруженых при сканировании", this);
+    lblTit->setObjectName("lblTit");
+    lblTit->setFont(QFont("Arial", 11));
+    auto* lblSel = new QLabel("Выбор диска для сканирования", this);
+    lblSel->setObjectName("lblSel");
+    cboDrive_ = new QComboBox(this);
+    cboDrive_->setObjectName("cboDrive");
+    for (const std::string& item : driveItems) {
+        cboDrive_->addItem(qs(item));
+    }
+    cboDrive_->setCurrentIndex(driveItems.empty() ? -1 : 0);
+    cboDrive_->setMinimumWidth(250);
+    butScan_ = new QPushButton(resourceIcon("APP_S"), "Сканировать", this);
+    butScan_->setObjectName("ButScan");
+    butScan_->setAutoDefault(false);
+
+    grid_ = new QTableWidget(0, 7, this);
+    grid_->setObjectName("grid1");
+    grid_->setFont(QFont("Arial", 9));
+    grid_->setFixedHeight(480);
+    grid_->setHorizontalHeaderLabels({"M", "Наименование", "Производитель",
+                                      "Расположение программы", "Исполн.файл", "Размер (kb)",
+                                      "Дата"});
+    grid_->horizontalHeader()->setFont(QFont("Arial", 10));  // fHdr10
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSortingEnabled(false);
+    const int widths[7] = {25, 250, 200, 300, 150, 90, 80};
+    for (int c = 0; c < 7; ++c) {
+        grid_->setColumnWidth(c, widths[c]);
+    }
+
+    lbl1_ = new QLabel(this);
+    lbl1_->setObjectName("lbl1");
+    lbl1_->setFixedSize(800, 35);
+    QFont bold("Arial", 10);
+    bold.setBold(true);
+    lbl1_->setFont(bold);
+    butSave_ = new QPushButton(resourceIcon("APP_D"), "Занести", this);
+    butSave_->setObjectName("ButSave");
+    butSave_->setAutoDefault(false);
+    butSave_->setEnabled(false);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    auto* hint1 = new QLabel("  Двойнной клик на строке - установить/снять метку", status);
+    hint1->setFixedWidth(400);
+    hint1->setStyleSheet("color: rgb(64,64,64);");
+    auto* hint2 = new QLabel("  Клавиша Esc - Прервать операцию", status);
+    hint2->setFixedWidth(250);
+    hint2->setStyleSheet("color: rgb(128,0,0);");
+    status->addWidget(hint1);
+    status->addWidget(hint2);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSel);
+    top->addWidget(cboDrive_);
+    top->addWidget(butScan_);
+    top->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lbl1_);
+    bottom->addStretch();
+    bottom->addWidget(butSave_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTit);
+    layout->addLayout(top);
+    layout->addWidget(grid_);
+    layout->addLayout(bottom);
+    layout->addStretch();
+    layout->addWidget(status);
+    layout->setContentsMargins(0, 6, 0, 0);
+
+    // Esc only asks a running search to stop; it never closes the window.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { state_.escape(); });
+
+    connect(butScan_, &QPushButton::clicked, this, &WinScanWindow::readExe);
+    connect(butSave_, &QPushButton::clicked, this, &WinScanWindow::exeToKart);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+            return;
+        }
+        const std::size_t next = toggleMark(rows_, static_cast<std::size_t>(row));
+        showRow(row);
+        grid_->selectRow(static_cast<int>(next));
+    });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        sortRows(rows_, section + 1);
+        reload();
+        if (!rows_.empty()) {
+            grid_->selectRow(0);
+        }
+    });
+}
+
+void WinScanWindow::readExe() {
+    if (state_.scanning) {
+        return;
+    }
+    butSave_->setEnabled(false);
+    butScan_->setEnabled(false);
+    WindowProgress progress(lbl1_);
+    std::vector<ScanRow> rows =
+        READEXE(ctx_, state_, progress, setup_, cboDrive_->currentText().toStdString());
+    rows_ = std::move(rows);
+    const QString total = lbl1_->text();
+    reload();
+    lbl1_->setText(total);
+    butScan_->setEnabled(true);
+    butSave_->setEnabled(true);
+}
+
+void WinScanWindow::exeToKart() {
+    const auto added = EXETOKART(ctx_, rows_);
+    if (!added.empty()) {
+        emit softRowsAdded(static_cast<int>(added.size()));
+    }
+}
+
+void WinScanWindow::showRow(int row) {
+    const ScanRow& r = rows_[static_cast<std::size_t>(row)];
+    auto* mark = new QTableWidgetItem(markIcon(r.mark != 0), QString());
+    mark->setData(Qt::UserRole, r.mark);
+    grid_->setItem(row, 0, mark);
+    const std::string* texts[6] = {&r.description, &r.company,  &r.folder,
+                                   &r.fileName,    &r.sizeText, &r.dateText};
+    for (int c = 0; c < 6; ++c) {
+        auto* item = new QTableWidgetItem(qs(*texts[c]));
+        if (c == 4) {
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else if (c == 5) {
+            item->setTextAlignment(Qt::AlignCenter);
+        }
+        grid_->setItem(row, c + 1, item);
+    }
+}
+
+void WinScanWindow::reload() {
+    grid_->setUpdatesEnabled(false);
+    grid_->clearContents();
+    grid_->setRowCount(static_cast<int>(rows_.size()));
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
+        showRow(i);
+    }
+    grid_->setUpdatesEnabled(true);
+}
+
+void WinScanWindow::closeEvent(QCloseEvent* event) {
+    if (state_.scanning) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void WinScanWindow::reject() {
+    if (state_.scanning) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void READPORTABLE(Context& ctx, const DriveList& drives, QWidget* parent,
+                  std::function<void(int)> onAdded) {
+    const std::vector<std::string> items = driveItems(ctx, drives);
+    WinScanWindow w(ctx, ScanSetup{&drives}, items, parent);
+    if (onAdded) {
+        QObject::connect(&w, &WinScanWindow::softRowsAdded, &w, onAdded);
+    }
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        w.move(screen->availableGeometry().center() - w.rect().center());
+    }
+    w.exec();
+}
+
+}  // namespace kvq::collect

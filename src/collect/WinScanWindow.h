@@ -1,0 +1,61 @@
+#pragma once
+// WinScan: the user picks a drive, the scan lists the programs found on it, the marked rows go
+// to the card's software list.
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collect/ExeScan.h"
+#include "core/Context.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kvq::collect {
+
+class WinScanWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    WinScanWindow(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
+                  QWidget* parent = nullptr);
+
+    const std::vector<ScanRow>& rows() const { return rows_; }
+    const ScanState& state() const { return state_; }
+
+    // The actions of "Сканировать" and "Занести".
+    void readExe();
+    void exeToKart();
+
+  signals:
+    // Rows appended to ctx.ASOFT: the last `count` of it.
+    void softRowsAdded(int count);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    void reload();
+    void showRow(int row);
+
+    Context& ctx_;
+    ScanSetup setup_;
+    ScanState state_;
+    std::vector<ScanRow> rows_;
+    QComboBox* cboDrive_ = nullptr;
+    QPushButton* butScan_ = nullptr;
+    QPushButton* butSave_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QLabel* lbl1_ = nullptr;
+};
+
+// Builds the drive items, shows WinScan modally and returns when it is closed. onAdded runs
+// after every "Занести" that added rows, with their number.
+void READPORTABLE(Context& ctx, const DriveList& drives, QWidget* parent = nullptr,
+                  std::function<void(int)> onAdded = {});
+
+}  // namespace kvq::collect
