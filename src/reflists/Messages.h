@@ -7,8 +7,7 @@ namespace kvq::reflists::msg {
 inline constexpr std::string_view kTypeHasModels = "Тип содержит модели. Удалять нельзя";
 inline constexpr std::string_view kNoCodeLeft =
     "В справочнике не осталось свободных кодов. Новую запись добавить нельзя";
-inline constexpr std::string_view kNoTypeForModel =
-    "Нет ни одного типа оборудования. Сначала добавьте тип оборудования";
+inline constexpr std::string_view kNoTypeForModel = "Сначала добавьте и выберите тип оборудования";
 
 inline constexpr std::string_view kHint =
     "Правая кнопка мыши  на таблице - вызов контекстного меню";
