@@ -158,25 +158,42 @@ class PeImage {
         return true;
     }
 
-    // Reads len bytes at a relative virtual address; the whole range must lie in the raw data
-    // of one section.
-    bool readRva(std::uint64_t rva, std::span<std::uint8_t> out) const {
+    // The file offset of len bytes at a relative virtual address; the whole range must lie in
+    // the raw data of one section and inside the file.
+    std::optional<std::uint64_t> fileOffset(std::uint64_t rva, std::uint64_t len) const {
         for (const Section& s : sections_) {
             const std::uint64_t span = s.virtualSize != 0 ? s.virtualSize : s.rawSize;
             if (rva < s.virtualAddress || rva - s.virtualAddress >= span) {
                 continue;
             }
             const std::uint64_t delta = rva - s.virtualAddress;
-            if (delta > s.rawSize || out.size() > s.rawSize - delta) {
-                return false;  // not backed by the file
+            if (delta > s.rawSize || len > s.rawSize - delta) {
+                return std::nullopt;  // not backed by the file
             }
-            return src_.read(std::uint64_t{s.rawOffset} + delta, out);
+            const std::uint64_t at = std::uint64_t{s.rawOffset} + delta;
+            if (at > src_.size() || len > src_.size() - at) {
+                return std::nullopt;
+            }
+            return at;
         }
-        return false;
+        return std::nullopt;
+    }
+
+    bool readRva(std::uint64_t rva, std::span<std::uint8_t> out) const {
+        const auto at = fileOffset(rva, out.size());
+        return at && src_.read(*at, out);
+    }
+
+    // Checked before anything is allocated for the range.
+    bool fitsResource(std::uint64_t offset, std::uint64_t len) const {
+        return fileOffset(std::uint64_t{resourceRva_} + offset, len).has_value();
+    }
+    bool fitsRva(std::uint64_t rva, std::uint64_t len) const {
+        return fileOffset(rva, len).has_value();
     }
 
     // Reads within the resource directory, at an offset from its start.
-    bool readResource(std::uint32_t offset, std::span<std::uint8_t> out) const {
+    bool readResource(std::uint64_t offset, std::span<std::uint8_t> out) const {
         return readRva(std::uint64_t{resourceRva_} + offset, out);
     }
 
@@ -200,8 +217,11 @@ std::optional<std::vector<DirEntry>> readDirectory(const PeImage& pe, std::uint3
         return std::nullopt;
     }
     const std::size_t count = std::size_t{u16(&head[12])} + u16(&head[14]);
+    if (!pe.fitsResource(std::uint64_t{offset} + 16, count * 8)) {
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(count * 8);
-    if (offset > UINT32_MAX - 16 || !pe.readResource(offset + 16, bytes)) {
+    if (!pe.readResource(std::uint64_t{offset} + 16, bytes)) {
         return std::nullopt;
     }
     std::vector<DirEntry> entries;
@@ -273,7 +293,11 @@ std::vector<std::uint8_t> findVersion(const ByteSource& src) {
     if (dataSize < 6) {
         return {};
     }
-    std::vector<std::uint8_t> raw(std::min<std::size_t>(dataSize, kMaxVersionResource));
+    const std::size_t want = std::min<std::size_t>(dataSize, kMaxVersionResource);
+    if (!pe.fitsRva(dataRva, want)) {
+        return {};
+    }
+    std::vector<std::uint8_t> raw(want);
     if (!pe.readRva(dataRva, raw)) {
         return {};
     }
