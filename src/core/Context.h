@@ -88,6 +88,12 @@ struct Context {
     std::vector<std::string> AFLD;
     std::string CPAR1;
 
+    // Reference lists (reflists): shared by name by the windows that build them with
+    // SPISTOARRAY while they are open: equipment types, all models, kinds of service work.
+    RefList ASPISOBT;
+    RefList ASPISOBM;
+    RefList ASPSRVC;
+
     // Insert toggle of the text boxes: on from the start.
     bool insertMode = true;
 
