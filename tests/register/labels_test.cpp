@@ -2,6 +2,7 @@
 // the refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +109,24 @@ TEST_F(LabelsTest, MoreMarkedComputersThanBlocks) {
     EXPECT_NE(out.find("B2: INV-1"), std::string::npos);
     EXPECT_EQ(out.find("INV-4"), std::string::npos);  // dropped without a message
     EXPECT_TRUE(ws.dialogs->boxes.empty());
+}
+
+TEST_F(LabelsTest, ShippedTemplateTakesThreeOfEight) {
+    fs::copy_file(fs::path(KVQ_SOURCE_DIR) / "resources/blank/lblcomp.rtf",
+                  ws.ctx.PATHBLANK / "lblcomp.rtf");
+    auto& comp = ws.ctx.db.table("COMP");
+    comp.go(1);
+    comp.set("S_BLOK", std::string("Блок 1"));
+    ASSERT_TRUE(LABELCOMP(ws.ctx));
+    EXPECT_TRUE(ws.dialogs->boxes.empty());  // every tag of the template is known
+    const std::string out = readFile(output());
+    for (const char* id : {"c4000000003", "c4000000001", "c4000000004"}) {
+        EXPECT_NE(out.find(id), std::string::npos) << id;
+    }
+    for (const char* tag : {"S_BLOK", "INV_N", "CABIN_", "OTV_L", "COMP_NAME", "IDCOMP", "TODAY"}) {
+        EXPECT_EQ(out.find(tag), std::string::npos) << tag;
+    }
+    EXPECT_EQ(std::count(out.begin(), out.end(), '['), 0);
 }
 
 TEST_F(LabelsTest, RefusalsWriteNothing) {
