@@ -1,0 +1,298 @@
+#include "common/Container.h"
+
+#include <algorithm>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "common/AtomicFile.h"
+#include "common/Lzss.h"
+#include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
+
+namespace kvq::common {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCommentName = "CMNT";
+constexpr std::uint64_t kMaxDescriptor = 99999999;  // 8 digits
+constexpr size_t kBlock = 65536;
+
+// Copies exactly n bytes; false when the source ends first or a write fails.
+bool copyBytes(std::istream& in, std::ostream& out, std::uint64_t n) {
+    std::string buf(kBlock, '\0');
+    while (n > 0) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(n, kBlock));
+        in.read(buf.data(), want);
+        if (in.gcount() != want) {
+            return false;
+        }
+        out.write(buf.data(), want);
+        if (!out) {
+            return false;
+        }
+        n -= static_cast<std::uint64_t>(want);
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> streamSize(std::istream& in) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (end < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(end);
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Parts of s between separators; runs of separators count as one, no empty part is made.
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t end = std::min(s.find(sep, pos), s.size());
+        if (end > pos) {
+            parts.push_back(s.substr(pos, end - pos));
+        }
+        pos = end + 1;
+    }
+    return parts;
+}
+
+// The entries of a container, or nothing.
+std::optional<std::vector<DescrEntry>> open(std::ifstream& in, const fs::path& container) {
+    in.open(container, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const auto d = readDescriptorLength(in);
+    if (!d) {
+        return std::nullopt;
+    }
+    return READDESCR(in, *d);
+}
+
+}  // namespace
+
+bool isBareFileName(std::string_view name) {
+    if (text::rtrim(name).empty() || name == "." || name == "..") {
+        return false;
+    }
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::uint64_t> readDescriptorLength(std::istream& in) {
+    in.clear();
+    in.seekg(0);
+    char field[8];
+    in.read(field, 8);
+    if (in.gcount() != 8) {
+        return std::nullopt;
+    }
+    std::string_view s(field, 8);
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos || !allDigits(s.substr(first))) {
+        return std::nullopt;
+    }
+    return text::leadingNumber(s);
+}
+
+std::optional<std::vector<DescrEntry>> READDESCR(std::istream& in, std::uint64_t d) {
+    const auto fileSize = streamSize(in);
+    if (!fileSize || d == 0 || d > kMaxDescriptor || 8 + d > *fileSize) {
+        return std::nullopt;
+    }
+    std::string raw(static_cast<size_t>(d), '\0');
+    in.seekg(8);
+    in.read(raw.data(), static_cast<std::streamsize>(d));
+    if (static_cast<std::uint64_t>(in.gcount()) != d) {
+        return std::nullopt;
+    }
+    std::vector<DescrEntry> entries;
+    std::uint64_t offset = 8 + d;
+    for (std::string_view entry : split(raw, '^')) {
+        const auto parts = split(entry, '#');
+        // A size longer than 19 digits cannot fit the file anyway.
+        if (parts.size() != 2 || !allDigits(parts[1]) || parts[1].size() > 19) {
+            return std::nullopt;
+        }
+        const std::uint64_t size = text::leadingNumber(parts[1]);
+        if (size > *fileSize - offset) {
+            return std::nullopt;
+        }
+        const bool first = entries.empty();
+        if (first ? parts[0] != kCommentName : !isBareFileName(parts[0])) {
+            return std::nullopt;
+        }
+        entries.push_back({text::fromCp1251(parts[0]), offset, size});
+        offset += size;
+    }
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
+                      const std::vector<fs::path>& files, bool compress, std::string_view comment) {
+    auto fail = [](std::string why) { return MergeResult{false, std::move(why)}; };
+
+    // Names first: the format cannot carry "#", "^", an empty name, two equal names or a
+    // character outside the code page, and a reader would lose such a member.
+    std::vector<std::string> names;
+    for (const fs::path& f : files) {
+        const std::string name = f.filename().string();
+        if (!isBareFileName(name) || name.find_first_of("#^") != std::string::npos ||
+            text::equalTrimmed(name, kCommentName) ||
+            text::fromCp1251(text::toCp1251(name)) != name) {
+            return fail("name not allowed in a container: " + name);
+        }
+        for (const std::string& other : names) {
+            if (text::equalTrimmed(other, name)) {
+                return fail("two members named " + name);
+            }
+        }
+        names.push_back(name);
+    }
+
+    const fs::path folder = scratchFolder.empty() ? fs::temp_directory_path() : scratchFolder;
+    ScratchFile scratch(folder);
+    if (!scratch.ok()) {
+        return fail("cannot create a scratch file in " + folder.string());
+    }
+
+    const std::string cmnt = text::toCp1251(comment);
+    std::string descriptor = std::string(kCommentName) + "#" + std::to_string(cmnt.size()) + "^";
+    std::uint64_t stored = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::error_code ec;
+        if (!fs::is_regular_file(files[i], ec)) {
+            return fail("not a file: " + files[i].string());
+        }
+        const std::uint64_t size = fs::file_size(files[i], ec);
+        std::ifstream in(files[i], std::ios::binary);
+        if (ec || !in) {
+            return fail("cannot read " + files[i].string());
+        }
+        std::uint64_t memberSize = size;
+        if (compress) {
+            const auto n = lzss::compressStream(in, size, scratch.stream());
+            if (!n) {
+                return fail("cannot compress " + files[i].string());
+            }
+            memberSize = *n;
+        } else if (!copyBytes(in, scratch.stream(), size)) {
+            return fail("cannot read " + files[i].string());
+        }
+        stored += memberSize;
+        descriptor += text::toCp1251(names[i]) + "#" + std::to_string(memberSize) + "^";
+    }
+    if (descriptor.size() > kMaxDescriptor) {
+        return fail("too many members for one container");
+    }
+    scratch.stream().flush();
+    if (!scratch.stream()) {
+        return fail("cannot write the scratch file " + scratch.path().string());
+    }
+
+    AtomicFile out(container);
+    if (!out.ok()) {
+        return fail("cannot create " + container.string());
+    }
+    std::ostream& os = out.stream();
+    os << text::padLeft(std::to_string(descriptor.size()), 8) << descriptor << cmnt;
+    scratch.stream().seekg(0);
+    if (!os || !copyBytes(scratch.stream(), os, stored) || !out.commit()) {
+        return fail("cannot write " + container.string());
+    }
+    return {true, {}};
+}
+
+std::optional<std::string> EXTRFILE(const fs::path& container) {
+    std::ifstream in;
+    const auto entries = open(in, container);
+    if (!entries) {
+        return std::nullopt;
+    }
+    const DescrEntry& c = entries->front();
+    std::string bytes(static_cast<size_t>(c.size), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(c.offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(c.size));
+    if (static_cast<std::uint64_t>(in.gcount()) != c.size) {
+        return std::nullopt;
+    }
+    return text::fromCp1251(bytes);
+}
+
+ExtractResult EXTRFILE(const fs::path& container,
+                       const std::optional<std::vector<std::string>>& names, bool decompress,
+                       const fs::path& destination) {
+    std::ifstream in;
+    const auto entries = open(in, container);
+    if (!entries) {
+        return {ExtractStatus::NotAContainer, {}};
+    }
+    std::vector<const DescrEntry*> wanted;
+    if (!names) {
+        for (size_t i = 1; i < entries->size(); ++i) {
+            wanted.push_back(&(*entries)[i]);
+        }
+    } else {
+        for (const std::string& name : *names) {
+            const auto hit = std::find_if(entries->begin(), entries->end(), [&](const auto& e) {
+                return text::equalTrimmed(e.name, name);
+            });
+            if (hit == entries->end()) {
+                return {ExtractStatus::MissingMember, name};
+            }
+            wanted.push_back(&*hit);
+        }
+    }
+
+    // Every member goes to a temporary file first; only when all of them are whole are they
+    // renamed into place.
+    const fs::path folder = destination.empty() ? fs::path(".") : destination;
+    std::vector<std::unique_ptr<AtomicFile>> outputs;
+    for (const DescrEntry* e : wanted) {
+        auto out = std::make_unique<AtomicFile>(folder / e->name);
+        if (!out->ok()) {
+            return {ExtractStatus::WriteFailed, e->name};
+        }
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(e->offset));
+        if (decompress) {
+            const lzss::Unpack status = lzss::decompressStream(in, e->size, out->stream());
+            if (status == lzss::Unpack::WriteFailed) {
+                return {ExtractStatus::WriteFailed, e->name};
+            }
+            if (status != lzss::Unpack::Ok) {
+                return {ExtractStatus::BadMember, e->name};
+            }
+        } else if (!copyBytes(in, out->stream(), e->size)) {
+            return {ExtractStatus::WriteFailed, e->name};
+        }
+        if (!out->close()) {
+            return {ExtractStatus::WriteFailed, e->name};
+        }
+        outputs.push_back(std::move(out));
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!outputs[i]->commit()) {
+            return {ExtractStatus::WriteFailed, wanted[i]->name};
+        }
+    }
+    return {ExtractStatus::Ok, {}};
+}
+
+}  // namespace kvq::common

@@ -1,0 +1,472 @@
+#include "common/Lzss.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+#include "common/AtomicFile.h"
+
+namespace kvq::common::lzss {
+
+namespace {
+
+constexpr int N = kWindow;
+constexpr int F = kMaxMatch;
+constexpr int kThreshold = 2;  // a match must be longer than this
+constexpr int kNil = N;        // "no node"; also a harmless slot for writes through it
+constexpr int kStart = N - F;  // first write position of the ring
+constexpr size_t kBlock = 8192;
+
+// --- byte sources and sinks -------------------------------------------------------------------
+
+class MemorySource {
+  public:
+    explicit MemorySource(std::string_view s)
+        : p_(reinterpret_cast<const unsigned char*>(s.data())), end_(p_ + s.size()) {}
+    bool next(unsigned char& c) {
+        if (p_ == end_) {
+            return false;
+        }
+        c = *p_++;
+        return true;
+    }
+    bool failed() const { return false; }
+
+  private:
+    const unsigned char* p_;
+    const unsigned char* end_;
+};
+
+// Reads at most `limit` bytes of a stream in blocks.
+class StreamSource {
+  public:
+    StreamSource(std::istream& in, std::uint64_t limit) : in_(in), left_(limit), buf_(kBlock) {}
+    bool next(unsigned char& c) {
+        if (pos_ == len_ && !refill()) {
+            return false;
+        }
+        c = buf_[pos_++];
+        return true;
+    }
+    // True when the stream ended before the limit.
+    bool failed() const { return failed_; }
+    // True when nothing of the limit is left.
+    bool exhausted() const { return left_ == 0 && pos_ == len_; }
+
+  private:
+    bool refill() {
+        if (left_ == 0) {
+            return false;
+        }
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(left_, kBlock));
+        in_.read(reinterpret_cast<char*>(buf_.data()), want);
+        const auto got = in_.gcount();
+        if (got <= 0) {
+            failed_ = true;
+            left_ = 0;
+            return false;
+        }
+        if (got < want) {
+            failed_ = true;
+        }
+        left_ = got < want ? 0 : left_ - static_cast<std::uint64_t>(got);
+        pos_ = 0;
+        len_ = static_cast<size_t>(got);
+        return true;
+    }
+
+    std::istream& in_;
+    std::uint64_t left_;
+    std::vector<unsigned char> buf_;
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    bool failed_ = false;
+};
+
+class StringSink {
+  public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void put(const unsigned char* p, size_t n) { out_.append(reinterpret_cast<const char*>(p), n); }
+    void put(unsigned char c) { out_.push_back(static_cast<char>(c)); }
+    std::uint64_t count() const { return out_.size(); }
+
+  private:
+    std::string& out_;
+};
+
+class StreamSink {
+  public:
+    explicit StreamSink(std::ostream& out) : out_(out) { buf_.reserve(kBlock); }
+    ~StreamSink() { flush(); }
+    void put(const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            put(p[i]);
+        }
+    }
+    void put(unsigned char c) {
+        buf_.push_back(static_cast<char>(c));
+        ++count_;
+        if (buf_.size() == kBlock) {
+            flush();
+        }
+    }
+    std::uint64_t count() const { return count_; }
+    bool flush() {
+        if (!buf_.empty()) {
+            out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+            buf_.clear();
+        }
+        return out_.good();
+    }
+
+  private:
+    std::ostream& out_;
+    std::string buf_;
+    std::uint64_t count_ = 0;
+};
+
+void putHeader(std::uint32_t length, auto& sink) {
+    const unsigned char h[4] = {static_cast<unsigned char>(length & 0xFF),
+                                static_cast<unsigned char>((length >> 8) & 0xFF),
+                                static_cast<unsigned char>((length >> 16) & 0xFF),
+                                static_cast<unsigned char>((length >> 24) & 0xFF)};
+    sink.put(h, 4);
+}
+
+// --- encoder ----------------------------------------------------------------------------------
+
+// The ring with its continuation, and one binary search tree per first byte over ring
+// positions. Indexes N+1..N+256 are the roots; a root's right child is its tree.
+class Encoder {
+  public:
+    Encoder() {
+        ring_.fill(' ');
+        rson_.fill(kNil);
+        lson_.fill(kNil);
+        dad_.fill(kNil);
+    }
+
+    template <class Source, class Sink>
+    void run(Source& in, Sink& out) {
+        int s = 0;
+        int r = kStart;
+        int len = 0;
+        unsigned char c = 0;
+        while (len < F && in.next(c)) {
+            ring_[r + len++] = c;
+        }
+        if (len == 0) {
+            return;
+        }
+        for (int i = 1; i <= F; ++i) {
+            insert(r - i);
+        }
+        insert(r);
+
+        unsigned char group[1 + 2 * 8];
+        size_t groupLen = 1;
+        unsigned mask = 1;
+        group[0] = 0;
+        do {
+            if (matchLength_ > len) {
+                matchLength_ = len;
+            }
+            if (matchLength_ <= kThreshold) {
+                matchLength_ = 1;
+                group[0] |= static_cast<unsigned char>(mask);
+                group[groupLen++] = ring_[r];
+            } else {
+                group[groupLen++] = static_cast<unsigned char>(matchPosition_ & 0xFF);
+                group[groupLen++] = static_cast<unsigned char>(((matchPosition_ >> 4) & 0xF0) |
+                                                               (matchLength_ - (kThreshold + 1)));
+            }
+            mask <<= 1;
+            if (mask == 0x100) {
+                out.put(group, groupLen);
+                group[0] = 0;
+                groupLen = 1;
+                mask = 1;
+            }
+            const int step = matchLength_;
+            int i = 0;
+            for (; i < step && in.next(c); ++i) {
+                remove(s);
+                ring_[s] = c;
+                if (s < F - 1) {
+                    ring_[s + N] = c;
+                }
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                insert(r);
+            }
+            for (; i < step; ++i) {
+                remove(s);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                if (--len > 0) {
+                    insert(r);
+                }
+            }
+        } while (len > 0);
+        if (groupLen > 1) {
+            out.put(group, groupLen);
+        }
+    }
+
+  private:
+    void insert(int r) {
+        const unsigned char* key = &ring_[r];
+        int p = N + 1 + key[0];
+        int cmp = 1;
+        rson_[r] = lson_[r] = kNil;
+        matchLength_ = 0;
+        for (;;) {
+            if (cmp >= 0) {
+                if (rson_[p] != kNil) {
+                    p = rson_[p];
+                } else {
+                    rson_[p] = r;
+                    dad_[r] = p;
+                    return;
+                }
+            } else {
+                if (lson_[p] != kNil) {
+                    p = lson_[p];
+                } else {
+                    lson_[p] = r;
+                    dad_[r] = p;
+                    return;
+                }
+            }
+            int i = 1;
+            for (; i < F; ++i) {
+                cmp = static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]);
+                if (cmp != 0) {
+                    break;
+                }
+            }
+            if (i > matchLength_) {
+                matchPosition_ = p;
+                matchLength_ = i;
+                if (i >= F) {
+                    break;
+                }
+            }
+        }
+        // Equal in all 18 bytes: the new node takes the old one's place.
+        dad_[r] = dad_[p];
+        lson_[r] = lson_[p];
+        rson_[r] = rson_[p];
+        dad_[lson_[p]] = r;
+        dad_[rson_[p]] = r;
+        if (rson_[dad_[p]] == p) {
+            rson_[dad_[p]] = r;
+        } else {
+            lson_[dad_[p]] = r;
+        }
+        dad_[p] = kNil;
+    }
+
+    void remove(int p) {
+        if (dad_[p] == kNil) {
+            return;
+        }
+        int q;
+        if (rson_[p] == kNil) {
+            q = lson_[p];
+        } else if (lson_[p] == kNil) {
+            q = rson_[p];
+        } else {
+            q = lson_[p];
+            if (rson_[q] != kNil) {
+                do {
+                    q = rson_[q];
+                } while (rson_[q] != kNil);
+                rson_[dad_[q]] = lson_[q];
+                dad_[lson_[q]] = dad_[q];
+                lson_[q] = lson_[p];
+                dad_[lson_[p]] = q;
+            }
+            rson_[q] = rson_[p];
+            dad_[rson_[p]] = q;
+        }
+        dad_[q] = dad_[p];
+        if (rson_[dad_[p]] == p) {
+            rson_[dad_[p]] = q;
+        } else {
+            lson_[dad_[p]] = q;
+        }
+        dad_[p] = kNil;
+    }
+
+    std::array<unsigned char, N + F - 1> ring_;
+    std::array<int, N + 257> lson_;
+    std::array<int, N + 257> rson_;
+    std::array<int, N + 257> dad_;
+    int matchPosition_ = 0;
+    int matchLength_ = 0;
+};
+
+// --- decoder ----------------------------------------------------------------------------------
+
+// Decodes the stream after the header; stops once more than `expected` bytes would come out.
+template <class Source, class Sink>
+Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
+    std::array<unsigned char, N> ring;
+    ring.fill(' ');
+    int r = kStart;
+    std::uint64_t produced = 0;
+    auto emit = [&](unsigned char c) {
+        out.put(c);
+        ring[r] = c;
+        r = (r + 1) & (N - 1);
+        ++produced;
+    };
+    unsigned char flags = 0;
+    unsigned char b1 = 0;
+    unsigned char b2 = 0;
+    bool more = true;
+    while (more && in.next(flags)) {
+        for (int bit = 0; bit < 8 && more; ++bit) {
+            if (!in.next(b1)) {
+                more = false;
+            } else if (flags & (1u << bit)) {
+                if (produced == expected) {
+                    return Unpack::TooLong;
+                }
+                emit(b1);
+            } else if (!in.next(b2)) {
+                more = false;
+            } else {
+                const int pos = b1 | ((b2 & 0xF0) << 4);
+                const int length = (b2 & 0x0F) + kThreshold + 1;
+                if (produced + static_cast<std::uint64_t>(length) > expected) {
+                    return Unpack::TooLong;
+                }
+                for (int k = 0; k < length; ++k) {
+                    emit(ring[(pos + k) & (N - 1)]);
+                }
+            }
+        }
+    }
+    if (in.failed()) {
+        return Unpack::ReadFailed;
+    }
+    return produced < expected ? Unpack::Truncated : Unpack::Ok;
+}
+
+template <class Source>
+std::optional<std::uint32_t> readHeader(Source& in) {
+    unsigned char h[4];
+    for (auto& b : h) {
+        if (!in.next(b)) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(h[0]) | (static_cast<std::uint32_t>(h[1]) << 8) |
+           (static_cast<std::uint32_t>(h[2]) << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
+}
+
+}  // namespace
+
+std::string compress(std::string_view data) {
+    std::string out;
+    if (data.size() > kMaxLength) {
+        return out;
+    }
+    out.reserve(4 + data.size() / 2);
+    StringSink sink(out);
+    putHeader(static_cast<std::uint32_t>(data.size()), sink);
+    MemorySource in(data);
+    auto enc = std::make_unique<Encoder>();
+    enc->run(in, sink);
+    return out;
+}
+
+Decoded decompress(std::string_view packed) {
+    Decoded d;
+    MemorySource in(packed);
+    const auto expected = readHeader(in);
+    if (!expected) {
+        d.status = Unpack::NoHeader;
+        return d;
+    }
+    StringSink sink(d.data);
+    d.status = decode(in, *expected, sink);
+    return d;
+}
+
+std::optional<std::uint64_t> compressStream(std::istream& in, std::uint64_t length,
+                                            std::ostream& out) {
+    if (length > kMaxLength) {
+        return std::nullopt;
+    }
+    StreamSink sink(out);
+    putHeader(static_cast<std::uint32_t>(length), sink);
+    StreamSource src(in, length);
+    auto enc = std::make_unique<Encoder>();
+    enc->run(src, sink);
+    if (src.failed() || !src.exhausted() || !sink.flush()) {
+        return std::nullopt;
+    }
+    return sink.count();
+}
+
+Unpack decompressStream(std::istream& in, std::uint64_t packedLength, std::ostream& out) {
+    StreamSource src(in, packedLength);
+    const auto expected = readHeader(src);
+    if (!expected) {
+        return src.failed() && packedLength >= 4 ? Unpack::ReadFailed : Unpack::NoHeader;
+    }
+    StreamSink sink(out);
+    const Unpack status = decode(src, *expected, sink);
+    if (!sink.flush()) {
+        return Unpack::WriteFailed;
+    }
+    return status;
+}
+
+bool compressFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(source, ec);
+    if (ec) {
+        return false;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    AtomicFile out(target);
+    if (!out.ok() || !compressStream(in, size, out.stream())) {
+        return false;
+    }
+    return out.commit();
+}
+
+Unpack decompressFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(source, ec);
+    if (ec) {
+        return Unpack::ReadFailed;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        return Unpack::ReadFailed;
+    }
+    AtomicFile out(target);
+    if (!out.ok()) {
+        return Unpack::WriteFailed;
+    }
+    const Unpack status = decompressStream(in, size, out.stream());
+    if (status != Unpack::Ok) {
+        return status;
+    }
+    return out.commit() ? Unpack::Ok : Unpack::WriteFailed;
+}
+
+}  // namespace kvq::common::lzss

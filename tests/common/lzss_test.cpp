@@ -1,0 +1,229 @@
+#include "common/Lzss.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+using namespace kvq::common;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
+}
+
+std::string header(std::uint32_t n) {
+    return bytes({static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF),
+                  static_cast<int>((n >> 16) & 0xFF), static_cast<int>(n >> 24)});
+}
+
+std::string repeat(std::string_view s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+std::string hex(std::string_view s) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) {
+        c = static_cast<char>(gen() & 0xFF);
+    }
+    return s;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::filesystem::path& p, std::string_view data) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+}  // namespace
+
+// Streams worked out by hand from the encoder's rules: ring of blanks, write position 2030,
+// first longest match wins, a match cut to the bytes left.
+TEST(Lzss, CompressesToTheExactStream) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string stream;  // after the header
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", ""},
+        {"one byte", "x", bytes({0x01, 0x78})},
+        {"abc", "abc", bytes({0x07, 0x61, 0x62, 0x63})},
+        // One match of 18 taken from the blank window at 2012.
+        {"18 blanks", std::string(18, ' '), bytes({0x00, 0xDC, 0x7F})},
+        // Three blanks: the window's match cut to the 3 bytes there are.
+        {"3 blanks", "   ", bytes({0x00, 0xDC, 0x70})},
+        // A match at 2030 of length 15 that overlaps its own output.
+        {"abc x6", repeat("abc", 6), bytes({0x07, 0x61, 0x62, 0x63, 0xEE, 0x7C})},
+        {"29 a", std::string(29, 'a'), bytes({0x01, 0x61, 0xEE, 0x7F, 0xF9, 0x77})},
+        // Eight literals fill a group; the ninth item opens the next one.
+        {"9 literals", "abcdefghi",
+         bytes({0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x01, 'i'})},
+        // ab, then ab from 2030 twice: "abab" at 2030 len 4... worked out: literals a b, match
+        // 2030 length 4 (overlapping), then nothing left.
+        {"ababab", "ababab", bytes({0x03, 'a', 'b', 0xEE, 0x71})},
+    };
+    for (const auto& c : cases) {
+        const std::string packed = lzss::compress(c.input);
+        EXPECT_EQ(hex(packed), hex(header(static_cast<std::uint32_t>(c.input.size())) + c.stream))
+            << c.name;
+        const auto back = lzss::decompress(packed);
+        EXPECT_EQ(back.status, lzss::Unpack::Ok) << c.name;
+        EXPECT_EQ(back.data, c.input) << c.name;
+    }
+}
+
+TEST(Lzss, RoundTripsWhateverTheContent) {
+    std::string all256;
+    for (int i = 0; i < 256; ++i) {
+        all256.push_back(static_cast<char>(i));
+    }
+    std::string table;  // dbf-like: fixed-width records, mostly blanks
+    for (int i = 0; i < 500; ++i) {
+        std::string rec = " c4045" + std::to_string(378154 + i) + "  Иванов И.И.";
+        rec.resize(120, ' ');
+        table += rec;
+    }
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const std::vector<Case> cases = {
+        {"all 256 bytes", all256},
+        {"all 256 bytes x 20", repeat(all256, 20)},
+        {"run of 5000 zeros", std::string(5000, '\0')},
+        {"run of 2047 blanks", std::string(2047, ' ')},
+        {"run of 2049 blanks", std::string(2049, ' ')},
+        {"random 1", randomBytes(1, 1)},
+        {"random 2047", randomBytes(2047, 2)},
+        {"random 2048", randomBytes(2048, 3)},
+        {"random 2049", randomBytes(2049, 4)},
+        {"random 100000", randomBytes(100000, 5)},
+        {"period 2048", repeat(randomBytes(2048, 6), 4)},
+        {"period 2047", repeat(randomBytes(2047, 7), 4)},
+        {"period 2030", repeat(randomBytes(2030, 8), 4)},
+        {"period 17", repeat(randomBytes(17, 9), 300)},
+        {"table", table},
+    };
+    for (const auto& c : cases) {
+        const std::string packed = lzss::compress(c.input);
+        const auto back = lzss::decompress(packed);
+        EXPECT_EQ(back.status, lzss::Unpack::Ok) << c.name;
+        EXPECT_TRUE(back.data == c.input) << c.name;
+    }
+    // Repeats further back than the window cannot be found, nearer ones are.
+    EXPECT_LT(lzss::compress(repeat(randomBytes(2000, 10), 4)).size(), 2000u + 2000u / 2);
+    EXPECT_GT(lzss::compress(repeat(randomBytes(2100, 11), 4)).size(), 4u * 2100u);
+}
+
+TEST(Lzss, DecoderReportsStreamsThatDoNotMatchTheirHeader) {
+    const std::string packed = lzss::compress(repeat("abc", 6));  // 07 61 62 63 EE 7C
+    struct Case {
+        const char* name;
+        std::string input;
+        lzss::Unpack status;
+        std::string data;  // what was decoded up to the stop
+    };
+    const std::vector<Case> cases = {
+        {"no header", bytes({0x12, 0x00}), lzss::Unpack::NoHeader, ""},
+        {"header only, length 0", header(0), lzss::Unpack::Ok, ""},
+        {"header only, length 5", header(5), lzss::Unpack::Truncated, ""},
+        {"ends after the flag byte", header(18) + bytes({0x07}), lzss::Unpack::Truncated, ""},
+        {"ends inside a match", packed.substr(0, packed.size() - 1), lzss::Unpack::Truncated,
+         "abc"},
+        {"more bytes than the header", header(2) + bytes({0x07, 'a', 'b', 'c'}),
+         lzss::Unpack::TooLong, "ab"},
+        {"a match past the header", header(3) + bytes({0x00, 0xDC, 0x7F}), lzss::Unpack::TooLong,
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto d = lzss::decompress(c.input);
+        EXPECT_EQ(d.status, c.status) << c.name;
+        EXPECT_EQ(d.data, c.data) << c.name;
+    }
+}
+
+TEST(Lzss, FilesAreReplacedOnlyBySuccess) {
+    kvq::test::TempDir dir;
+    const auto src = dir / "src.dbf";
+    const auto packed = dir / "packed";
+    const auto out = dir / "out.dbf";
+    const std::string data = randomBytes(30000, 12) + std::string(3000, ' ');
+    writeFile(src, data);
+    ASSERT_TRUE(lzss::compressFile(src, packed));
+    EXPECT_EQ(readFile(packed), lzss::compress(data));
+    ASSERT_EQ(lzss::decompressFile(packed, out), lzss::Unpack::Ok);
+    EXPECT_TRUE(readFile(out) == data);
+
+    // A cut member leaves the existing destination alone.
+    const std::string whole = readFile(packed);
+    writeFile(packed, whole.substr(0, whole.size() / 2));
+    writeFile(out, "old");
+    EXPECT_EQ(lzss::decompressFile(packed, out), lzss::Unpack::Truncated);
+    EXPECT_EQ(readFile(out), "old");
+
+    // A missing source writes nothing.
+    EXPECT_FALSE(lzss::compressFile(dir / "missing", dir / "never"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never"));
+    EXPECT_EQ(lzss::decompressFile(dir / "missing", dir / "never"), lzss::Unpack::ReadFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir / "never"));
+
+    // Empty file: the header alone, and back.
+    writeFile(src, "");
+    ASSERT_TRUE(lzss::compressFile(src, packed));
+    EXPECT_EQ(readFile(packed), header(0));
+    ASSERT_EQ(lzss::decompressFile(packed, out), lzss::Unpack::Ok);
+    EXPECT_EQ(readFile(out), "");
+    // Nothing of the temporary files is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 3);
+}
+
+TEST(Lzss, StreamsAgreeWithMemory) {
+    const std::string data = repeat(randomBytes(3000, 13), 3);
+    std::istringstream in(data);
+    std::ostringstream out;
+    const auto n = lzss::compressStream(in, data.size(), out);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(out.str(), lzss::compress(data));
+    EXPECT_EQ(*n, out.str().size());
+    // An input shorter than announced is a failure.
+    std::istringstream shortIn(data.substr(0, 100));
+    std::ostringstream ignored;
+    EXPECT_FALSE(lzss::compressStream(shortIn, data.size(), ignored));
+}
