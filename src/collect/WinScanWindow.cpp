@@ -237,6 +237,16 @@ void WinScanWindow::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void WinScanWindow::keyPressEvent(QKeyEvent* event) {
+    // Esc reaching the window itself (no shortcut took it) must not close it either.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        state_.escape();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void WinScanWindow::reject() {
     if (state_.scanning) {
         return;
