@@ -1,0 +1,195 @@
+#include "shell/Import.h"
+
+#include <stdlib.h>
+
+#include <system_error>
+
+#include "platform/dbf/Workspace.h"
+#include "platform/text/Cp1251.h"
+#include "shell/ShippedTables.h"
+#include "shell/Tables.h"
+
+namespace kvq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lower case for the comparison of paths as Windows compares them (Latin and Cyrillic).
+std::u32string folded(const fs::path& p) {
+    std::u32string s = text::toU32(p.lexically_normal().generic_string());
+    while (s.size() > 1 && s.back() == U'/') {
+        s.pop_back();
+    }
+    for (char32_t& c : s) {
+        if ((c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я')) {
+            c += 32;
+        } else if (c == U'Ё') {
+            c = U'ё';
+        }
+    }
+    return s;
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return folded(a) == folded(b) || fs::equivalent(a, b, ec);
+}
+
+// A file of the folder by name, found without regard to case as Windows would find it.
+fs::path findFile(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (fs::is_regular_file(folder / name, ec)) {
+        return folder / name;
+    }
+    const auto want = folded(name);
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (folded(e.path().filename()) == want && e.is_regular_file(ec)) {
+            return e.path();
+        }
+    }
+    return {};
+}
+
+// The current files, kept aside while the tables are refilled.
+class Snapshot {
+  public:
+    ~Snapshot() {
+        if (!dir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+    }
+    bool take(const fs::path& scratch, const std::vector<fs::path>& files, std::string& error) {
+        std::error_code ec;
+        fs::create_directories(scratch, ec);
+        std::string pattern = (scratch / "import-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "нельзя создать папку в " + scratch.string();
+            return false;
+        }
+        dir_ = pattern;
+        for (const auto& f : files) {
+            fs::copy_file(f, dir_ / f.filename(), ec);
+            if (ec) {
+                error = f.string() + ": " + ec.message();
+                return false;
+            }
+            files_.push_back(f);
+        }
+        return true;
+    }
+    // Puts every file back, each whole: copied beside it, then renamed over it.
+    bool restore() {
+        bool ok = true;
+        for (const auto& f : files_) {
+            std::error_code ec;
+            const fs::path temp = f.parent_path() / (f.filename().string() + ".restore");
+            fs::copy_file(dir_ / f.filename(), temp, fs::copy_options::overwrite_existing, ec);
+            if (!ec) {
+                fs::rename(temp, f, ec);
+            }
+            ok = ok && !ec;
+        }
+        return ok;
+    }
+
+  private:
+    fs::path dir_;
+    std::vector<fs::path> files_;
+};
+
+}  // namespace
+
+void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
+    const auto folder = ctx.dialogs->chooseFolder(
+        {"Выбор папки с программой предыдущей версии для переноса данных", ctx.PATHAPP, {}});
+    if (!folder || folder->empty()) {
+        return;
+    }
+    const fs::path source = *folder / "DATA";
+    const std::string shown = folder->string();
+    if (sameFolder(source, ctx.PATHDATA)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Нельзя копировать");
+        return;
+    }
+    if (findFile(source, "comp.dbf").empty()) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Отсутствуют данные в " + shown);
+        return;
+    }
+    if (!ctx.dialogs->okCancel(ctx.CNAMEAPP,
+                               "Перенос данных из " + shown +
+                                   "\r\nПри переносе данных будут заменены база данных "
+                                   "оборудования и все справочники.")) {
+        return;
+    }
+    const auto refuse = [&](const std::string& why) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, why + "\nДанные не перенесены.");
+    };
+
+    // Every source table must be there and readable, and every current table open, before
+    // anything is emptied.
+    std::vector<fs::path> sources;
+    std::vector<fs::path> targets;
+    {
+        dbf::Workspace check;
+        for (const auto& t : shell::dataTables()) {
+            const fs::path file = findFile(source, t.file);
+            if (file.empty()) {
+                refuse("Отсутствует таблица " + (source / t.file).string());
+                return;
+            }
+            if (!check.tryOpen(file, t.alias, dbf::Access::SharedReadOnly)) {
+                refuse("Не удалось прочитать таблицу " + file.string() + "\n" + check.lastError());
+                return;
+            }
+            if (!ctx.db.isOpen(t.alias)) {
+                refuse("Таблица " + std::string(t.alias) + " не открыта");
+                return;
+            }
+            sources.push_back(file);
+            targets.push_back(ctx.db.table(t.alias).path());
+        }
+        check.closeAll();
+    }
+    Snapshot snapshot;
+    std::string error;
+    if (!snapshot.take(ctx.PATHTMP, targets, error)) {
+        refuse("Не удалось сохранить текущие таблицы: " + error);
+        return;
+    }
+
+    try {
+        for (size_t i = 0; i < shell::dataTables().size(); ++i) {
+            const char* alias = shell::dataTables()[i].alias;
+            dbf::Table& t = ctx.db.table(alias);
+            t.zap();
+            t.appendFrom(sources[i]);
+            if (std::string_view(alias) == "SCAB") {
+                // Every cabinet plan starts again at 400 x 300.
+                t.replaceAll("SIZE_W", 400.0);
+                t.replaceAll("SIZE_H", 300.0);
+            }
+        }
+    } catch (const std::exception& e) {
+        // Back to the tables as they were: closed, put back whole, opened again.
+        ctx.db.closeAll();
+        const bool restored = snapshot.restore();
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Ошибка переноса данных: " + std::string(e.what()) +
+                                            (restored ? "\nТаблицы восстановлены в прежнем виде."
+                                                      : "\nТаблицы не удалось восстановить."));
+        OPENAPPDATA(ctx, ctx.PATHDATA);
+        if (refreshList && ctx.db.isOpen("COMP")) {
+            refreshList();
+        }
+        return;
+    }
+
+    ctx.dialogs->information(ctx.CNAMEAPP, "Данные перенесены в версию " + ctx.CVER);
+    ctx.db.select("COMP").go(1);
+    if (refreshList) {
+        refreshList();
+    }
+}
+
+}  // namespace kvq

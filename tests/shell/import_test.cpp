@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dbf/Workspace.h"
+#include "shell/Import.h"
+#include "shell/ShippedTables.h"
+#include "shell/Tables.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using kvq::dbf::FieldType;
+
+namespace {
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void addNamed(const fs::path& file, const char* alias, const std::vector<std::string>& ids,
+              const char* field = "ID_") {
+    kvq::dbf::Workspace ws;
+    auto& t = ws.open(file, alias);
+    for (const auto& id : ids) {
+        t.appendBlank();
+        t.set(field, id);
+    }
+}
+
+// The running installation (tables open) and an older one beside it.
+struct Installs {
+    kvq::test::TempDir dir;
+    kvq::Context ctx;
+    kvq::test::ScriptedDialogs* boxes;
+    fs::path old;
+
+    Installs() {
+        const fs::path app = dir / "Kestrova-VQ";
+        kvq::shell::writeShippedData(app / "DATA");
+        kvq::shell::writeShippedIni(app / "ini.dbf");
+        addNamed(app / "DATA/comp.dbf", "COMP", {"c0000000001", "c0000000002"});
+        addNamed(app / "DATA/dopt.dbf", "DOPT", {"0001"});
+        ctx.setProgramFolder(app);
+        ctx.PATHTMP = dir / "tmp";
+        ctx.APPTYPE = "R";
+        auto d = std::make_unique<kvq::test::ScriptedDialogs>();
+        boxes = d.get();
+        ctx.dialogs = std::move(d);
+
+        // The older installation: a comp.dbf without the plan fields, one computer deleted,
+        // cabinets with their own plan sizes.
+        old = dir / "old version";
+        kvq::shell::writeShippedData(old / "DATA");
+        kvq::dbf::Workspace::create(old / "DATA/comp.dbf",
+                                    {{"ID_", FieldType::Character, 11, 0},
+                                     {"INV_N", FieldType::Character, 20, 0},
+                                     {"M_", FieldType::Numeric, 1, 0},
+                                     {"OLDFIELD", FieldType::Character, 5, 0}});
+        {
+            kvq::dbf::Workspace ws;
+            auto& c = ws.open(old / "DATA/comp.dbf", "COMP");
+            for (const char* id : {"c9000000001", "c9000000002", "c9000000003"}) {
+                c.appendBlank();
+                c.set("ID_", std::string(id));
+                c.set("INV_N", std::string("INV-") + id);
+                c.set("M_", 1.0);
+            }
+            c.go(2);
+            c.deleteRecord();
+            auto& s = ws.open(old / "DATA/scab.dbf", "SCAB");
+            s.appendBlank();
+            s.set("ID_", std::string("0001"));
+            s.set("SIZE_W", 800.0);
+            s.set("SIZE_H", 600.0);
+        }
+        EXPECT_TRUE(kvq::OPENAPPDATA(ctx, ctx.PATHDATA));
+    }
+
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        for (const auto& t : kvq::shell::dataTables()) {
+            out.push_back(bytesOf(ctx.PATHDATA / t.file));
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(CopyOldVer, TakesOverEveryTableFieldByField) {
+    Installs in;
+    const std::string ini = bytesOf(in.ctx.PATHAPP / "ini.dbf");
+    in.boxes->answerFolder(in.old);
+    in.boxes->answer(true);
+    int refreshed = 0;
+    kvq::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+
+    ASSERT_EQ(in.boxes->boxes.size(), 3u);
+    EXPECT_EQ(in.boxes->boxes[0].kind, "folder");
+    EXPECT_EQ(in.boxes->fileRequests[0].startFolder, in.ctx.PATHAPP);
+    EXPECT_EQ(in.boxes->boxes[1],
+              (kvq::test::RecordedBox{
+                  "okcancel", "Kestrova-VQ",
+                  "Перенос данных из " + in.old.string() +
+                      "\r\nПри переносе данных будут заменены база данных оборудования и все "
+                      "справочники."}));
+    EXPECT_EQ(in.boxes->boxes[2], (kvq::test::RecordedBox{"information", "Kestrova-VQ",
+                                                          "Данные перенесены в версию 2.7"}));
+    EXPECT_EQ(refreshed, 1);
+
+    auto& comp = in.ctx.db.current();
+    EXPECT_EQ(comp.alias(), "COMP");
+    EXPECT_EQ(comp.recno(), 1u);
+    EXPECT_EQ(comp.getTrimmed("ID_"), "c9000000001");
+    EXPECT_EQ(comp.getTrimmed("INV_N"), "INV-c9000000001");
+    EXPECT_EQ(comp.getNumber("M_"), 1);  // marks as they stand in the old file
+    EXPECT_EQ(comp.getTrimmed("PICT_"), "");
+    EXPECT_EQ(comp.fieldIndex("OLDFIELD"), -1);
+    EXPECT_EQ(comp.count(), 2u);  // the deleted one is not taken
+    auto& cab = in.ctx.db.table("SCAB");
+    EXPECT_EQ(cab.count(), 2u);
+    cab.scan([](kvq::dbf::Table& t) {
+        EXPECT_EQ(t.getNumber("SIZE_W"), 400);
+        EXPECT_EQ(t.getNumber("SIZE_H"), 300);
+    });
+    EXPECT_EQ(in.ctx.db.table("DOPT").count(), 0u);
+    EXPECT_EQ(in.ctx.db.table("COMPSTRU").count(), kvq::shell::shippedDictionary().size());
+    EXPECT_EQ(bytesOf(in.ctx.PATHAPP / "ini.dbf"), ini);  // the password stays
+}
+
+TEST(CopyOldVer, RefusalsChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<std::optional<fs::path>(Installs&)> choose;
+        std::function<void(Installs&)> spoil;
+        bool asked;             // reaches the question
+        std::string stopStart;  // start of the stop box; empty: none
+    };
+    const Case cases[] = {
+        {"no folder chosen", [](Installs&) { return std::nullopt; }, {}, false, ""},
+        {"own folder in other case",
+         [](Installs& in) { return in.dir / "KESTROVA-vq"; },
+         {},
+         false,
+         "Нельзя копировать"},
+        {"folder without data",
+         [](Installs& in) {
+             fs::create_directories(in.dir / "empty");
+             return in.dir / "empty";
+         },
+         {},
+         false,
+         "Отсутствуют данные в "},
+        {"cancel at the question", [](Installs& in) { return in.old; }, {}, true, ""},
+        {"a later table missing", [](Installs& in) { return in.old; },
+         [](Installs& in) { fs::remove(in.old / "DATA/compstru.dbf"); }, true,
+         "Отсутствует таблица "},
+        {"a table damaged", [](Installs& in) { return in.old; },
+         [](Installs& in) { std::ofstream(in.old / "DATA/sotl.dbf") << "not a table"; }, true,
+         "Не удалось прочитать таблицу "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installs in;
+        if (c.spoil) {
+            c.spoil(in);
+        }
+        const auto before = in.files();
+        in.boxes->answerFolder(c.choose(in));
+        if (c.asked) {
+            in.boxes->answer(c.stopStart.empty() ? false : true);
+        }
+        int refreshed = 0;
+        kvq::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+        EXPECT_EQ(refreshed, 0);
+        EXPECT_TRUE(in.boxes->allAnswered());
+        const auto& last = in.boxes->boxes.back();
+        if (c.stopStart.empty()) {
+            EXPECT_NE(last.kind, "stop");
+        } else {
+            EXPECT_EQ(last.kind, "stop");
+            EXPECT_EQ(last.text.rfind(c.stopStart, 0), 0u) << last.text;
+        }
+        EXPECT_EQ(in.files(), before);
+        EXPECT_EQ(in.ctx.db.table("COMP").count(), 2u);
+    }
+}
