@@ -70,7 +70,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 // The entries of a container, or nothing.
-std::optional<std::vector<DescrEntry>> open(std::ifstream& in, const fs::path& container) {
+std::optional<std::vector<DescrEntry>> openContainer(std::ifstream& in, const fs::path& container) {
     in.open(container, std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -220,7 +220,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
 
 std::optional<std::string> EXTRFILE(const fs::path& container) {
     std::ifstream in;
-    const auto entries = open(in, container);
+    const auto entries = openContainer(in, container);
     if (!entries) {
         return std::nullopt;
     }
@@ -239,7 +239,7 @@ ExtractResult EXTRFILE(const fs::path& container,
                        const std::optional<std::vector<std::string>>& names, bool decompress,
                        const fs::path& destination) {
     std::ifstream in;
-    const auto entries = open(in, container);
+    const auto entries = openContainer(in, container);
     if (!entries) {
         return {ExtractStatus::NotAContainer, {}};
     }

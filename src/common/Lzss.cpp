@@ -396,6 +396,8 @@ Decoded decompress(std::string_view packed) {
         d.status = Unpack::NoHeader;
         return d;
     }
+    // A stream yields at most 9 bytes per byte (a 2-byte match gives 18), whatever its header.
+    d.data.reserve(static_cast<size_t>(std::min<std::uint64_t>(*expected, 9 * packed.size())));
     StringSink sink(d.data);
     d.status = decode(in, *expected, sink);
     return d;
