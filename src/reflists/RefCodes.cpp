@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "common/Ident.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::reflists {
@@ -72,19 +73,13 @@ std::vector<CodeHolder> codeHolders(std::string_view alias) {
 std::optional<std::string> nextRefCode(Context& ctx, std::string_view alias) {
     dbf::Table& t = ctx.db.table(alias);
     const uint32_t saved = t.recno();
-    // Largest code among all physical records, deleted ones included.
-    unsigned last = 0;
-    {
-        dbf::ShowDeletedScope showDeleted(ctx.db);
-        for (uint32_t n = 1; n <= t.recCount(); ++n) {
-            t.go(n);
-            last = std::max<unsigned>(
-                last, static_cast<unsigned>(text::leadingNumber(t.getString("ID_"))));
-        }
-    }
+    const std::optional<std::string> first = common::IDONLAST(ctx.db, alias, 4);
     t.go(saved);
+    if (!first) {
+        return std::nullopt;
+    }
     const auto held = heldCodes(ctx.db, codeHolders(alias));
-    for (unsigned n = last + 1; n <= kLastCode; ++n) {
+    for (auto n = static_cast<unsigned>(text::leadingNumber(*first)); n <= kLastCode; ++n) {
         std::string code = fourDigits(n);
         if (alias == "DOPT" && code == kComputerType) {
             continue;

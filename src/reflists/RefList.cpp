@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
-#include "platform/text/Collation.h"
+#include "common/FunArr.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::reflists {
@@ -18,29 +19,23 @@ RefList SPISTOARRAY(dbf::Workspace& db, std::string_view alias) {
         return {};
     }
     dbf::Table& t = db.table(alias);
-    struct Entry {
-        bool reserved;
-        RefRow row;
-    };
-    std::vector<Entry> entries;
     const bool keepFirst = hasReservedEntry(alias);
+    std::optional<RefRow> reserved;
+    RefList list;
     t.scan([&](dbf::Table& r) {
         if (r.deleted()) {
             return;
         }
-        entries.push_back({keepFirst && r.recno() == 1,
-                           RefRow{r.getString("ID_"), text::trim(r.getString("NAME_"))}});
-    });
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.reserved != b.reserved) {
-            return a.reserved;
+        RefRow row{r.getString("ID_"), text::trim(r.getString("NAME_"))};
+        if (keepFirst && r.recno() == 1) {
+            reserved = std::move(row);
+        } else {
+            list.push_back(std::move(row));
         }
-        return text::collateLess(a.row.name, b.row.name);
     });
-    RefList list;
-    list.reserve(entries.size());
-    for (Entry& e : entries) {
-        list.push_back(std::move(e.row));
+    common::ASORTA(list, 2);
+    if (reserved) {
+        list.insert(list.begin(), std::move(*reserved));
     }
     return list;
 }
