@@ -30,7 +30,15 @@ std::string trimAll(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
+// A package database larger than this is not one we can trust.
+constexpr std::uintmax_t kMaxDatabase = 256 * 1024 * 1024;
+
 std::optional<std::string> readFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec || size > kMaxDatabase) {
+        return std::nullopt;
+    }
     std::ifstream in(p, std::ios::binary);
     if (!in) {
         return std::nullopt;
