@@ -49,6 +49,8 @@ FilterWindow::FilterWindow(Context& ctx, QWidget* parent) : QDialog(parent) {
     group->setGeometry(20, 36, 100, 80);
     optCab_ = new QRadioButton(QStringLiteral("Кабинет"), group);
     optOtl_ = new QRadioButton(QStringLiteral("Отв.лицо"), group);
+    optCab_->setObjectName(QStringLiteral("optCab"));
+    optOtl_->setObjectName(QStringLiteral("optOtl"));
     optCab_->setGeometry(8, 12, 90, 24);
     optOtl_->setGeometry(8, 46, 90, 24);
     auto* buttons = new QButtonGroup(this);

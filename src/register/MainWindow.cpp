@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "reflists/CabinWindow.h"
+#include "reflists/SpisWindow.h"
+#include "reflists/TypesWindow.h"
 #include "register/ColumnChooserWindow.h"
 #include "register/ComputerOps.h"
 #include "register/FilterWindow.h"
@@ -22,6 +25,8 @@
 #include "register/Start.h"
 #include "register/TransferImport.h"
 #include "register/gui/ComputerListModel.h"
+#include "shell/AboutBox.h"
+#include "shell/Password.h"
 
 namespace kvq::reg {
 
@@ -115,7 +120,10 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     layoutList();
 }
 
-MainWin::~MainWin() = default;
+MainWin::~MainWin() {
+    // The list's model reads computers_, which goes before the child widgets would.
+    delete brw_;
+}
 
 QAction* MainWin::addItem(QMenu* menu, const QString& text, const char* name) {
     QAction* a = menu->addAction(text);
@@ -332,7 +340,9 @@ bool MainWin::ENTERAPP(const std::string& argument) {
     if (outcome == StartOutcome::End) {
         closing_ = true;
         close();
-        QCoreApplication::exit(0);
+        if (endsApplication_) {
+            QCoreApplication::exit(0);
+        }
         return false;
     }
     tablesOpen_ = true;
@@ -363,7 +373,9 @@ void MainWin::CLOSEBRWSP() {
         tablesOpen_ = false;
     }
     close();
-    QCoreApplication::exit(0);
+    if (endsApplication_) {
+        QCoreApplication::exit(0);
+    }
 }
 
 void MainWin::closeEvent(QCloseEvent* event) {
@@ -561,6 +573,11 @@ MainWin* findMainWin() {
 
 MainActions availableActions() {
     MainActions a;
+    a.SPRSPIS = reflists::SPRSPIS;
+    a.SPRDOPOB = reflists::SPRDOPOB;
+    a.SPRCABIN = reflists::SPRCABIN;
+    a.SETLOGIN = SETLOGIN;
+    a.ABOUTPROG = ABOUTPROG;
     return a;
 }
 
@@ -574,6 +591,7 @@ int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions) {
     ctx.AFLD.clear();
     ctx.CPAR1 = firstArgument;
     MainWin window(ctx, std::move(actions));
+    window.setEndsApplication(true);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ctx.PATHAPP / "Kestrova.chm", ec)) {
         ctx.dialogs->exclamation("Warning", "Help file Kestrova.chm is not found!");

@@ -50,6 +50,9 @@ class MainWin : public QMainWindow {
     void HCLICKBRW(int column);  // 1-based creation index
     void openHelp();
 
+    // Closing the window leaves the application's event loop (set by RSTR, which runs it).
+    void setEndsApplication(bool ends) { endsApplication_ = ends; }
+
     QTableView* list() const { return brw_; }
     ComputerList& computers() { return computers_; }
 
@@ -82,6 +85,7 @@ class MainWin : public QMainWindow {
     QLabel* status3_ = nullptr;
     bool tablesOpen_ = false;
     bool closing_ = false;
+    bool endsApplication_ = false;
 };
 
 // The main window among the open windows, or nothing.

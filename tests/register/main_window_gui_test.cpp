@@ -1,0 +1,225 @@
+// The main window over a fixture DATA folder: what the user sees and what lands in the tables.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include "RegisterFixture.h"
+#include "register/MainWindow.h"
+#include "support/GuiDriver.h"
+
+namespace kvq::reg {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ws.open();
+        ws.addRef("SCAB", "0001", "Склад");
+        ws.addRef("SOTL", "0001", "Петров");
+        ws.addRef("SOTL", "0002", "Андреев");
+        ws.addComputer({"c4000000001", "INV-3", "ws-a", "0001", "0002", 1, "первый"});
+        ws.addComputer({"c4000000002", "INV-1", "ws-b", "", "0001", 0, "второй"});
+        ws.addComputer({"c4000000003", "INV-2", "ws-c", "0001", "0002", 0, ""});
+        ws.close();
+    }
+
+    std::unique_ptr<MainWin> start() {
+        auto w = std::make_unique<MainWin>(ws.ctx, MainActions{});
+        w->show();
+        EXPECT_TRUE(w->ENTERAPP(""));
+        return w;
+    }
+    QString status(MainWin& w, int item) {
+        return w.findChild<QLabel*>(QStringLiteral("StatusItem%1").arg(item))->text();
+    }
+    QString count(MainWin& w) { return w.findChild<QLabel*>("lblCount")->text(); }
+    QStringList headers(MainWin& w) {
+        QStringList h;
+        const QHeaderView* header = w.list()->horizontalHeader();
+        for (int k = 0; k < header->count(); ++k) {
+            h << w.list()->model()->headerData(header->logicalIndex(k), Qt::Horizontal).toString();
+        }
+        return h;
+    }
+    QStringList column(MainWin& w, int logical) {
+        QStringList c;
+        for (int r = 0; r < w.list()->model()->rowCount(); ++r) {
+            c << w.list()->model()->index(r, logical).data().toString();
+        }
+        return c;
+    }
+    int logicalOf(MainWin& w, const QString& header) {
+        for (int i = 0; i < w.list()->model()->columnCount(); ++i) {
+            if (w.list()->model()->headerData(i, Qt::Horizontal).toString() == header) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    void trigger(MainWin& w, const char* name) {
+        QAction* a = w.findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+
+    test::Workstation ws;
+};
+
+TEST_F(MainWindowTest, ShowsTheRegister) {
+    auto w = start();
+    EXPECT_EQ(w->windowTitle(), " Kestrova-VQ");
+    EXPECT_EQ(w->minimumSize(), QSize(900, 600));
+    EXPECT_EQ(count(*w), "3");
+    EXPECT_EQ(status(*w, 1), " первый");
+    EXPECT_EQ(status(*w, 2), " ");
+    EXPECT_EQ(status(*w, 3), "14.02.2024");
+    EXPECT_EQ(w->findChild<QLabel*>("lblTitle")->text(),
+              "Учет компьютеров и программного обеспечения");
+    EXPECT_EQ(w->findChild<QLabel*>("lblTit1")->text(),
+              QString(20, ' ') + "Реестр компьютеров организации  -");
+    // The shipped dictionary's shown columns after the mark column, in dictionary order.
+    const QStringList h = headers(*w);
+    ASSERT_GE(h.size(), 3);
+    EXPECT_EQ(h[0], "");
+    EXPECT_TRUE(h.contains("Инвентарный номер"));
+    EXPECT_EQ(column(*w, logicalOf(*w, "Кабинет")), (QStringList{"Склад", "", "Склад"}));
+    EXPECT_EQ(column(*w, logicalOf(*w, "Ответственный")),
+              (QStringList{"Андреев", "Петров", "Андреев"}));
+    EXPECT_EQ(w->list()->geometry().top(), 85);
+
+    for (const char* name : {"Men1", "Men2", "Men3", "Men4", "Men5", "Men6", "Men7"}) {
+        EXPECT_NE(w->findChild<QMenu*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(w->findChild<QMenu*>("Men5")->title(), " Служебные ");
+    EXPECT_EQ(w->findChild<QMenu*>("Men3")->actions().size(), 10);  // 8 items, 2 separators
+    for (const char* name : {"Men21", "Men22", "Men23", "Men24", "Men25", "Men26", "Men27", "Men41",
+                             "Men42", "Men43", "Men44", "Men51", "Men52", "Men53", "Men62", "Men63",
+                             "Men71", "Tbar1", "Tbar2", "tbar3", "tbar4", "tbar5", "tbar6"}) {
+        EXPECT_NE(w->findChild<QAction*>(name), nullptr) << name;
+    }
+    EXPECT_EQ(w->findChild<QAction*>("tbar6")->text(), "Фильтр");
+
+    // A subsystem not in this build says so.
+    trigger(*w, "Men41");
+    EXPECT_EQ(ws.dialogs->boxes.back(),
+              (test::RecordedBox{"stop", "Kestrova-VQ",
+                                 "Функция \"Дополнительное оборудование и оргтехника\" в этой "
+                                 "версии программы недоступна."}));
+}
+
+TEST_F(MainWindowTest, MarksAndHeaderOrder) {
+    auto w = start();
+    auto& comp = ws.ctx.db.table("COMP");
+    // The start cleared every mark.
+    EXPECT_EQ(comp.count([](const dbf::Table& t) { return t.getNumber("M_") != 0; }), 0u);
+
+    const QModelIndex second = w->list()->model()->index(1, 1);
+    const QRect cell = w->list()->visualRect(second);
+    QTest::mouseClick(w->list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->list()->viewport(), Qt::LeftButton, {}, cell.center());
+    comp.go(2);
+    EXPECT_EQ(comp.getNumber("M_"), 1);
+    EXPECT_FALSE(w->list()->model()->index(1, 0).data(Qt::DecorationRole).isNull());
+
+    const int inv = logicalOf(*w, "Инвентарный номер");
+    QHeaderView* header = w->list()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(inv) + 10, header->height() / 2));
+    EXPECT_EQ(column(*w, inv), (QStringList{"INV-1", "INV-2", "INV-3"}));
+    EXPECT_EQ(comp.currentOrder(), "itmp");
+
+    // Selecting a row makes it the current record and shows its comment.
+    w->list()->selectRow(2);
+    w->list()->setCurrentIndex(w->list()->model()->index(2, 1));
+    EXPECT_EQ(comp.recno(), 1u);
+    EXPECT_EQ(status(*w, 1), " первый");
+}
+
+TEST_F(MainWindowTest, FilterShowsInTheStatusBar) {
+    auto w = start();
+    test::GuiDriver driver;
+    driver.onModal("WinFilt", [](test::ModalWindow& m) {
+        EXPECT_FALSE(m.get<QComboBox>("cboOtl")->isEnabled());
+        m.click("optOtl");
+        EXPECT_TRUE(m.get<QComboBox>("cboOtl")->isEnabled());
+        EXPECT_FALSE(m.get<QComboBox>("cboCab")->isEnabled());
+        m.get<QComboBox>("cboOtl")->setCurrentIndex(1);  // "Андреев", sorted by name
+        m.click("ButOk");
+    });
+    trigger(*w, "Men26");
+    driver.finish();
+    EXPECT_EQ(status(*w, 2), "  Выбрано по отв.лицу - Андреев");
+    EXPECT_EQ(ws.ctx.CABOTLFILTER, "OTV_L = \"0002\"");
+    EXPECT_EQ(w->list()->model()->rowCount(), 2);
+    EXPECT_EQ(count(*w), "3");  // the count waits for the next rebuild
+
+    driver.onModal("WinFilt", [](test::ModalWindow& m) { m.click("ButCancel"); });
+    trigger(*w, "Men26");
+    driver.finish();
+    EXPECT_EQ(status(*w, 2), "");
+    EXPECT_EQ(w->list()->model()->rowCount(), 3);
+}
+
+TEST_F(MainWindowTest, CopyAndDeleteKeepTheCount) {
+    auto w = start();
+    ws.dialogs->answerForm(std::vector<FormValue>{true});
+    trigger(*w, "Men25");
+    EXPECT_EQ(count(*w), "4");
+    EXPECT_EQ(w->list()->model()->rowCount(), 4);
+    ws.dialogs->answer(true);
+    trigger(*w, "tbar4");
+    EXPECT_EQ(count(*w), "3");
+    EXPECT_EQ(w->list()->model()->rowCount(), 3);
+    EXPECT_TRUE(ws.dialogs->allAnswered());
+}
+
+TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
+    QString moved;
+    int width = 0;
+    {
+        auto w = start();
+        QHeaderView* header = w->list()->horizontalHeader();
+        // The third data column is dragged to the front of the data columns and widened.
+        const int logical = header->logicalIndex(3);
+        moved = w->list()->model()->headerData(logical, Qt::Horizontal).toString();
+        header->moveSection(3, 1);
+        header->resizeSection(logical, 177);
+        width = 177;
+        w->CLOSEBRWSP();
+        EXPECT_TRUE(ws.ctx.db.aliases().empty());
+    }
+    auto w = start();
+    const QStringList h = headers(*w);
+    ASSERT_GE(h.size(), 2);
+    EXPECT_EQ(h[1], moved);
+    EXPECT_EQ(w->list()->horizontalHeader()->sectionSize(logicalOf(*w, moved)), width);
+
+    // Switching a column on in the chooser shows it after "Установить", after the placed ones.
+    test::GuiDriver driver;
+    QString added;
+    driver.onModal("WinStru", [&](test::ModalWindow& m) {
+        auto* brw = m.get<QTableWidget>("Brw");
+        ASSERT_NE(brw, nullptr);
+        added = brw->item(0, 1)->text();  // "Производитель", not shown as shipped
+        const QPoint at = brw->visualItemRect(brw->item(0, 1)).center();
+        QTest::mouseClick(brw->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(brw->viewport(), Qt::LeftButton, {}, at);
+        m.click("butSave");
+    });
+    trigger(*w, "Men27");
+    driver.finish();
+    EXPECT_EQ(headers(*w).back(), added);
+}
+
+}  // namespace
+}  // namespace kvq::reg
