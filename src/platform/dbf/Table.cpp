@@ -77,8 +77,18 @@ bool Table::Impl::visible(const Table& self, uint32_t r) {
 }
 
 Key Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
-    CurrentRecord at(cur, eof, r);
-    return o.key(self);
+    Key key;
+    {
+        CurrentRecord at(cur, eof, r);
+        key = o.key(self);
+    }
+    // Trailing blanks do not count in the collation; without them comparisons are shorter.
+    for (Value& v : key) {
+        if (auto* s = std::get_if<std::string>(&v)) {
+            s->erase(s->find_last_not_of(' ') + 1);
+        }
+    }
+    return key;
 }
 
 Order* Table::Impl::active(const Table& self) {
@@ -146,6 +156,9 @@ size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
     if (o == nullptr) {
         return r - 1;
     }
+    if (o->hint < o->seq.size() && o->seq[o->hint] == r) {
+        return o->hint;
+    }
     const auto less = [o](uint32_t a, uint32_t b) {
         const int c = format::compare(o->keys[a - 1], o->keys[b - 1]);
         return c < 0 || (c == 0 && a < b);
@@ -166,7 +179,7 @@ bool Table::Impl::seekForward(const Table& self, Order* o, size_t p, const Predi
                 continue;
             }
         }
-        toRecord(r);
+        toPosition(o, p);
         return true;
     }
     toEof();
@@ -380,7 +393,7 @@ void Table::goBottom() {
     for (size_t p = d.count; p-- > 0;) {
         const uint32_t r = Impl::at(o, p);
         if (d.visible(*this, r)) {
-            d.toRecord(r);
+            d.toPosition(o, p);
             return;
         }
     }
@@ -426,7 +439,7 @@ void Table::skip(int n) {
                 return;
             }
         }
-        d.toRecord(Impl::at(o, p));
+        d.toPosition(o, p);
         return;
     }
     // Backwards; from eof the first step lands on the last visible record.
@@ -447,7 +460,7 @@ void Table::skip(int n) {
             return;
         }
     }
-    d.toRecord(Impl::at(o, p));
+    d.toPosition(o, p);
 }
 
 bool Table::bof() const {

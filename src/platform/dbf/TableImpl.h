@@ -19,6 +19,7 @@ struct Order {
     std::vector<Key> keys;        // by record number - 1
     std::vector<uint32_t> dirty;  // records changed or appended since the last use
     bool stale = true;
+    size_t hint = 0;  // position of the record last landed on, to skip from it without a search
 };
 
 struct Table::Impl {
@@ -88,6 +89,12 @@ struct Table::Impl {
         cur = r;
         eof = false;
         bof = false;
+    }
+    void toPosition(Order* o, size_t p) {
+        toRecord(at(o, p));
+        if (o != nullptr) {
+            o->hint = p;
+        }
     }
     // Moves to the first visible record at or after position p; eof when there is none.
     bool seekForward(const Table& self, Order* o, size_t p, const Predicate& pred);

@@ -1,0 +1,170 @@
+// The table engine on 100,000 records shaped like the software table: append, full scan,
+// locate, a temporary order and pack, in records per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbf/Workspace.h"
+
+namespace fs = std::filesystem;
+using namespace kvq;
+using namespace kvq::dbf;
+
+namespace {
+
+constexpr int kRecords = 100'000;
+
+const Structure kSoft = {
+    {"ID_COMP", FieldType::Character, 10, 0}, {"NAME_", FieldType::Character, 100, 0},
+    {"PUBL_", FieldType::Character, 60, 0},   {"ID_LIC", FieldType::Character, 4, 0},
+    {"D_INST", FieldType::Character, 10, 0},  {"PATH_", FieldType::Character, 100, 0},
+    {"COMNT_", FieldType::Character, 60, 0},  {"COUNT_", FieldType::Numeric, 5, 0}};
+
+class Folder {
+  public:
+    Folder() {
+        std::string t = (fs::temp_directory_path() / "kvq-bench-XXXXXX").string();
+        if (mkdtemp(t.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp");
+        }
+        path_ = t;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Fills a table with kRecords software rows: 30 programs on each of a few thousand computers.
+void fill(Table& t) {
+    static const char* kPublishers[] = {"ООО Разработчик", "Microsoft Corporation", "Яндекс",
+                                        "The Document Foundation", "1С-Софт"};
+    uint32_t seed = 12345;
+    for (int i = 0; i < kRecords; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int program = static_cast<int>(seed >> 16) % 700;
+        t.appendBlank();
+        t.set("ID_COMP", "c" + std::to_string(4000000 + i / 30));
+        t.set("NAME_", (program % 3 == 0 ? "Программа " : "Program ") + std::to_string(program));
+        t.set("PUBL_", kPublishers[program % 5]);
+        t.set("ID_LIC", "000" + std::to_string(program % 7));
+        t.set("D_INST", "01.02.2024");
+        t.set("PATH_", "/usr/share/doc/package-" + std::to_string(program));
+        t.set("COUNT_", 1.0);
+    }
+}
+
+// One filled table shared by the reading benchmarks.
+const fs::path& sample() {
+    static Folder folder;
+    static const fs::path path = [] {
+        const fs::path p = folder.path() / "soft.dbf";
+        Workspace::create(p, kSoft);
+        Workspace ws;
+        fill(ws.open(p));
+        return p;
+    }();
+    return path;
+}
+
+void perRecord(benchmark::State& state, int64_t records) {
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+
+void BM_Append(benchmark::State& state) {
+    Folder folder;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const fs::path p = folder.path() / "append.dbf";
+        Workspace::create(p, kSoft);
+        Workspace ws;
+        fill(ws.open(p));
+        n += kRecords;
+    }
+    perRecord(state, n);
+}
+
+void BM_FullScan(benchmark::State& state) {
+    Workspace ws;
+    Table& t = ws.open(sample(), "SOFT", Access::SharedReadOnly);
+    int64_t n = 0;
+    for (auto _ : state) {
+        size_t chars = 0;
+        for (t.goTop(); !t.eof(); t.skip()) {
+            chars += t.getTrimmed("NAME_").size();
+        }
+        benchmark::DoNotOptimize(chars);
+        n += kRecords;
+    }
+    perRecord(state, n);
+}
+
+void BM_Locate(benchmark::State& state) {
+    Workspace ws;
+    Table& t = ws.open(sample(), "SOFT", Access::SharedReadOnly);
+    const std::string last = "c" + std::to_string(4000000 + (kRecords - 1) / 30);
+    int64_t n = 0;
+    for (auto _ : state) {
+        const bool found =
+            t.locate([&](const Table& x) { return x.getTrimmed("ID_COMP") == last; });
+        benchmark::DoNotOptimize(found);
+        n += kRecords;
+    }
+    perRecord(state, n);
+}
+
+void BM_TemporaryOrder(benchmark::State& state) {
+    Workspace ws;
+    Table& t = ws.open(sample(), "SOFT", Access::SharedReadOnly);
+    int64_t n = 0;
+    for (auto _ : state) {
+        t.setOrder("lic_name", [](const Table& x) {
+            return Key{x.getString("ID_LIC"), x.getString("NAME_")};
+        });
+        uint32_t visited = 0;
+        for (t.goTop(); !t.eof(); t.skip()) {
+            ++visited;
+        }
+        benchmark::DoNotOptimize(visited);
+        t.dropOrders();
+        n += kRecords;
+    }
+    perRecord(state, n);
+}
+
+void BM_Pack(benchmark::State& state) {
+    Folder folder;
+    const fs::path p = folder.path() / "pack.dbf";
+    int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::copy_file(sample(), p, fs::copy_options::overwrite_existing);
+        Workspace ws;
+        Table& t = ws.open(p);
+        for (uint32_t r = 1; r <= t.recCount(); r += 10) {
+            t.go(r);
+            t.deleteRecord();
+        }
+        state.ResumeTiming();
+        t.pack();
+        n += kRecords;
+    }
+    perRecord(state, n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemporaryOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond);
