@@ -1,0 +1,15 @@
+#pragma once
+// The find-by-beginning rule of the grids and browses: the typed text, trimmed, followed by
+// "*"; "*" stands for any run of characters, "?" for any one; letter case counts.
+#include <string>
+#include <string_view>
+
+namespace kvq::ui {
+
+// The pattern for a typed text.
+std::string findPattern(std::string_view typed);
+
+// True when the whole value fits the pattern (characters, not bytes).
+bool wildcardMatch(std::string_view pattern, std::string_view value);
+
+}  // namespace kvq::ui

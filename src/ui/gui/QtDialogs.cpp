@@ -1,0 +1,131 @@
+#include "ui/gui/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/gui/InputForm.h"
+#include "ui/gui/WinInPut.h"
+#include "ui/gui/WinMsg.h"
+
+namespace kvq::ui {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+struct BoxButton {
+    QMessageBox::StandardButton button;
+    const char* name;
+    const char* caption;
+};
+
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char* objectName,
+                                    const QString& caption, const std::string& text,
+                                    std::initializer_list<BoxButton> buttons) {
+    QMessageBox box(icon, caption, qs(text), QMessageBox::NoButton, QApplication::activeWindow());
+    box.setObjectName(QLatin1String(objectName));
+    for (const BoxButton& b : buttons) {
+        QAbstractButton* button = box.addButton(b.button);
+        button->setObjectName(QLatin1String(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+    }
+    box.setDefaultButton(static_cast<QPushButton*>(box.button(buttons.begin()->button)));
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+QString orDefault(const std::string& caption, const char* fallback) {
+    return caption.empty() ? QString::fromUtf8(fallback) : qs(caption);
+}
+
+QString filterText(const std::vector<FileFilter>& filters) {
+    QStringList parts;
+    for (const auto& f : filters) {
+        parts << QStringLiteral("%1 (%2)").arg(qs(f.description), qs(f.pattern));
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+std::optional<std::filesystem::path> runFileDialog(const FileRequest& request, const char* name,
+                                                   QFileDialog::AcceptMode mode,
+                                                   QFileDialog::FileMode fileMode) {
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.title),
+                       QString::fromStdString(request.startFolder.string()));
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    if (fileMode == QFileDialog::Directory) {
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else if (!request.filters.empty()) {
+        dialog.setNameFilter(filterText(request.filters));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+}  // namespace
+
+void QtDialogs::stop(const std::string& caption, const std::string& text) {
+    showBox(QMessageBox::Critical, "StopBox", orDefault(caption, "Stop"), text,
+            {{QMessageBox::Ok, "Ok", "OK"}});
+}
+
+void QtDialogs::information(const std::string& caption, const std::string& text) {
+    showBox(QMessageBox::Information, "InformationBox", orDefault(caption, "Information"), text,
+            {{QMessageBox::Ok, "Ok", "OK"}});
+}
+
+void QtDialogs::exclamation(const std::string& caption, const std::string& text) {
+    showBox(QMessageBox::Warning, "ExclamationBox", orDefault(caption, "Attention"), text,
+            {{QMessageBox::Ok, "Ok", "OK"}});
+}
+
+bool QtDialogs::yesNo(const std::string& caption, const std::string& text) {
+    return showBox(QMessageBox::Question, "YesNoBox", qs(caption), text,
+                   {{QMessageBox::Yes, "Yes", "Да"}, {QMessageBox::No, "No", "Нет"}}) ==
+           QMessageBox::Yes;
+}
+
+bool QtDialogs::okCancel(const std::string& caption, const std::string& text) {
+    return showBox(QMessageBox::Question, "OkCancelBox", qs(caption), text,
+                   {{QMessageBox::Ok, "Ok", "OK"}, {QMessageBox::Cancel, "Cancel", "Отмена"}}) ==
+           QMessageBox::Ok;
+}
+
+int QtDialogs::msgMy(const MessageBoxRequest& request) {
+    WinMsg box(request, aclr_, QApplication::activeWindow());
+    return box.run();
+}
+
+InputRecordResult QtDialogs::inputRecord(const InputRecordRequest& request) {
+    WinInPut dialog(request, aclr_, *this, QApplication::activeWindow());
+    return dialog.run();
+}
+
+FormResult QtDialogs::inputForm(const FormRequest& request) {
+    InputForm form(request, QApplication::activeWindow());
+    return form.run();
+}
+
+std::optional<std::filesystem::path> QtDialogs::openFile(const FileRequest& request) {
+    return runFileDialog(request, "OpenFileDialog", QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFile);
+}
+
+std::optional<std::filesystem::path> QtDialogs::saveFile(const FileRequest& request) {
+    return runFileDialog(request, "SaveFileDialog", QFileDialog::AcceptSave, QFileDialog::AnyFile);
+}
+
+std::optional<std::filesystem::path> QtDialogs::chooseFolder(const FileRequest& request) {
+    return runFileDialog(request, "FolderDialog", QFileDialog::AcceptOpen, QFileDialog::Directory);
+}
+
+}  // namespace kvq::ui

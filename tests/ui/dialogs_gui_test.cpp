@@ -1,0 +1,342 @@
+// The record-input dialog and the message box as real windows.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "support/GuiDriver.h"
+#include "ui/gui/QtDialogs.h"
+
+namespace kvq::ui {
+namespace {
+
+using test::GuiDriver;
+using test::ModalWindow;
+
+InputRecordRequest passwordRequest(InputCheck check = {}) {
+    InputRecordRequest r;
+    r.title = "Установка пароля";
+    r.okCaption = "Ok";
+    r.cancelCaption = "Отмена";
+    r.factor = 1.3;
+    InputRow first;
+    first.label = "Новый пароль";
+    first.value = std::string();
+    first.format = std::string("*");
+    first.name = "P1";
+    InputRow second = first;
+    second.label = "Повторить пароль";
+    second.name = "P2";
+    second.check = std::move(check);
+    second.message = "Пароли не совпадают";
+    r.rows = {first, second};
+    return r;
+}
+
+TEST(WinInPut, PasswordDialogGeometryAndMaskedBoxes) {
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("WinInPut", [](ModalWindow& w) {
+        EXPECT_EQ(w.window().width(), 429);
+        EXPECT_EQ(w.window().windowTitle(), "   Установка пароля");
+        auto* ok = w.get<QPushButton>("But1");
+        auto* cancel = w.get<QPushButton>("But2");
+        ASSERT_TRUE(ok && cancel);
+        EXPECT_EQ(ok->geometry(), QRect(189, 90, 110, 30));
+        EXPECT_EQ(cancel->geometry(), QRect(304, 90, 110, 30));
+        EXPECT_EQ(ok->text(), "Ok");
+        EXPECT_EQ(cancel->text(), "Отмена");
+        EXPECT_EQ(w.window().height(), 75 + 85);
+        EXPECT_EQ(w.get<QLabel>("Label_1")->text(), "Новый пароль");
+        EXPECT_EQ(w.get<QLabel>("Label_2")->text(), "Повторить пароль");
+        for (const char* name : {"Control_01", "Control_02"}) {
+            auto* box = w.get<QLineEdit>(name);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(box->maxLength(), 255);
+        }
+        EXPECT_TRUE(w.get<QLineEdit>("Control_01")->hasFocus());
+        w.type("Control_01", "секрет");
+        EXPECT_EQ(w.get<QLineEdit>("Control_01")->displayText().size(), 6);
+        EXPECT_NE(w.get<QLineEdit>("Control_01")->displayText(), "секрет");
+        w.type("Control_02", "x");
+        w.click("But1");
+    });
+    const auto result = dialogs.inputRecord(passwordRequest());
+    driver.finish();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (std::vector<InputValue>{std::string("секрет"), std::string("x")}));
+}
+
+TEST(WinInPut, EmptyOkDiffersFromCancelAndOtherCloses) {
+    struct Case {
+        const char* what;
+        std::function<void(ModalWindow&)> act;
+        bool values;
+    };
+    const Case cases[] = {
+        {"OK with empty boxes", [](ModalWindow& w) { w.click("But1"); }, true},
+        {"cancel button", [](ModalWindow& w) { w.click("But2"); }, false},
+        {"Esc", [](ModalWindow& w) { w.key("Control_01", Qt::Key_Escape); }, false},
+        {"closed", [](ModalWindow& w) { w.window().close(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal("WinInPut", c.act);
+        const auto result = dialogs.inputRecord(passwordRequest());
+        driver.finish();
+        EXPECT_EQ(result.has_value(), c.values);
+        if (result) {
+            EXPECT_EQ(*result, (std::vector<InputValue>{std::string(), std::string()}));
+        }
+    }
+}
+
+TEST(WinInPut, RefusedCheckShowsMessageAndKeepsDialogOpen) {
+    QtDialogs dialogs;
+    GuiDriver driver;
+    int checks = 0;
+    auto same = [&](const InputNamedValues& v) -> std::optional<bool> {
+        ++checks;
+        return v.at("P1") == v.at("P2");
+    };
+    driver.onModal("WinInPut", [](ModalWindow& w) {
+        w.type("Control_01", "a");
+        w.type("Control_02", "b");
+        w.click("But1");
+    });
+    driver.onModal("WinMsg", [](ModalWindow& w) {
+        EXPECT_EQ(w.window().windowTitle(), "Ошибка ввода ");
+        EXPECT_EQ(w.get<QLabel>("lblMess")->text(), "Пароли не совпадают");
+        EXPECT_EQ(w.get<QLabel>("CapBox")->text(), "Ошибка ввода ");
+        EXPECT_EQ(w.window().findChild<QWidget*>("But2"), nullptr);
+        w.click("But1");
+    });
+    driver.onModal("WinInPut", [](ModalWindow& w) {
+        EXPECT_TRUE(w.get<QLineEdit>("Control_02")->hasFocus());
+        w.get<QLineEdit>("Control_02")->clear();
+        w.type("Control_02", "a");
+        w.click("But1");
+    });
+    const auto result = dialogs.inputRecord(passwordRequest(same));
+    driver.finish();
+    EXPECT_EQ(checks, 2);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (std::vector<InputValue>{std::string("a"), std::string("a")}));
+}
+
+TEST(WinInPut, RefusedThenClosedGivesCancel) {
+    QtDialogs dialogs;
+    GuiDriver driver;
+    auto refuse = [](const InputNamedValues&) -> std::optional<bool> { return false; };
+    auto request = passwordRequest(refuse);
+    request.rows[1].message.clear();  // refusal without a box
+    driver.onModal("WinInPut", [](ModalWindow& w) {
+        w.click("But1");
+        EXPECT_TRUE(w.window().isVisible());
+        EXPECT_TRUE(w.get<QLineEdit>("Control_02")->hasFocus());
+        w.click("But2");
+    });
+    EXPECT_FALSE(dialogs.inputRecord(request));
+    driver.finish();
+}
+
+// One row of every kind, factor 1: the control, its place and the value that OK returns.
+TEST(WinInPut, ControlsByValueAndFormat) {
+    InputRecordRequest r;
+    r.title = "t";
+    r.style = 1;  // caption-less: first row at 45
+    auto row = [&](InputValue v, InputFormat f) {
+        InputRow x;
+        x.label = "L";
+        x.value = std::move(v);
+        x.format = std::move(f);
+        r.rows.push_back(std::move(x));
+    };
+    const std::vector<std::string> shortChoices = {"один", "два"};
+    const std::vector<std::string> longChoices = {std::string(30, 'x'), "y"};
+    row(true, 0);                                     // 01 check box
+    row(Date{2024, 2, 29}, 0);                        // 02 date box
+    row(2.0, shortChoices);                           // 03 choice list beside
+    row(1.0, longChoices);                            // 04 choice list below
+    row(12.5, std::string("999.99"));                 // 05 numeric box
+    row(std::string("a"), 0);                         // 06 text, narrowed label
+    row(std::string("b"), 20);                        // 07 text beside
+    row(std::string("c"), 80);                        // 08 text below
+    row(std::string("d"), 150);                       // 09 multi-line 40 high
+    row(std::string("e"), 300);                       // 10 multi-line 90 high
+    row(std::string("10:30"), std::string("HH:mm"));  // 11 time picker
+    row(std::monostate{}, 0);                         // 12 heading
+    row(std::string("f"), InputAction{[] { return std::optional<std::string>("picked"); }});  // 13
+
+    struct Expect {
+        const char* control;
+        const char* type;
+        QRect geometry;
+        QRect label;
+    };
+    // Rows start at 45, 75, 105, 135, 185, 215, 245, 275, 325, 395, 515, 545, 570.
+    const Expect expect[] = {
+        {"Control_01", "QCheckBox", {295, 50, 20, 20}, {20, 45, 250, 30}},
+        {"Control_02", "QLineEdit", {210, 75, 80, 25}, {20, 75, 190, 30}},
+        {"Control_03", "QComboBox", {130, 105, 180, 25}, {20, 105, 110, 30}},
+        {"Control_04", "QComboBox", {20, 155, 290, 25}, {20, 135, 200, 20}},
+        {"Control_05", "QLineEdit", {210, 185, 100, 25}, {20, 185, 190, 30}},
+        {"Control_06", "QLineEdit", {210, 215, 100, 25}, {20, 215, 190, 30}},
+        {"Control_07", "QLineEdit", {130, 245, 180, 25}, {20, 245, 110, 30}},
+        {"Control_08", "QLineEdit", {20, 295, 290, 25}, {20, 275, 290, 20}},
+        {"Control_09", "QPlainTextEdit", {20, 345, 290, 40}, {20, 325, 290, 20}},
+        {"Control_10", "QPlainTextEdit", {20, 415, 290, 90}, {20, 395, 290, 20}},
+        {"Control_11", "QTimeEdit", {210, 515, 100, 25}, {20, 515, 190, 30}},
+        {"Control_12", "QLabel", {0, 0, 1, 1}, {10, 545, 310, 20}},
+        {"Control_13", "QLineEdit", {20, 590, 265, 25}, {20, 570, 110, 30}},
+    };
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("WinInPut", [&](ModalWindow& w) {
+        EXPECT_EQ(w.window().size(), QSize(330, 620 + 55));
+        for (size_t i = 0; i < std::size(expect); ++i) {
+            const auto& e = expect[i];
+            SCOPED_TRACE(e.control);
+            QWidget* c = w.find(e.control);
+            ASSERT_TRUE(c);
+            EXPECT_STREQ(c->metaObject()->className(), e.type);
+            EXPECT_EQ(c->geometry(), e.geometry);
+            EXPECT_EQ(w.find(QStringLiteral("Label_%1").arg(i + 1))->geometry(), e.label);
+        }
+        EXPECT_EQ(w.find("Control_02D")->geometry(), QRect(290, 75, 20, 25));
+        EXPECT_FALSE(w.find("Control_12")->isVisible());
+        EXPECT_EQ(w.get<QLabel>("lblW1")->geometry(), QRect(0, 0, 328, 2));
+        EXPECT_EQ(w.get<QLabel>("CapBox")->text(), "t");
+        w.click("Control_13B");
+        w.click("But1");
+    });
+    const auto result = dialogs.inputRecord(r);
+    driver.finish();
+    ASSERT_TRUE(result);
+    const std::vector<InputValue> want = {true,
+                                          Date{2024, 2, 29},
+                                          2.0,
+                                          1.0,
+                                          12.5,
+                                          std::string("a"),
+                                          std::string("b"),
+                                          std::string("c"),
+                                          std::string("d"),
+                                          std::string("e"),
+                                          std::string("10:30"),
+                                          std::string(),
+                                          std::string("picked")};
+    EXPECT_EQ(*result, want);
+}
+
+TEST(WinMsg, SizedToItsText) {
+    struct Case {
+        std::string title;
+        std::string text;
+        QSize size;
+        int labelHeight;
+    };
+    const Case cases[] = {
+        {"", "0123456789", {300, 100}, 20},          {"Заголовок", "0123456789", {300, 120}, 20},
+        {"", "one\r\ntwo\r\nthree", {300, 140}, 60}, {"T", "one\r\ntwo\r\nthree", {300, 160}, 60},
+        {"", "one\n\ntwo", {300, 120}, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal("WinMsg", [&](ModalWindow& w) {
+            EXPECT_EQ(w.window().size(), c.size);
+            EXPECT_EQ(w.find("lblMess")->geometry().height(), c.labelHeight);
+            EXPECT_TRUE(w.find("lblMess")->hasFocus());
+            EXPECT_EQ(w.find("But1")->geometry(), QRect(90, c.size.height() - 40, 120, 30));
+            w.click("But1");
+        });
+        EXPECT_EQ(dialogs.msgMy({c.title, c.text, std::nullopt, 1}), 2);
+        driver.finish();
+    }
+}
+
+TEST(WinMsg, LongLineWidensTheBoxAndButtonsAnswer) {
+    const std::string line(80, 'W');
+    struct Case {
+        const char* button;
+        int result;
+    };
+    for (const auto& c : {Case{"But1", 1}, Case{"But2", 2}}) {
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal("WinMsg", [&](ModalWindow& w) {
+            const int width = w.window().width();
+            EXPECT_GT(width, 300);
+            EXPECT_EQ(w.find("But1")->x(), width / 2 - 125);
+            EXPECT_EQ(w.find("But2")->x(), width / 2 + 5);
+            EXPECT_EQ(w.get<QPushButton>("But2")->text(), "Нет");
+            w.click(c.button);
+        });
+        MessageBoxRequest req{"", "x\n" + line, std::array<std::string, 2>{"Да", "Нет"}, 0};
+        EXPECT_EQ(dialogs.msgMy(req), c.result);
+        driver.finish();
+    }
+}
+
+TEST(StandardBoxes, CaptionsAndAnswers) {
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("StopBox", [](ModalWindow& w) {
+        EXPECT_EQ(w.window().windowTitle(), "Stop");
+        w.click("Ok");
+    });
+    driver.onModal("YesNoBox", [](ModalWindow& w) {
+        EXPECT_EQ(w.window().windowTitle(), "");
+        w.click("Yes");
+    });
+    driver.onModal("OkCancelBox", [](ModalWindow& w) {
+        EXPECT_EQ(w.window().windowTitle(), "Kestrova-VQ");
+        w.click("Cancel");
+    });
+    dialogs.stop("", "text");
+    EXPECT_TRUE(dialogs.yesNo("", "question"));
+    EXPECT_FALSE(dialogs.okCancel("Kestrova-VQ", "question"));
+    driver.finish();
+}
+
+TEST(InputForm, ReturnsValuesOrNothing) {
+    FormRequest r;
+    r.title = "Справочник кабинетов";
+    r.fields = {{"Наименование", std::string("old")},
+                {"Дата", Date{2025, 5, 1}},
+                {"Список", FormChoice{2, {"a", "b", "c"}}},
+                {"Флаг", false}};
+    for (bool ok : {true, false}) {
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal("InputForm", [&](ModalWindow& w) {
+            w.key("Control_01", Qt::Key_End);
+            w.type("Control_01", "+");
+            w.get<QComboBox>("Control_03")->setCurrentIndex(2);
+            w.click("Control_04");
+            w.click(ok ? "But1" : "But2");
+        });
+        const auto result = dialogs.inputForm(r);
+        driver.finish();
+        ASSERT_EQ(result.has_value(), ok);
+        if (ok) {
+            const std::vector<FormValue> want = {std::string("old+"), Date{2025, 5, 1},
+                                                 FormChoice{3, {"a", "b", "c"}}, true};
+            EXPECT_EQ(*result, want);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvq::ui
