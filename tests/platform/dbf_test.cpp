@@ -454,8 +454,11 @@ TEST(DbfRecords, PackAndZapRewriteWholeAndKeepTheTableLocked) {
     EXPECT_THROW(other.open(path, "P2"), TableBusyError);
     EXPECT_TRUE(other.networkError());
 
-    t.appendBlank();  // writes go to the new file
+    t.appendBlank();  // writes go through to the new file at once
     t.set("C_", "new");
+    const std::string written = readFile(path);
+    EXPECT_EQ(u32(written, 4), 4u);
+    EXPECT_EQ(written.substr(32 + 2 * 32 + 1 + 3 * 11, 12), " new       \x1A");
     t.zap();
     EXPECT_EQ(t.recCount(), 0u);
     EXPECT_TRUE(t.eof());

@@ -101,7 +101,8 @@ public:
     Value get(int index) const;
     Value get(std::string_view name) const;
     std::string getString(std::string_view name) const;  // C: as stored, with trailing blanks
-    std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed
+    std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed;
+                                                          // the empty date gives ""
     double getNumber(std::string_view name) const;
     Date getDate(std::string_view name) const;
     bool getLogical(std::string_view name) const;
@@ -112,7 +113,7 @@ public:
 
     // Records.
     void appendBlank();  // the new record becomes current
-    void deleteRecord();
+    void deleteRecord();  // at eof neither does anything
     void recall();
     bool deleted() const;
     void pack();
@@ -130,7 +131,7 @@ public:
     bool hasFilter() const;
 
     // Temporary in-memory orders.
-    void setOrder(const std::string& tag, KeyFunction key);  // builds and makes it current
+    void setOrder(const std::string& tag, KeyFunction key);  // builds, makes current, goes top
     void selectOrder(const std::string& tag);                // "" = record order
     std::string currentOrder() const;
     void dropOrders();
@@ -142,10 +143,12 @@ public:
                const std::vector<std::string>& sumFields);
 
     // Appends every record of another table that is not deleted, fields taken by name with
-    // conversion between types; fields missing on either side are left blank or dropped.
+    // conversion between types; fields missing on either side are left blank or dropped. The
+    // source is opened shared for reading; the last record appended becomes current.
     void appendFrom(const std::filesystem::path& source);
 
-    // Whole-file lock for shared use, with retries; exclusive tables always lock.
+    // Whole-file lock for shared use, with retries 100 ms apart; exclusive tables always lock.
+    // A table open for reading takes a read lock, which keeps writers out.
     bool lock(int attempts = 1);
     void unlock();
     bool locked() const;
