@@ -1,9 +1,72 @@
-#include <QApplication>
-#include <QLabel>
+// The program: the global error handler first, then the start of subsystem 4 and the main
+// window of the run mode.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Context.h"
+#include "platform/desktop/XdgDesktop.h"
+#include "platform/errors/ErrorHandler.h"
+#include "platform/errors/gui/GuardedApplication.h"
+#include "platform/system/System.h"
+#include "register/MainWindow.h"
+#include "shell/AboutBox.h"
+#include "shell/ErrorSections.h"
+#include "shell/Import.h"
+#include "shell/Password.h"
+#include "shell/PortableWindow.h"
+#include "shell/Startup.h"
+#include "shell/gui/Toolkit.h"
+#include "ui/gui/QtDialogs.h"
+#include "ui/gui/WindowFrame.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Kestrova-VQ"));
-    label.show();
-    return app.exec();
+    const std::filesystem::path exe = kvq::sys::executablePath();
+    kvq::errors::ErrorHandler errors(
+        {exe.parent_path() / "ErrorLog.htm", "Kestrova-VQ 2.7 (" + exe.string() + ")", 3});
+
+    kvq::errors::GuardedApplication app(argc, argv);
+    kvq::Context ctx;
+    ctx.dialogs = std::make_unique<kvq::ui::QtDialogs>(ctx.ACLR);
+    ctx.desktop = std::make_unique<kvq::desktop::XdgDesktop>();
+    errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop("", text); });
+    errors.setSections([&ctx] { return kvq::errorSections(ctx); });
+
+    kvq::StartupEnvironment env;
+    for (int i = 1; i < argc; ++i) {
+        env.args.emplace_back(argv[i]);
+    }
+    env.executable = exe;
+    env.tempFolder = kvq::sys::systemTempFolder();
+    env.hostName = kvq::sys::networkName();
+
+    std::unique_ptr<kvq::sys::SingleInstance> instance;
+    if (!kvq::claimSingleInstance(ctx, env, instance)) {
+        return 0;
+    }
+    kvq::shell::applyToolkitSettings(app);
+    const kvq::RunMode mode =
+        kvq::startUp(ctx, env, [](kvq::Context& c) { kvq::ui::SETMENUTHEMES(c.ACLRRGB); });
+    // Again, so that the entry made ahead for a fatal signal shows the values of this run.
+    errors.setSections([&ctx] { return kvq::errorSections(ctx); });
+
+    int code = 0;
+    if (mode == kvq::RunMode::Workstation) {
+        kvq::reg::MainActions actions = kvq::reg::availableActions();
+        actions.SETLOGIN = kvq::SETLOGIN;
+        actions.COPYOLDVER = [](kvq::Context& c) {
+            kvq::COPYOLDVER(c, [] {
+                if (auto* w = kvq::reg::findMainWin()) {
+                    w->refreshList();
+                    w->selectRecord(1);
+                }
+            });
+        };
+        actions.ABOUTPROG = kvq::ABOUTPROG;
+        code = kvq::reg::RSTR(ctx, env.firstArgument(), std::move(actions));
+    } else if (mode == kvq::RunMode::Portable) {
+        code = kvq::runPortable(ctx, {});
+    }
+    ctx.db.closeAll();
+    return code;
 }

@@ -12,3 +12,6 @@ add_custom_command(
     VERBATIM)
 add_custom_target(kvq_layout ALL DEPENDS ${KVQ_SHIPPED_DIR}/stamp)
 add_dependencies(kestrova kvq_layout)
+
+# Function names in the call stacks of ErrorLog.htm.
+set_target_properties(kestrova PROPERTIES ENABLE_EXPORTS ON)

@@ -1,0 +1,44 @@
+#include "shell/PortableWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <QPointer>
+#include <QTimer>
+
+#include "shell/gui/Toolkit.h"
+
+namespace kvq {
+
+WinSpl::WinSpl(Context& ctx) {
+    shell::loadResources();
+    setObjectName(QStringLiteral("WinSpl"));
+    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
+    // No caption bar, no system menu, not resizable, at 0,0 and one pixel in size.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setGeometry(0, 0, 1, 1);
+    setFixedSize(1, 1);
+}
+
+int runPortable(Context& ctx, const std::function<void(Context&, int)>& card) {
+    WinSpl window(ctx);
+    window.show();
+    QPointer<WinSpl> w(&window);
+    QTimer::singleShot(0, &window, [&ctx, &card, w] {
+        if (card) {
+            card(ctx, 0);
+        } else {
+            ctx.dialogs->stop(ctx.CNAMEAPP, "Карточка компьютера в этой сборке недоступна.");
+        }
+        if (w) {
+            w->close();
+        }
+    });
+    const int code = QApplication::exec();
+    ctx.db.closeAll();
+    return code;
+}
+
+}  // namespace kvq

@@ -1,0 +1,16 @@
+#pragma once
+// The window toolkit settings the whole program relies on.
+#include <QApplication>
+
+namespace kvq::shell {
+
+// Enter moves the focus to the next control (in text boxes, choice lists, date pickers, check
+// boxes and radio buttons; buttons, grids and multi-line boxes keep their own Enter); every
+// window without an icon of its own gets "MAIN"; tooltips are at most 500 pixels wide.
+void applyToolkitSettings(QApplication& app);
+
+// Makes the shell's images (":/LOGO", ":/MAIN") available; they live in a static library, whose
+// resources are registered only when asked for. Safe to call more than once.
+void loadResources();
+
+}  // namespace kvq::shell

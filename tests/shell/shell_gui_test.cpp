@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "shell/AboutBox.h"
+#include "shell/PortableWindow.h"
+#include "shell/gui/Toolkit.h"
+#include "support/GuiDriver.h"
+#include "support/ScriptedDialogs.h"
+
+using kvq::test::GuiDriver;
+using kvq::test::ModalWindow;
+
+TEST(WinAbout, LaidOutAndClosedByAClick) {
+    kvq::Context ctx;
+    GuiDriver driver;
+    driver.onModal("WinAbout", [](ModalWindow& w) {
+        QWidget& win = w.window();
+        EXPECT_EQ(win.size(), QSize(520, 180));
+        EXPECT_TRUE(win.windowFlags() & Qt::FramelessWindowHint);
+        auto* img = w.get<QLabel>("img1");
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->geometry(), QRect(25, 30, 87, 87));
+        EXPECT_FALSE(img->pixmap().isNull());  // the LOGO resource is there
+        struct L {
+            const char* name;
+            QString text;
+            QPoint at;
+        };
+        for (const L& l :
+             {L{"LblVer", "Версия 2.7", {450, 10}}, L{"Tit1", "Kestrova-VQ", {140, 35}},
+              L{"Lbl1", "Учет компьютеров и программного обеспечения", {140, 85}}}) {
+            auto* label = w.get<QLabel>(l.name);
+            ASSERT_NE(label, nullptr) << l.name;
+            EXPECT_EQ(label->text(), l.text);
+            EXPECT_EQ(label->pos(), l.at) << l.name;
+        }
+        // A click on a label closes the box like a click anywhere else.
+        QTest::mouseClick(w.get<QLabel>("Tit1"), Qt::LeftButton);
+    });
+    kvq::ABOUTPROG(ctx, "ignored");
+    driver.finish();
+}
+
+TEST(WinSpl, RunsTheCardAndEndsWithIt) {
+    kvq::Context ctx;
+    auto boxes = std::make_unique<kvq::test::ScriptedDialogs>();
+    auto* recorded = boxes.get();
+    ctx.dialogs = std::move(boxes);
+    int calls = 0;
+    kvq::runPortable(ctx, [&](kvq::Context&, int mode) {
+        ++calls;
+        EXPECT_EQ(mode, 0);
+        QWidget* spl = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "WinSpl") {
+                spl = w;
+            }
+        }
+        ASSERT_NE(spl, nullptr);
+        EXPECT_EQ(spl->size(), QSize(1, 1));
+        EXPECT_EQ(spl->windowTitle(), "Kestrova-VQ");
+        EXPECT_TRUE(spl->windowFlags() & Qt::FramelessWindowHint);
+    });
+    EXPECT_EQ(calls, 1);
+    // Without a card in the build the portable mode says so and ends.
+    kvq::runPortable(ctx, {});
+    ASSERT_EQ(recorded->boxes.size(), 1u);
+    EXPECT_EQ(recorded->boxes[0].kind, "stop");
+}
+
+TEST(Toolkit, EnterMovesToTheNextControl) {
+    kvq::shell::applyToolkitSettings(*qApp);
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* first = new QLineEdit(&w);
+    auto* second = new QLineEdit(&w);
+    auto* button = new QPushButton("Ok", &w);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(button);
+    int clicked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    // A button keeps its own Enter.
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
