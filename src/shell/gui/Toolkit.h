@@ -4,8 +4,7 @@
 
 namespace kvq::shell {
 
-// Enter moves the focus to the next control (in text boxes, choice lists, date pickers, check
-// boxes and radio buttons; buttons, grids and multi-line boxes keep their own Enter); every
+// Enter moves the focus to the next control (the rule of ui/gui/EnterMovesFocus); every
 // window without an icon of its own gets "MAIN"; tooltips are at most 500 pixels wide.
 void applyToolkitSettings(QApplication& app);
 
