@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/gui/GridHelpers.h"
+
 namespace kvq::collect {
 
 namespace {
@@ -160,21 +162,15 @@ WinScanWindow::WinScanWindow(Context& ctx, ScanSetup setup,
 
     connect(butScan_, &QPushButton::clicked, this, &WinScanWindow::readExe);
     connect(butSave_, &QPushButton::clicked, this, &WinScanWindow::exeToKart);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
-            return;
-        }
-        const std::size_t next = toggleMark(rows_, static_cast<std::size_t>(row));
-        showRow(row);
-        grid_->selectRow(static_cast<int>(next));
-    });
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        sortRows(rows_, section + 1);
-        reload();
-        if (!rows_.empty()) {
-            grid_->selectRow(0);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        const int row = grid_->currentRow();
+        ui::METGRIDALL(*grid_, 1);
+        if (QTableWidgetItem* mark = grid_->item(row, 0)) {
+            mark->setIcon(markIcon(mark->data(Qt::UserRole).toInt() != 0));
         }
     });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ui::GRIDSORT(*grid_, section + 1, true); });
 }
 
 void WinScanWindow::readExe() {
@@ -184,47 +180,57 @@ void WinScanWindow::readExe() {
     butSave_->setEnabled(false);
     butScan_->setEnabled(false);
     WindowProgress progress(lbl1_);
-    std::vector<ScanRow> rows =
+    const std::vector<ScanRow> rows =
         READEXE(ctx_, state_, progress, setup_, cboDrive_->currentText().toStdString());
-    rows_ = std::move(rows);
     const QString total = lbl1_->text();
-    reload();
+    reload(rows);
     lbl1_->setText(total);
     butScan_->setEnabled(true);
     butSave_->setEnabled(true);
 }
 
 void WinScanWindow::exeToKart() {
-    const auto added = EXETOKART(ctx_, rows_);
+    const auto added = EXETOKART(ctx_, rows());
     if (!added.empty()) {
         emit softRowsAdded(static_cast<int>(added.size()));
     }
 }
 
-void WinScanWindow::showRow(int row) {
-    const ScanRow& r = rows_[static_cast<std::size_t>(row)];
-    auto* mark = new QTableWidgetItem(markIcon(r.mark != 0), QString());
-    mark->setData(Qt::UserRole, r.mark);
-    grid_->setItem(row, 0, mark);
-    const std::string* texts[6] = {&r.description, &r.company,  &r.folder,
-                                   &r.fileName,    &r.sizeText, &r.dateText};
-    for (int c = 0; c < 6; ++c) {
-        auto* item = new QTableWidgetItem(qs(*texts[c]));
-        if (c == 4) {
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        } else if (c == 5) {
-            item->setTextAlignment(Qt::AlignCenter);
-        }
-        grid_->setItem(row, c + 1, item);
+std::vector<ScanRow> WinScanWindow::rows() const {
+    std::vector<ScanRow> out;
+    auto text = [this](int r, int c) {
+        const QTableWidgetItem* item = grid_->item(r, c);
+        return item ? item->text().toStdString() : std::string();
+    };
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* mark = grid_->item(r, 0);
+        out.push_back({mark ? mark->data(Qt::UserRole).toInt() : 0, text(r, 1), text(r, 2),
+                       text(r, 3), text(r, 4), text(r, 5), text(r, 6)});
     }
+    return out;
 }
 
-void WinScanWindow::reload() {
+void WinScanWindow::reload(const std::vector<ScanRow>& rows) {
     grid_->setUpdatesEnabled(false);
     grid_->clearContents();
-    grid_->setRowCount(static_cast<int>(rows_.size()));
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        showRow(i);
+    grid_->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const ScanRow& r = rows[static_cast<std::size_t>(i)];
+        // The mark column holds the number and shows NU16 or ST16.
+        auto* mark = new QTableWidgetItem(markIcon(r.mark != 0), QString());
+        mark->setData(Qt::UserRole, r.mark);
+        grid_->setItem(i, 0, mark);
+        const std::string* texts[6] = {&r.description, &r.company,  &r.folder,
+                                       &r.fileName,    &r.sizeText, &r.dateText};
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(qs(*texts[c]));
+            if (c == 4) {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } else if (c == 5) {
+                item->setTextAlignment(Qt::AlignCenter);
+            }
+            grid_->setItem(i, c + 1, item);
+        }
     }
     grid_->setUpdatesEnabled(true);
 }

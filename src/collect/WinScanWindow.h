@@ -23,7 +23,8 @@ class WinScanWindow : public QDialog {
     WinScanWindow(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
                   QWidget* parent = nullptr);
 
-    const std::vector<ScanRow>& rows() const { return rows_; }
+    // The rows as the grid holds them now (its order, its marks).
+    std::vector<ScanRow> rows() const;
     const ScanState& state() const { return state_; }
 
     // The actions of "Сканировать" and "Занести".
@@ -40,13 +41,11 @@ class WinScanWindow : public QDialog {
     void reject() override;
 
   private:
-    void reload();
-    void showRow(int row);
+    void reload(const std::vector<ScanRow>& rows);
 
     Context& ctx_;
     ScanSetup setup_;
     ScanState state_;
-    std::vector<ScanRow> rows_;
     QComboBox* cboDrive_ = nullptr;
     QPushButton* butScan_ = nullptr;
     QPushButton* butSave_ = nullptr;
