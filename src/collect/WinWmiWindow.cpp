@@ -1,0 +1,198 @@
+#include "collect/WinWmiWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "ui/gui/WindowFrame.h"
+
+namespace kvq::collect {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QPixmap resourcePixmap(const QString& name) {
+    const QString path = ":/" + name;
+    return QFile::exists(path) ? QPixmap(path) : QPixmap();
+}
+
+// Thrown from the progress step to leave a reading the user cancelled.
+struct ReadingCancelled {};
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+              const QRect& geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setGeometry(geometry);
+    return l;
+}
+
+void setTextColour(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+}  // namespace
+
+WinWmiWindow::WinWmiWindow(Context& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx) {
+    setObjectName("WinWMI");
+    setModal(true);
+    if (ctx_.APPTYPE == "K") {
+        buildPortable();
+    } else {
+        buildWorkstation();
+        startOnShow_ = true;
+    }
+    const ui::FramePair frame{ui::toColor(ctx_.ACLR[2]), ui::toColor(ctx_.ACLR[2])};
+    ui::LBLBOX(*this, "lblB", 0, 0, height() - 2, width() - 2, 2, frame);
+}
+
+void WinWmiWindow::buildWorkstation() {
+    setFixedSize(300, 90);
+    setFont(QFont("Arial", 10));
+    auto* image = new QLabel(this);
+    image->setObjectName("image1");
+    image->setPixmap(resourcePixmap("FIND"));
+    image->setGeometry(12, 12, 32, 32);
+    label(this, "lbl1", qs(ctx_.CNAMEAPP) + " - Считывание данных...", font(),
+          QRect(48, 18, width() - 52, 20));
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName("pgsWMI");
+    bar_->setGeometry(10, 56, width() - 20, 20);
+    bar_->setRange(0, 16);
+    bar_->setValue(1);
+    bar_->setTextVisible(false);
+}
+
+void WinWmiWindow::buildPortable() {
+    setFixedSize(400, 250);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ui::toColor(ctx_.ACLR[0]));
+    setPalette(pal);
+    const QColor dark(32, 32, 32);
+
+    auto* image = new QLabel(this);
+    image->setObjectName("img1");
+    image->setGeometry(16, 16, 87, 87);
+    image->setScaledContents(true);
+    image->setPixmap(resourcePixmap("LOGO"));
+
+    setTextColour(label(this, "Tit1", "Kestrova-VQ", QFont("Times", 24), QRect(116, 24, 220, 40)),
+                  dark);
+    auto* version = label(this, "LblVer", "Версия " + qs(ctx_.CVER), QFont("Times", 10),
+                          QRect(width() - 110, 8, 100, 18));
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColour(label(this, "Lbl1", "Считывание данных компьютера", QFont("Arial", 12),
+                        QRect(112, 70, 284, 24)),
+                  dark);
+    QFont bold("Arial", 11);
+    bold.setBold(true);
+    auto* computer = label(this, "lbl2", "Компьютер - " + qs(ctx_.COMPNAME), bold,
+                           QRect(30, 120, width() - 60, 22));
+    computer->setAlignment(Qt::AlignCenter);
+
+    auto* save = new QPushButton(QIcon(resourcePixmap("OK16")), "Продолжить", this);
+    save->setObjectName("ButSave");
+    save->setGeometry(width() / 2 - 130, 158, 125, 30);
+    connect(save, &QPushButton::clicked, this, [this] { read(); });
+    auto* close = new QPushButton(QIcon(resourcePixmap("NO16")), "Отмена", this);
+    close->setObjectName("ButClose");
+    close->setGeometry(width() / 2 + 5, 158, 125, 30);
+    connect(close, &QPushButton::clicked, this, [this] { cancel(); });
+
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName("pgsWMI");
+    bar_->setGeometry(30, 206, width() - 60, 18);
+    bar_->setRange(0, 16);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+}
+
+bool WinWmiWindow::read() {
+    if (cancelled_ || finished_) {
+        return false;
+    }
+    bool ran = false;
+    try {
+        ran = once_.run(ctx_, ctx_.COMPNAME, [this](int value) {
+            bar_->setValue(value);
+            emit stepStarted(value);
+            QCoreApplication::processEvents();
+            if (cancelled_) {
+                throw ReadingCancelled{};
+            }
+        });
+    } catch (const ReadingCancelled&) {
+        return true;  // cancel() closed the window already
+    } catch (...) {
+        failure_ = std::current_exception();
+        ran = true;
+    }
+    if (ran) {
+        finished_ = true;
+        done(failure_ ? QDialog::Rejected : QDialog::Accepted);
+    }
+    return ran;
+}
+
+void WinWmiWindow::cancel() {
+    if (finished_) {
+        return;
+    }
+    cancelled_ = true;
+    done(QDialog::Rejected);
+}
+
+void WinWmiWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (startOnShow_ && !started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, [this] { read(); });
+    }
+}
+
+void WinWmiWindow::closeEvent(QCloseEvent* event) {
+    // Only the end of the reading and "Отмена" close the window.
+    if (finished_ || cancelled_) {
+        QDialog::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void WinWmiWindow::reject() {}
+
+}  // namespace kvq::collect
+
+namespace kvq {
+
+bool READCOMP(Context& ctx, QWidget* parent) {
+    ctx.ASOFT.clear();
+    collect::WinWmiWindow window(ctx, parent);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - window.rect().center());
+    }
+    window.exec();
+    if (window.failure()) {
+        std::rethrow_exception(window.failure());
+    }
+    return !window.cancelled();
+}
+
+}  // namespace kvq
