@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -49,6 +50,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Arial"), 10));
+    setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     setMinimumSize(900, 600);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize full = QGuiApplication::primaryScreen()->size();
@@ -302,7 +304,9 @@ void MainWin::buildToolBar(QWidget* client) {
         a->setObjectName(QString::fromLatin1(b.name));
         if (QWidget* w = toolBar_->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(b.name));
-            w->setFixedSize(80, 40);
+            // 80 x 40, taller when the desktop's font needs it for the caption.
+            w->setFixedWidth(80);
+            w->setMinimumHeight(40);
         }
         const int mode = std::string_view(b.name) == "Tbar1" ? 2 : 1;
         if (b.slot != nullptr) {
@@ -402,6 +406,7 @@ void MainWin::ACTBROWSE() {
     auto* model = new ComputerListModel(computers_, view);
     view->setModel(model);
     QHeaderView* header = view->horizontalHeader();
+    header->setMinimumSectionSize(8);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
