@@ -382,6 +382,17 @@ void MainWin::CLOSEBRWSP() {
     }
 }
 
+std::vector<int> MainWin::columnOrderArray() const {
+    std::vector<int> order;
+    if (model_ != nullptr) {
+        const QHeaderView* header = brw_->horizontalHeader();
+        for (int k = 0; k < header->count(); ++k) {
+            order.push_back(header->logicalIndex(k) + 1);
+        }
+    }
+    return order;
+}
+
 void MainWin::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         CLOSEBRWSP();

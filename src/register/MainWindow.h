@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Context.h"
 #include "register/ComputerList.h"
@@ -49,6 +50,9 @@ class MainWin : public QMainWindow {
     void SETCOLUMNBRW();
     void HCLICKBRW(int column);  // 1-based creation index
     void openHelp();
+
+    // Element k: the creation index (from 1) of the column shown at display position k + 1.
+    std::vector<int> columnOrderArray() const;
 
     // Closing the window leaves the application's event loop (set by RSTR, which runs it).
     void setEndsApplication(bool ends) { endsApplication_ = ends; }

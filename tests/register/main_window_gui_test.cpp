@@ -184,26 +184,41 @@ TEST_F(MainWindowTest, CopyAndDeleteKeepTheCount) {
 }
 
 TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
-    QString moved;
-    int width = 0;
-    {
+    // Each way out stores the layout: the menu item, the close box, Alt+F4.
+    const std::function<void(MainWin&)> exits[] = {
+        [this](MainWin& w) { trigger(w, "Men71"); },
+        [](MainWin& w) { w.close(); },
+        [](MainWin& w) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
+        },
+    };
+    int width = 150;
+    for (const auto& exit : exits) {
+        QString moved;
+        {
+            auto w = start();
+            QHeaderView* header = w->list()->horizontalHeader();
+            // The third data column is dragged to the front of the data columns and widened.
+            const int logical = header->logicalIndex(3);
+            moved = w->list()->model()->headerData(logical, Qt::Horizontal).toString();
+            header->moveSection(3, 1);
+            header->resizeSection(logical, ++width);
+            exit(*w);
+            EXPECT_TRUE(ws.ctx.db.aliases().empty());
+            EXPECT_FALSE(w->isVisible());
+        }
         auto w = start();
-        QHeaderView* header = w->list()->horizontalHeader();
-        // The third data column is dragged to the front of the data columns and widened.
-        const int logical = header->logicalIndex(3);
-        moved = w->list()->model()->headerData(logical, Qt::Horizontal).toString();
-        header->moveSection(3, 1);
-        header->resizeSection(logical, 177);
-        width = 177;
+        const QStringList h = headers(*w);
+        ASSERT_GE(h.size(), 2);
+        EXPECT_EQ(h[1], moved);
+        EXPECT_EQ(w->list()->horizontalHeader()->sectionSize(logicalOf(*w, moved)), width);
+        EXPECT_EQ(w->columnOrderArray().at(1), logicalOf(*w, moved) + 1);
         w->CLOSEBRWSP();
-        EXPECT_TRUE(ws.ctx.db.aliases().empty());
     }
-    auto w = start();
-    const QStringList h = headers(*w);
-    ASSERT_GE(h.size(), 2);
-    EXPECT_EQ(h[1], moved);
-    EXPECT_EQ(w->list()->horizontalHeader()->sectionSize(logicalOf(*w, moved)), width);
 
+    auto w = start();
     // Switching a column on in the chooser shows it after "Установить", after the placed ones.
     test::GuiDriver driver;
     QString added;
