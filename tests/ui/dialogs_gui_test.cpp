@@ -1,6 +1,7 @@
 // The record-input dialog and the message box as real windows.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -216,6 +217,15 @@ TEST(WinInPut, ControlsByValueAndFormat) {
         EXPECT_FALSE(w.find("Control_12")->isVisible());
         EXPECT_EQ(w.get<QLabel>("lblW1")->geometry(), QRect(0, 0, 328, 2));
         EXPECT_EQ(w.get<QLabel>("CapBox")->text(), "t");
+        // The calendar writes its date into the box and leaves the caret at the start.
+        w.click("Control_02D");
+        auto* calendar = w.window().findChild<QCalendarWidget*>("Control_02Calendar");
+        ASSERT_TRUE(calendar);
+        emit calendar->clicked(QDate(2025, 1, 2));
+        auto* dateBox = w.get<QLineEdit>("Control_02");
+        EXPECT_EQ(dateBox->text(), "02.01.2025");
+        EXPECT_TRUE(dateBox->hasFocus());
+        EXPECT_EQ(dateBox->cursorPosition(), 0);
         w.click("Control_13B");
         w.click("But1");
     });
@@ -223,7 +233,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
     driver.finish();
     ASSERT_TRUE(result);
     const std::vector<InputValue> want = {true,
-                                          Date{2024, 2, 29},
+                                          Date{2025, 1, 2},
                                           2.0,
                                           1.0,
                                           12.5,

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "support/GuiDriver.h"
 #include "support/TempDir.h"
@@ -194,6 +195,27 @@ TEST(WindowFrame, CloseGlyphClosesTheWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.findChild<QLabel*>("lblCls"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
+    QWidget w;
+    auto* mess = new QPushButton(&w);
+    mess->setObjectName("ButMess");
+    mess->hide();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(MESSATIMETB(*mess, "no such control", 1, true));
+    EXPECT_TRUE(MESSATIMETB(w, "Saved", 3, true));
+    EXPECT_TRUE(mess->isVisible());
+    EXPECT_EQ(mess->text(), "Saved");
+    EXPECT_EQ(mess->width(), QFontMetrics(mess->font()).horizontalAdvance("Saved") + 60);
+    // Waiting: a key press ends it long long before the half minute is up.
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] { QTest::keyClick(&w, Qt::Key_Space); });
+    keys.start(10);
+    EXPECT_TRUE(MESSATIMETB(w, "Saved", 30, false));
+    keys.stop();
+    EXPECT_FALSE(mess->isVisible());
 }
 
 TEST(WindowFrame, MenuColourTable) {
