@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
+#include "common/AtomicFile.h"
 #include "core/Context.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
@@ -273,26 +272,14 @@ std::string htmlText(std::string_view text) {
 }
 
 bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page) {
-    namespace fs = std::filesystem;
     const std::string bytes = text::toCp1251(page);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.flush();
-            ok = static_cast<bool>(out);
-        }
-    }
-    std::error_code ec;
+    common::AtomicFile out(file);
+    bool ok = out.ok();
     if (ok) {
-        fs::rename(tmp, file, ec);
-        ok = !ec;
+        out.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ok = static_cast<bool>(out.stream()) && out.commit();
     }
     if (!ok) {
-        fs::remove(tmp, ec);
         if (ctx.dialogs) {
             ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + file.string());
         }

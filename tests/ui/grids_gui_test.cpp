@@ -209,7 +209,7 @@ TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
     EXPECT_TRUE(mess->isVisible());
     EXPECT_EQ(mess->text(), "Saved");
     EXPECT_EQ(mess->width(), QFontMetrics(mess->font()).horizontalAdvance("Saved") + 60);
-    // Waiting: a key press ends it long long before the half minute is up.
+    // Waiting: a key press ends it long before the half minute is up.
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] { QTest::keyClick(&w, Qt::Key_Space); });
     keys.start(10);
