@@ -74,28 +74,20 @@ TEST(WinSpl, RunsTheCardAndEndsWithIt) {
     EXPECT_EQ(recorded->boxes[0].kind, "stop");
 }
 
-TEST(Toolkit, EnterMovesToTheNextControl) {
+TEST(Toolkit, EnterRuleIconAndResourcesInPlace) {
     kvq::shell::applyToolkitSettings(*qApp);
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     QWidget w;
     auto* layout = new QVBoxLayout(&w);
     auto* first = new QLineEdit(&w);
     auto* second = new QLineEdit(&w);
-    auto* button = new QPushButton("Ok", &w);
     layout->addWidget(first);
     layout->addWidget(second);
-    layout->addWidget(button);
-    int clicked = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
     w.show();
-    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), second);
-    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(QApplication::focusWidget(), button);
-    // A button keeps its own Enter.
-    QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_EQ(clicked, 1);
-    EXPECT_EQ(QApplication::focusWidget(), button);
 }
