@@ -50,7 +50,7 @@ void WinCabin::action(int item) {
     if (item == 0) {
         changed = EDITCABIN(ctx_, 0);
     } else if (recno > 1) {
-        brw1_->browseModel().table().go(recno);
+        brw1_->table().go(recno);
         changed = item == 1 ? EDITCABIN(ctx_, 1) : DELCABIN(ctx_);
     }
     if (changed) {

@@ -94,7 +94,7 @@ void WinSpis::edit(int number) {
     if (recno <= 1) {
         return;
     }
-    grid->browseModel().table().go(recno);
+    grid->table().go(recno);
     EDITSPIS(ctx_, spisLists()[number - 1].alias, 1);
     grid->refresh();
 }
@@ -103,7 +103,7 @@ void WinSpis::remove(int number) {
     TableBrowse* grid = grids_[number - 1];
     const uint32_t recno = grid->selectedRecno();
     if (recno > 1) {
-        grid->browseModel().table().go(recno);
+        grid->table().go(recno);
         deleteListEntry(ctx_, spisLists()[number - 1].alias);
     }
     grid->refresh();

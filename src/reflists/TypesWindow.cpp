@@ -71,7 +71,7 @@ WinDO::WinDO(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     connect(grid1_, &TableBrowse::recordChanged, this, &WinDO::DOPTCHANGE);
     connect(grid2_, &QTableWidget::itemSelectionChanged, this, &WinDO::takeModelSelection);
 
-    dbf::Table& dopt = grid1_->browseModel().table();
+    dbf::Table& dopt = grid1_->table();
     dopt.goTop();
     if (!dopt.eof()) {
         grid1_->selectRecord(dopt.recno());
@@ -134,7 +134,7 @@ void WinDO::takeModelSelection() {
 
 void WinDO::typeAction(int item) {
     const uint32_t recno = grid1_->selectedRecno();
-    dbf::Table& dopt = grid1_->browseModel().table();
+    dbf::Table& dopt = grid1_->table();
     bool changed = false;
     if (item == 0) {
         changed = EDITDOPT(ctx_, 0);
@@ -151,9 +151,9 @@ void WinDO::typeAction(int item) {
 void WinDO::modelAction(int item) {
     // Models belong to the selected type.
     if (const uint32_t recno = grid1_->selectedRecno(); recno != 0) {
-        grid1_->browseModel().table().go(recno);
+        grid1_->table().go(recno);
     } else {
-        grid1_->browseModel().table().go(grid1_->browseModel().table().recCount() + 1);
+        grid1_->table().go(grid1_->table().recCount() + 1);
     }
     takeModelSelection();
     bool changed = false;

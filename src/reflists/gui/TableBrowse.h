@@ -1,12 +1,12 @@
 #pragma once
-// A table browse: a grid that shows the visible records of a table in record order, one column
-// per field, and moves the table's record pointer to the row the user selects.
-#include <QAbstractTableModel>
+// The browses of the reference list windows: the shared table-bound model and view, with the
+// few things these windows ask of them (column widths, the selected record, a right click).
 #include <QTableView>
 #include <string>
 #include <vector>
 
 #include "core/Context.h"
+#include "ui/gui/DbfTableModel.h"
 
 namespace kvq::reflists {
 
@@ -16,40 +16,14 @@ struct BrowseColumn {
     int width = 0;  // pixels; 0 stretches over the rest
 };
 
-class TableBrowseModel : public QAbstractTableModel {
-    Q_OBJECT
-  public:
-    TableBrowseModel(dbf::Workspace& db, std::string alias, std::vector<BrowseColumn> columns,
-                     QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // Reads the visible records again; the table's record pointer is put back.
-    void reload();
-    uint32_t recnoAt(int row) const;  // 0 for a row that is not there
-    int rowOf(uint32_t recno) const;  // -1 when the record is not shown
-    dbf::Table& table() const;
-    const std::vector<BrowseColumn>& columns() const { return columns_; }
-
-  private:
-    dbf::Workspace& db_;
-    std::string alias_;
-    std::vector<BrowseColumn> columns_;
-    std::vector<uint32_t> recnos_;
-    std::vector<std::vector<QString>> cells_;
-};
-
-// The view of a TableBrowseModel: single-row selection that moves the table's pointer.
 class TableBrowse : public QTableView {
     Q_OBJECT
   public:
-    TableBrowse(dbf::Workspace& db, const std::string& alias, std::vector<BrowseColumn> columns,
-                QWidget* parent = nullptr);
+    TableBrowse(dbf::Workspace& db, const std::string& alias,
+                const std::vector<BrowseColumn>& columns, QWidget* parent = nullptr);
 
-    TableBrowseModel& browseModel() const { return *model_; }
+    ui::DbfTableModel& browseModel() const { return *model_; }
+    dbf::Table& table() const;
     // Reloads the rows and selects the table's current record (nothing when it is not shown).
     void refresh();
     // Selects the row of a record and makes it the table's current record.
@@ -64,8 +38,7 @@ class TableBrowse : public QTableView {
     void recordChanged();
 
   private:
-    void applyWidths();
-    TableBrowseModel* model_;
+    ui::DbfTableModel* model_;
 };
 
 }  // namespace kvq::reflists
