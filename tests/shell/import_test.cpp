@@ -163,6 +163,12 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         {"a table damaged", [](Installs& in) { return in.old; },
          [](Installs& in) { std::ofstream(in.old / "DATA/sotl.dbf") << "not a table"; }, true,
          "Не удалось прочитать таблицу "},
+        {"no room to keep the current tables aside", [](Installs& in) { return in.old; },
+         [](Installs& in) {
+             std::ofstream(in.dir / "file") << "x";
+             in.ctx.PATHTMP = in.dir / "file/tmp";
+         },
+         true, "Не удалось сохранить текущие таблицы"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
