@@ -9,6 +9,7 @@
 #include "platform/sysinfo/Firmware.h"
 #include "platform/sysinfo/Fixture.h"
 #include "platform/sysinfo/LinuxSystem.h"
+#include "support/TempDir.h"
 
 using namespace kvq::sysinfo;
 
@@ -311,4 +312,16 @@ TEST(SysinfoFirmware, Edid) {
     std::string wrongHeader = block;
     wrongHeader[0] = 1;
     EXPECT_FALSE(parseEdid(wrongHeader));
+}
+
+TEST(SysinfoFixture, FromFile) {
+    kvq::test::TempDir dir;
+    {
+        std::ofstream out(dir / "pc.wmi");
+        out << "[Win32_Keyboard]\nCaption = \"Keyboard\"\n";
+    }
+    auto locator = FixtureLocator::fromFile(dir / "pc.wmi");
+    auto s = locator.ConnectServer("pc");
+    EXPECT_EQ(texts(*s, "Win32_Keyboard", "Caption"), std::vector<std::string>{"Keyboard"});
+    EXPECT_THROW(FixtureLocator::fromFile(dir / "missing.wmi"), Error);
 }
