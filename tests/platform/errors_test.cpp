@@ -31,10 +31,14 @@ size_t occurrences(const std::string& s, const std::string& what) {
     return n;
 }
 
-[[noreturn]] void failWith(const std::string& text) { throw std::runtime_error(text); }
+[[noreturn]] void failWith(const std::string& text) {
+    throw std::runtime_error(text);
+}
 
 // An exception that no one catches: it leaves a noexcept function.
-void uncaught(const std::string& text) noexcept { failWith(text); }
+void uncaught(const std::string& text) noexcept {
+    failWith(text);
+}
 
 ErrorHandler::Settings settingsFor(const fs::path& log) {
     return {log, "Kestrova-VQ 2.7 /opt/kestrova", 3};

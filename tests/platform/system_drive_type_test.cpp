@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "support/TempDir.h"
 #include "platform/system/DriveType.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using kvq::sys::DriveTypeProbe;

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/System.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using kvq::sys::SingleInstance;

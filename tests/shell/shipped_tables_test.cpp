@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "support/TempDir.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Collation.h"
 #include "shell/ShippedTables.h"
+#include "support/TempDir.h"
 
 using kvq::dbf::FieldType;
 using kvq::shell::shippedDictionary;
