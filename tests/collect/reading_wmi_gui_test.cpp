@@ -96,13 +96,10 @@ T* control(const char* name) {
 TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
     Card card("R");
     std::vector<int> bar;  // the bar's value as each query runs
+    QWidget* shown = nullptr;
     card.locator->onQuery = [&](const std::string&) {
         auto* b = control<QProgressBar>("pgsWMI");
         bar.push_back(b ? b->value() : -1);
-    };
-    QWidget* shown = nullptr;
-    card.locator->onQuery = [&, inner = card.locator->onQuery](const std::string& cls) {
-        inner(cls);
         if (!shown) {
             shown = readingWindow();
             ASSERT_TRUE(shown);
@@ -110,7 +107,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
             auto* l = shown->findChild<QLabel*>("lbl1");
             ASSERT_TRUE(l);
             EXPECT_EQ(l->text(), "Kestrova-VQ - Считывание данных...");
-            EXPECT_EQ(shown->findChild<QProgressBar*>("pgsWMI")->maximum(), 16);
+            EXPECT_EQ(b->maximum(), 16);
             EXPECT_FALSE(shown->findChild<QPushButton*>("ButSave"));
             for (const char* frame : {"lblB1", "lblB2", "lblB3", "lblB4"}) {
                 EXPECT_TRUE(shown->findChild<QLabel*>(frame)) << frame;
