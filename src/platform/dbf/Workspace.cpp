@@ -21,9 +21,9 @@ std::string upperAscii(std::string_view s) {
 }  // namespace
 
 struct Workspace::Impl {
+    EngineSettings settings;                     // first: the tables point at it and go before it
     std::vector<std::unique_ptr<Table>> tables;  // in the order of opening
     int current = -1;
-    EngineSettings settings;
     bool networkError = false;
     std::string lastError;
 
