@@ -7,6 +7,7 @@
 
 #include "register/ListColumns.h"
 #include "register/gui/ComputerListModel.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
 
@@ -18,11 +19,10 @@ ColumnChooserWindow::ColumnChooserWindow(Context& ctx, QWidget* parent)
     if (parent != nullptr) {
         move(parent->window()->geometry().topLeft() + QPoint(100, 110));
     }
-    setStyleSheet(QStringLiteral("QDialog#WinStru { background: rgb(%1,%2,%3); border: 1px solid "
-                                 "rgb(128,128,128); }")
-                      .arg(ctx.ACLR[0][0])
-                      .arg(ctx.ACLR[0][1])
-                      .arg(ctx.ACLR[0][2]));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[0]));
+    setPalette(pal);
 
     auto* lbl1 = new QLabel(QStringLiteral("Установка колонок реестра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
@@ -66,6 +66,11 @@ ColumnChooserWindow::ColumnChooserWindow(Context& ctx, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("butCanc"));
     cancel->setGeometry(150, height() - 36, 100, 30);
+    for (QPushButton* b : {save, cancel}) {
+        b->setStyleSheet(ui::buttonStyle(ctx.ACLR));
+    }
+    const QColor grey(128, 128, 128);
+    ui::LBLBOX(*this, QStringLiteral("lblFrame"), 0, 0, height(), width(), 1, {grey, grey});
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

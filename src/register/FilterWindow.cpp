@@ -8,13 +8,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/gui/WindowFrame.h"
+
 namespace kvq::reg {
 
 namespace {
-
-QString rgb(const Rgb& c) {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
-}
 
 QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name) {
     auto* box = new QComboBox(parent);
@@ -65,9 +63,7 @@ FilterWindow::FilterWindow(Context& ctx, QWidget* parent) : QDialog(parent) {
     cboOtl_->setGeometry(130, 80, 250, 26);
     CHANGECABOTL(1);
 
-    const QString buttonStyle =
-        QStringLiteral("QPushButton { background: %1; border: 1px solid rgb(128,128,128); }")
-            .arg(rgb(ctx.ACLR[0]));
+    const QString buttonStyle = ui::buttonStyle(ctx.ACLR);
     auto* ok = new QPushButton(QStringLiteral("Установить"), this);
     ok->setObjectName(QStringLiteral("ButOk"));
     ok->setGeometry(90, 140, 100, 30);

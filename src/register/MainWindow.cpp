@@ -28,6 +28,7 @@
 #include "register/gui/ComputerListModel.h"
 #include "shell/AboutBox.h"
 #include "shell/Password.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
 
@@ -152,11 +153,7 @@ void MainWin::buildMenu() {
     QFont font0(QStringLiteral("Arial"), 11);
     QMenuBar* bar = menuBar();
     bar->setFont(font0);
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, colour(ctx_.ACLR[0]));
-    pal.setColor(QPalette::Button, colour(ctx_.ACLR[0]));
-    bar->setPalette(pal);
+    ui::setMenuBackground(*bar, ctx_.ACLR[0], false);
     auto popup = [&](const QString& title, const char* name) {
         QMenu* m = bar->addMenu(title);
         m->setObjectName(QString::fromLatin1(name));
