@@ -1,0 +1,377 @@
+#include "card/Card.h"
+
+#include <algorithm>
+
+#include "platform/text/TextUtil.h"
+#include "reflists/RefList.h"
+#include "shell/Tables.h"
+
+namespace kvq::card {
+
+namespace {
+
+const RefRow* findCode(const RefList& list, std::string_view code) {
+    if (text::rtrim(code).empty()) {
+        return nullptr;
+    }
+    for (const RefRow& row : list) {
+        if (text::equalTrimmed(row.code, code)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// The name of a code, or of the list's first entry when the code is not in the list.
+std::string nameOrFallback(const RefList& list, std::string_view code) {
+    if (const RefRow* row = findCode(list, code)) {
+        return row->name;
+    }
+    const auto fallback = reflists::fallbackRow(list);
+    return fallback ? fallback->name : std::string();
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return u;
+}
+
+const RefList* listOfField(const Context& ctx, std::string_view field) {
+    const std::string f = upper(text::trim(field));
+    if (f == "CABIN_") {
+        return &ctx.ASPISCAB;
+    }
+    if (f == "OTV_L") {
+        return &ctx.ASPISOTL;
+    }
+    if (f == "OS_LIC") {
+        return &ctx.ASPISLIC;
+    }
+    return nullptr;
+}
+
+bool isDateField(std::string_view field) {
+    const std::string f = upper(text::trim(field));
+    return f == "D_VVOD" || f == "OS_DATE";
+}
+
+// The choice list of a reference list, starting at the code. A code that is no longer in the
+// list gets an entry of its own in front, chosen at the start, so that confirming the input
+// without picking another entry keeps it.
+struct CodeChoice {
+    FormChoice choice;
+    bool keepsMissing = false;
+};
+
+CodeChoice choiceFor(const RefList& list, std::string_view code) {
+    CodeChoice c;
+    const bool missing = !text::rtrim(code).empty() && findCode(list, code) == nullptr;
+    if (missing) {
+        c.keepsMissing = true;
+        c.choice.texts.push_back("(код " + text::rtrim(code) + " нет в списке)");
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        c.choice.texts.push_back(list[i].name);
+        if (!missing && text::equalTrimmed(list[i].code, code) && !text::rtrim(code).empty()) {
+            c.choice.index = static_cast<int>(c.choice.texts.size());
+        }
+    }
+    c.choice.index = missing ? 1 : std::max(1, c.choice.index);
+    return c;
+}
+
+// The {code, name} picked in a choice built by choiceFor; the kept code with an empty name for
+// its own entry; nothing for a position outside the list.
+std::optional<RefRow> picked(const RefList& list, const CodeChoice& offered,
+                             const FormChoice& answer, std::string_view oldCode) {
+    int index = answer.index;
+    if (offered.keepsMissing) {
+        if (index == 1) {
+            return RefRow{std::string(oldCode), ""};
+        }
+        --index;
+    }
+    if (index < 1 || static_cast<size_t>(index) > list.size()) {
+        return std::nullopt;
+    }
+    return list[static_cast<size_t>(index) - 1];
+}
+
+Date dateOrToday(const Context& ctx, std::string_view text) {
+    const auto d = Date::fromText(text);
+    if (d && !d->empty()) {
+        return *d;
+    }
+    return ctx.clock->now().date;
+}
+
+template <class T>
+const T* answerAt(const FormResult& result, size_t i) {
+    if (!result || result->size() <= i) {
+        return nullptr;
+    }
+    return std::get_if<T>(&(*result)[i]);
+}
+
+void loadStored(Context& ctx, Card& card) {
+    dbf::Table& comp = ctx.db.table("COMP");
+    card.record = comp.recno();
+    ctx.IDCOMP = comp.getString("ID_");
+    card.comment = comp.getTrimmed("COMNT_");
+    card.storedName = comp.fieldIndex("COMP_NAME") >= 0 ? comp.getTrimmed("COMP_NAME") : "";
+    const auto fieldText = [&](const std::string& field) {
+        return comp.fieldIndex(field) >= 0 ? comp.getTrimmed(field) : std::string(" ");
+    };
+    for (CardRow& row : ctx.ACOMPDATA) {
+        row.value = fieldText(row.field);
+    }
+    const auto withCode = [&](CardRow& row, const RefList& list) {
+        row.code = fieldText(row.field);
+        row.value = reflists::NAMESPR(list, row.code);
+    };
+    for (CardRow& row : ctx.ACOMPOS) {
+        if (upper(row.field) == "OS_LIC") {
+            withCode(row, ctx.ASPISLIC);
+        } else {
+            row.value = fieldText(row.field);
+        }
+    }
+    for (CardRow& row : ctx.ACOMPUCH) {
+        const std::string f = upper(row.field);
+        if (f == "CABIN_") {
+            withCode(row, ctx.ASPISCAB);
+        } else if (f == "OTV_L") {
+            withCode(row, ctx.ASPISOTL);
+        } else {
+            row.value = fieldText(row.field);
+        }
+    }
+
+    const std::string id = ctx.IDCOMP;
+    if (ctx.db.isOpen("SOFT")) {
+        ctx.db.table("SOFT").scan(
+            [&](dbf::Table& s) {
+                ctx.ASOFT.push_back({s.getTrimmed("NAME_"), s.getTrimmed("PUBLISH_"),
+                                     text::rtrim(s.getString("ID_LIC")),
+                                     s.getDate("DATE_").toText(), s.getTrimmed("PATH_")});
+                card.softComments.push_back(s.getTrimmed("COMNT_"));
+            },
+            [&](const dbf::Table& s) { return text::equalTrimmed(s.getString("ID_COMP"), id); });
+    }
+    if (ctx.db.isOpen("DOPO")) {
+        ctx.db.table("DOPO").scan(
+            [&](dbf::Table& d) {
+                card.ADOPO.push_back({text::rtrim(d.getString("ID_T")),
+                                      text::rtrim(d.getString("ID_M")), d.getDate("DATE_"),
+                                      d.getTrimmed("INV_N"), d.getTrimmed("COMNT_")});
+            },
+            [&](const dbf::Table& d) { return text::equalTrimmed(d.getString("ID_COMP"), id); });
+    }
+    comp.go(card.record);
+}
+
+bool hasComputer(Context& ctx) {
+    if (!ctx.db.isOpen("COMP")) {
+        return false;
+    }
+    dbf::Table& comp = ctx.db.table("COMP");
+    return !comp.eof() && !comp.bof() && comp.recno() >= 1 && comp.recno() <= comp.recCount() &&
+           !comp.deleted() && !text::trim(comp.getString("ID_")).empty();
+}
+
+}  // namespace
+
+std::vector<CardRow>& sectionRows(Context& ctx, Section section) {
+    switch (section) {
+        case Section::Data:
+            return ctx.ACOMPDATA;
+        case Section::OS:
+            return ctx.ACOMPOS;
+        default:
+            return ctx.ACOMPUCH;
+    }
+}
+
+std::optional<Card> prepareCard(Context& ctx, int mode) {
+    if (mode == 2 && !hasComputer(ctx)) {
+        return std::nullopt;
+    }
+    Card card;
+    card.mode = mode;
+    ctx.IDCOMP.clear();
+    ctx.LSAVECOMP = false;
+    ctx.LSAVESOFT = false;
+    ctx.ASOFT.clear();
+
+    // Building the lists moves their tables only; COMP keeps its record.
+    ctx.ASPISLIC = reflists::SPISTOARRAY(ctx, "SLIC");
+    ctx.ASPISCAB = reflists::SPISTOARRAY(ctx, "SCAB");
+    ctx.ASPISOTL = reflists::SPISTOARRAY(ctx, "SOTL");
+    ctx.ASPISOBT = reflists::SPISTOARRAY(ctx, "DOPT");
+    ctx.ASPISOBM = reflists::SPISTOARRAY(ctx, "DOPM");
+
+    if (ctx.db.isOpen("COMPSTRU")) {
+        INITARRAYCOMP(ctx);
+    }
+    if (mode == 2) {
+        loadStored(ctx, card);
+    }
+    return card;
+}
+
+void afterReading(Context& ctx, Card& card) {
+    ctx.LSAVECOMP = true;
+    ctx.LSAVESOFT = true;
+    card.comment.clear();
+    card.softComments.clear();
+}
+
+SoftGridRow softGridRow(const Context& ctx, const SoftRow& row, std::string comment) {
+    const auto date = Date::fromText(row.installDate);
+    return {row.name,
+            row.publisher,
+            nameOrFallback(ctx.ASPISLIC, row.licence),
+            date ? *date : Date{},
+            row.folder,
+            row.licence,
+            std::move(comment)};
+}
+
+void fillGrids(Context& ctx, Card& card) {
+    card.soft.clear();
+    for (size_t i = 0; i < ctx.ASOFT.size(); ++i) {
+        card.soft.push_back(softGridRow(ctx, ctx.ASOFT[i],
+                                        i < card.softComments.size() ? card.softComments[i] : ""));
+    }
+    card.dop.clear();
+    for (const DopRow& d : card.ADOPO) {
+        card.dop.push_back({nameOrFallback(ctx.ASPISOBT, d.typeCode),
+                            nameOrFallback(ctx.ASPISOBM, d.modelCode), d.date, d.inv, d.comment,
+                            d.typeCode, d.modelCode});
+    }
+}
+
+std::string shownValue(Section section, const CardRow& row) {
+    return section == Section::Data ? text::trim(row.value) : row.value;
+}
+
+bool EDITDATA(Context& ctx, Section section, std::optional<size_t> selected) {
+    std::vector<CardRow>& rows = sectionRows(ctx, section);
+    if (!selected || *selected >= rows.size()) {
+        return false;
+    }
+    CardRow& row = rows[*selected];
+
+    FormRequest form;
+    form.title = "Редактирование данных";
+    form.okCaption = "Занести";
+    form.cancelCaption = "Отмена";
+    form.labelWidth = 140;
+    form.inputWidth = 300;
+    const RefList* list = listOfField(ctx, row.field);
+    CodeChoice offered;
+    if (isDateField(row.field)) {
+        form.fields.push_back({row.caption, dateOrToday(ctx, row.value)});
+    } else if (list != nullptr) {
+        offered = choiceFor(*list, row.code);
+        form.fields.push_back({row.caption, offered.choice});
+    } else {
+        form.fields.push_back({row.caption, row.value});
+    }
+    const FormResult result = ctx.dialogs->inputForm(form);
+    if (!result || result->empty()) {
+        return false;
+    }
+
+    const std::string f = upper(row.field);
+    const bool storesCode = (section == Section::OS && f == "OS_LIC") ||
+                            (section == Section::Uch && (f == "CABIN_" || f == "OTV_L"));
+    if (const auto* d = answerAt<Date>(result, 0)) {
+        row.value = d->toText();
+    } else if (const auto* c = answerAt<FormChoice>(result, 0)) {
+        const auto entry = list != nullptr ? picked(*list, offered, *c, row.code) : std::nullopt;
+        if (!entry) {
+            return false;
+        }
+        row.value = entry->name;
+        if (storesCode) {
+            row.code = entry->code;
+        }
+    } else if (const auto* s = answerAt<std::string>(result, 0)) {
+        row.value = *s;
+    } else {
+        return false;
+    }
+    ctx.LSAVECOMP = true;
+    return true;
+}
+
+bool SOFTEDIT(Context& ctx, Card& card, bool edit, std::optional<size_t> selected) {
+    if (edit && (!selected || *selected >= card.soft.size())) {
+        return false;
+    }
+    const SoftGridRow old = edit ? card.soft[*selected] : SoftGridRow{};
+    const CodeChoice offered = choiceFor(ctx.ASPISLIC, edit ? old.licenceCode : "");
+
+    FormRequest form;
+    form.title = "Установленное программное обеспечение";
+    form.okCaption = "Занести";
+    form.cancelCaption = "Отмена";
+    form.labelWidth = 140;
+    form.inputWidth = 300;
+    form.fields = {
+        {"Наименование ПО", old.name},
+        {"Издатель", old.publisher},
+        {"Лицензия на ПО", offered.choice},
+        {"Дата установки", edit && !old.date.empty() ? old.date : ctx.clock->now().date},
+        {"Место установки", old.folder},
+    };
+    const FormResult result = ctx.dialogs->inputForm(form);
+    const auto* name = answerAt<std::string>(result, 0);
+    const auto* publisher = answerAt<std::string>(result, 1);
+    const auto* licence = answerAt<FormChoice>(result, 2);
+    const auto* date = answerAt<Date>(result, 3);
+    const auto* folder = answerAt<std::string>(result, 4);
+    if (!name || !publisher || !licence || !date || !folder) {
+        return false;
+    }
+    const auto entry = picked(ctx.ASPISLIC, offered, *licence, old.licenceCode);
+    SoftGridRow row{*name, *publisher, "", *date, *folder, "", edit ? old.comment : ""};
+    if (entry) {
+        row.licenceCode = entry->code;
+        row.licenceName =
+            entry->name.empty() ? nameOrFallback(ctx.ASPISLIC, entry->code) : entry->name;
+    }
+    if (edit) {
+        card.soft[*selected] = std::move(row);
+    } else {
+        card.soft.push_back(std::move(row));
+    }
+    ctx.LSAVESOFT = true;
+    return true;
+}
+
+bool DELSOFT(Context& ctx, Card& card, std::optional<size_t> selected) {
+    if (!selected || *selected >= card.soft.size()) {
+        return false;
+    }
+    if (!ctx.dialogs->okCancel(ctx.CNAMEAPP,
+                               "Удалить ПО\n" + text::trim(card.soft[*selected].name))) {
+        return false;
+    }
+    card.soft.erase(card.soft.begin() + static_cast<std::ptrdiff_t>(*selected));
+    ctx.LSAVESOFT = true;
+    return true;
+}
+
+void addScannedRows(Context& ctx, Card& card, int count) {
+    const size_t n = std::min(ctx.ASOFT.size(), static_cast<size_t>(std::max(count, 0)));
+    for (size_t i = ctx.ASOFT.size() - n; i < ctx.ASOFT.size(); ++i) {
+        card.soft.push_back(softGridRow(ctx, ctx.ASOFT[i]));
+    }
+}
+
+}  // namespace kvq::card

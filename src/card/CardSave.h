@@ -1,0 +1,50 @@
+#pragma once
+// Saving a card: the computer's COMP record and its SOFT rows, and in the portable mode the
+// transfer file made of the working copies.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "card/Card.h"
+#include "core/Context.h"
+
+namespace kvq::card {
+
+enum class SaveOutcome {
+    Stored,      // modes 1 and 2: written to the tables
+    Exported,    // mode 0: the transfer file is written and checked, the working copies erased
+    Refused,     // nothing written (a stop box said why)
+    NotExported  // mode 0: the tables are written but the transfer file is not; the working
+                 // copies stay and are open again, the card stays open for another try
+};
+
+// The members of a transfer file, in their order.
+inline constexpr const char* kTransferMembers[] = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
+
+// SAVEKART. `comment` is the text of txtComent. Modes 0 and 1 create the computer's record the
+// first time (the card then carries its identifier in IDCOMP); mode 2 writes the record the card
+// was opened on, found by its identifier. Shows the box of the outcome.
+SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
+
+// SAVESOFT: the computer's SOFT rows replaced by the rows of GridSoft; clears LSAVESOFT.
+void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier);
+
+// A name usable as a single file name in a folder: separators and control characters become
+// "_", runs of dots become one "_", surrounding blanks go; `fallback` when nothing is left.
+std::string safeFileName(std::string_view name, std::string_view fallback);
+
+// PATHPXW + network name + "_" + identifier + ".pxw".
+std::filesystem::path transferFileName(const Context& ctx, const std::string& identifier);
+
+struct TransferResult {
+    bool ok = false;
+    std::string error;
+};
+
+// Writes the transfer file from the working copies in PATHDATA (the tables closed) and reads it
+// back: the comment must be the identifier and every member must give back the bytes of its
+// working copy. A file that fails the check is removed.
+TransferResult writeTransferFile(const Context& ctx, const std::filesystem::path& file,
+                                 const std::string& identifier);
+
+}  // namespace kvq::card

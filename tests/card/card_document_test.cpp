@@ -1,0 +1,194 @@
+// The card document from the shipped template and from small templates.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CardFixture.h"
+#include "card/Card.h"
+#include "card/CardDocument.h"
+
+namespace kvq::card {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A stored computer with two programs and two devices, opened in mode 2.
+struct DocumentSetup : test::CardSetup {
+    std::optional<Card> card;
+    explicit DocumentSetup(const std::string& compName = "ws-a") {
+        open();
+        addRef("SLIC", "0001", "Коммерческая");
+        addRef("DOPT", "0001", "Printer");
+        addRef("DOPM", "0001", "LaserJet {5}");
+        addRef("SCAB", "0001", "Склад");
+        auto& comp = ctx.db.table("COMP");
+        comp.appendBlank();
+        comp.set("ID_", std::string("c4000000001"));
+        comp.set("COMP_NAME", compName);
+        comp.set("MANUFACT", std::string("Maker CPU_ X"));
+        comp.set("CPU_", std::string("Fast one"));
+        comp.set("OS_DIR", std::string("C:\\WINDOWS"));
+        comp.set("CABIN_", std::string("0001"));
+        comp.set("COMNT_", std::string("a {b} \\ c"));
+        auto& soft = ctx.db.table("SOFT");
+        for (const char* name : {"Alpha", "Beta"}) {
+            soft.appendBlank();
+            soft.set("ID_COMP", std::string("c4000000001"));
+            soft.set("NAME_", std::string(name));
+            soft.set("ID_LIC", std::string("0001"));
+            soft.set("DATE_", Date{2023, 5, 1});
+        }
+        auto& dopo = ctx.db.table("DOPO");
+        for (const char* inv : {"D-1", "D-2"}) {
+            dopo.appendBlank();
+            dopo.set("ID_DEV", std::string("d400000000") + inv[2]);
+            dopo.set("ID_COMP", std::string("c4000000001"));
+            dopo.set("ID_T", std::string("0001"));
+            dopo.set("ID_M", std::string("0001"));
+            dopo.set("INV_N", std::string(inv));
+            dopo.set("DATE_", Date{2022, 12, 31});
+        }
+        comp.goTop();
+        card = prepareCard(ctx, 2);
+        EXPECT_TRUE(card);
+        fillGrids(ctx, *card);
+    }
+};
+
+TEST(CardDocument, FromTheShippedTemplate) {
+    DocumentSetup s;
+    const fs::path out = KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c ");
+    ASSERT_EQ(out, s.ctx.PATHAPP / "KART" / "ws-a.rtf");
+    EXPECT_EQ(s.desktop->opened, (std::vector<desktop::RecordingDesktop::Opened>{{out, 5}}));
+    const std::string doc = readFile(out);
+    ASSERT_FALSE(doc.empty());
+    EXPECT_EQ(doc.back(), '\x1A');
+    EXPECT_NE(doc.find("fcharset204"), std::string::npos);
+    for (const char* left : {"[", "]", "TABLEP", "TABLED", "NPPO", "NAMEDO", "DATEKART", "COMENT",
+                             "IDCOMP", "OS_DIR", "CABIN_"}) {
+        EXPECT_EQ(doc.find(left), std::string::npos) << left;
+    }
+    for (const char* shown :
+         {"14.02.2024", "c4000000001",
+          // Rows in grid order with their numbers, names, licences and dates.
+          "\\ql 1\\cell Alpha\\cell \\'ca\\'ee\\'ec", "\\ql 2\\cell Beta\\cell ", "01.05.2023",
+          "\\ql 1\\cell Printer \\par LaserJet \\{5\\}\\cell 31.12.2022\\cell D-1",
+          "\\ql 2\\cell Printer", "D-2",
+          // Values escaped once, a tag's name inside a value left alone.
+          "a \\{b\\} \\\\ c", "C:\\\\WINDOWS", "Maker CPU_ X", "Fast one",
+          // The cabinet's name, not its code.
+          "\\'d1\\'ea\\'eb\\'e0\\'e4"}) {
+        EXPECT_NE(doc.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(doc.find("C:\\\\\\\\WINDOWS"), std::string::npos);
+
+    // Again: the same text; the card keeps its values.
+    const std::string first = doc;
+    ASSERT_EQ(KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c "), out);
+    EXPECT_EQ(readFile(out), first);
+    for (const CardRow& r : s.ctx.ACOMPOS) {
+        if (r.field == "OS_DIR") {
+            EXPECT_EQ(r.value, "C:\\WINDOWS");
+        }
+    }
+    EXPECT_TRUE(s.dialogs->boxes.empty());
+}
+
+TEST(CardDocument, NamesAndFailures) {
+    {
+        DocumentSetup s("../../etc/passwd");
+        EXPECT_EQ(KARTCREATERTF(s.ctx, *s.card, ""), s.ctx.PATHAPP / "KART" / "____etc_passwd.rtf");
+    }
+    {
+        DocumentSetup s("");  // no network name stored: the identifier names it
+        EXPECT_EQ(KARTCREATERTF(s.ctx, *s.card, ""), s.ctx.PATHAPP / "KART" / "c4000000001.rtf");
+        s.card->mode = 1;  // this computer, not saved yet
+        s.ctx.IDCOMP.clear();
+        EXPECT_EQ(documentName(s.ctx, *s.card), "WS-17");
+    }
+    {
+        // The document cannot be written: a folder stands where it goes.
+        DocumentSetup s;
+        fs::create_directories(s.ctx.PATHAPP / "KART" / "ws-a.rtf");
+        EXPECT_TRUE(KARTCREATERTF(s.ctx, *s.card, "").empty());
+        ASSERT_EQ(s.dialogs->boxes.size(), 1u);
+        EXPECT_EQ(s.dialogs->boxes[0].kind, "stop");
+        EXPECT_TRUE(s.desktop->opened.empty());
+    }
+    {
+        DocumentSetup s;
+        fs::remove(s.ctx.PATHBLANK / "kartcomp.rtf");
+        EXPECT_TRUE(KARTCREATERTF(s.ctx, *s.card, "").empty());
+        EXPECT_EQ(s.dialogs->boxes, (std::vector<test::RecordedBox>{
+                                        {"stop", "Kestrova-VQ", "Отсутствует бланк карточки"}}));
+        // A template the tag cleaner refuses: its box, no document.
+        std::ofstream(s.ctx.PATHBLANK / "KartComp.RTF") << "{\\rtf1 no tags}";
+        EXPECT_TRUE(KARTCREATERTF(s.ctx, *s.card, "").empty());
+        EXPECT_EQ(s.dialogs->boxes.size(), 2u);
+        EXPECT_FALSE(fs::exists(s.ctx.PATHAPP / "KART" / "ws-a.rtf"));
+        EXPECT_TRUE(s.desktop->opened.empty());
+    }
+}
+
+// Templates already through the tag cleaner, and what each gives.
+TEST(CardDocument, RowBlocksAndReplacements) {
+    struct Case {
+        const char* templ;
+        bool withRows;
+        std::string comment;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Head TABLEP\\par\r\n\\row NPPO NAMEPO LICPO DATEPO\r\nTABLEP Tail", true, "",
+         "Head \\row 1 Alpha Коммерческая 01.05.2023\r\n\r\n\\row 2 Beta Коммерческая "
+         "01.05.2023\r\n\r\n Tail"},
+        {"Head TABLEP\\par x NPPO TABLEP|TABLED\\par NPDO NAMEDO TABLED Tail", false, "",
+         "Head | Tail"},
+        {"A TABLEP B", true, "", "A \r\n\r\n B"},
+        {"TABLEP\\par NAMEPO NAMEPO TABLEP", true, "", "Alpha NAMEPO\r\nBeta NAMEPO\r\n"},
+        {"TABLED\\par NPDO NAMEDO DATEDO INVDO COMNTDO TABLED", true, "",
+         "1 Printer \\par LaserJet \\{5\\} 31.12.2022 D-1 \r\n"
+         "2 Printer \\par LaserJet \\{5\\} 31.12.2022 D-2 \r\n"},
+        {"Only COMPNAME, no rows", true, "", "Only ws-a, no rows"},
+        {"XCOMPNAMEY", true, "", "Xws-aY"},
+        {"COMENT IDCOMP DATEKART", true, "IDCOMP", "IDCOMP c4000000001 14.02.2024"},
+        {"CPU_ OS_DIR", true, "", "Fast one C:\\\\WINDOWS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        DocumentSetup s;
+        if (!c.withRows) {
+            s.card->soft.clear();
+            s.card->dop.clear();
+        }
+        // The licence kind's name goes in escaped.
+        std::string expected = c.expected;
+        const std::string lic = "Коммерческая";
+        const std::string escaped = "\\'ca\\'ee\\'ec\\'ec\\'e5\\'f0\\'f7\\'e5\\'f1\\'ea\\'e0\\'ff";
+        for (size_t at; (at = expected.find(lic)) != std::string::npos;) {
+            expected.replace(at, lic.size(), escaped);
+        }
+        EXPECT_EQ(fillCardDocument(s.ctx, *s.card, c.templ, c.comment), expected);
+    }
+}
+
+TEST(CardDocument, TagListInOrder) {
+    DocumentSetup s;
+    const std::vector<std::string> tags = documentTags(s.ctx);
+    ASSERT_EQ(tags.size(),
+              15 + s.ctx.ACOMPDATA.size() + s.ctx.ACOMPOS.size() + s.ctx.ACOMPUCH.size());
+    EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.begin() + 4),
+              (std::vector<std::string>{"IDCOMP", "COMPNAME", "DATEKART", "TABLEP"}));
+    EXPECT_EQ(tags[14], "COMENT");
+    EXPECT_EQ(tags[15], "MANUFACT");
+    EXPECT_EQ(tags.back(), "D_VVOD");
+}
+
+}  // namespace
+}  // namespace kvq::card

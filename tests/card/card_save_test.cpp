@@ -1,0 +1,411 @@
+// Saving a card in each mode, and the transfer file read back by the workstation's import.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CardFixture.h"
+#include "card/Card.h"
+#include "card/CardSave.h"
+#include "collect/WmiReading.h"
+#include "common/Container.h"
+#include "platform/text/TextUtil.h"
+#include "register/TransferImport.h"
+
+namespace kvq::card {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordedBox;
+
+constexpr const char* kNewId = "c4045378154";  // CREATEID of the fixed clock
+
+size_t rowOf(const std::vector<CardRow>& rows, const std::string& field) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].field == field) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "no card row " << field;
+    return 0;
+}
+
+FormResult pick(int index) {
+    return std::vector<FormValue>{FormChoice{index, {}}};
+}
+FormResult textAnswer(const std::string& s) {
+    return std::vector<FormValue>{s};
+}
+
+// Visible SOFT rows of a computer: {name, licence, comment}.
+std::vector<std::vector<std::string>> softOf(Context& ctx, const std::string& id) {
+    std::vector<std::vector<std::string>> rows;
+    ctx.db.table("SOFT").scan(
+        [&](dbf::Table& t) {
+            rows.push_back({t.getTrimmed("NAME_"), t.getTrimmed("ID_LIC"), t.getTrimmed("COMNT_")});
+        },
+        [&](const dbf::Table& t) { return t.getTrimmed("ID_COMP") == id; });
+    return rows;
+}
+
+// Reads this computer into a card of the given mode (0 or 1) as the reading window does.
+Card readCard(test::CardSetup& s, int mode) {
+    auto card = prepareCard(s.ctx, mode);
+    EXPECT_TRUE(card);
+    WMIINFO(s.ctx, s.ctx.COMPNAME);
+    afterReading(s.ctx, *card);
+    fillGrids(s.ctx, *card);
+    return *card;
+}
+
+// A stored computer placed on a plan, with two programs that came with an import.
+struct StoredComputer : test::CardSetup {
+    uint32_t record = 0;
+    StoredComputer() {
+        open();
+        addRef("SCAB", "0001", "Бухгалтерия");
+        addRef("SCAB", "0002", "Склад");
+        addRef("SLIC", "0001", "Коммерческая");
+        auto& comp = ctx.db.table("COMP");
+        for (const char* id : {"c4000000001", "c4000000002"}) {
+            comp.appendBlank();
+            comp.set("ID_", std::string(id));
+            comp.set("COMP_NAME", "name of " + std::string(id));
+            comp.set("D_READ", std::string("01.01.2024"));
+            comp.set("CABIN_", std::string("0001"));
+            comp.set("OS_LIC", std::string("0077"));  // no longer in SLIC
+            comp.set("OS_NAME", std::string("  Old OS"));
+            comp.set("PICT_", std::string("PICT3"));
+            for (const char* f : {"PICT_ROW", "PICT_COL", "PICT_HW", "PICT_ROT", "PICT_HO"}) {
+                comp.set(f, 48.0);
+            }
+            comp.set("PICT_HO", 1.0);
+            comp.set("COUNT_", 1.0);
+        }
+        auto& soft = ctx.db.table("SOFT");
+        for (const char* name : {"Alpha", "Beta"}) {
+            soft.appendBlank();
+            soft.set("ID_COMP", std::string("c4000000001"));
+            soft.set("NAME_", std::string(name));
+            soft.set("ID_LIC", std::string("0001"));
+            soft.set("COMNT_", "imported " + std::string(name));
+            soft.set("COUNT_", 1.0);
+        }
+        comp.go(1);
+        record = 1;
+    }
+};
+
+TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
+    test::CardSetup s;
+    s.open();
+    s.addRef("SCAB", "0001", "Бухгалтерия");
+    Card card = readCard(s, 1);
+    EXPECT_TRUE(s.ctx.LSAVECOMP && s.ctx.LSAVESOFT);
+    EXPECT_EQ(s.ctx.IDCOMP, "");
+    ASSERT_EQ(card.soft.size(), 2u);
+    EXPECT_EQ(card.soft[0].licenceName, "(не определена)");  // code "0000"
+
+    // The cabinet picked from its list; the inventory number typed with blanks around it.
+    s.dialogs->answerForm(pick(2));
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_")));
+    s.dialogs->answerForm(textAnswer("  INV-7 "));
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "INV_N")));
+
+    EXPECT_EQ(SAVEKART(s.ctx, card, "new one"), SaveOutcome::Stored);
+    EXPECT_EQ(s.dialogs->boxes.back(),
+              (RecordedBox{"information", "Kestrova-VQ", "Данные сохранены в базе"}));
+    auto& comp = s.ctx.db.table("COMP");
+    EXPECT_EQ(comp.count(), 1u);
+    comp.goTop();
+    EXPECT_EQ(comp.getTrimmed("ID_"), kNewId);
+    EXPECT_EQ(s.ctx.IDCOMP, kNewId);
+    EXPECT_EQ(comp.getTrimmed("D_READ"), "14.02.2024");
+    EXPECT_EQ(comp.getNumber("COUNT_"), 1);
+    EXPECT_EQ(comp.getString("MANUFACT").substr(0, 15), "Acme Computers ");  // trimmed in front
+    EXPECT_EQ(comp.getTrimmed("CABIN_"), "0001");
+    EXPECT_EQ(comp.getString("INV_N").substr(0, 8), "  INV-7 ");  // accounting text as typed
+    EXPECT_EQ(comp.getTrimmed("COMP_NAME"), "WS-17");
+    EXPECT_EQ(comp.getTrimmed("OS_DATE"), "01.05.2023");
+    EXPECT_EQ(comp.getTrimmed("COMNT_"), "new one");
+    EXPECT_EQ(softOf(s.ctx, kNewId), (std::vector<std::vector<std::string>>{
+                                         {"Editor 2.1", "0000", ""}, {"Viewer 1.5", "0000", ""}}));
+    EXPECT_FALSE(s.ctx.LSAVECOMP || s.ctx.LSAVESOFT);
+}
+
+// Mode 2: what each kind of edit writes.
+TEST(CardSave, ModeTwoWritesWhatChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(StoredComputer&, Card&)> edit;
+        std::string cabinet;
+        bool placed;  // PICT_, PICT_HW and PICT_ROT kept
+        std::vector<std::vector<std::string>> soft;
+        uint32_t softRecords;  // physical records of SOFT afterwards
+    };
+    const std::vector<std::vector<std::string>> kept = {{"Alpha", "0001", "imported Alpha"},
+                                                        {"Beta", "0001", "imported Beta"}};
+    const std::vector<Case> cases = {
+        {"nothing edited", [](StoredComputer&, Card&) {}, "0001", true, kept, 2},
+        {"cabinet changed",
+         [](StoredComputer& s, Card&) {
+             s.dialogs->answerForm(pick(3));  // (не указан), Бухгалтерия, Склад
+             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_"));
+         },
+         "0002", false, kept, 2},
+        {"cabinet picked again",
+         [](StoredComputer& s, Card&) {
+             s.dialogs->answerForm(pick(2));
+             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_"));
+         },
+         "0001", true, kept, 2},
+        {"one program removed",
+         [](StoredComputer& s, Card& card) {
+             s.dialogs->answer(true);
+             DELSOFT(s.ctx, card, 0);
+         },
+         "0001",
+         true,
+         {{"Beta", "0001", "imported Beta"}},
+         3},
+        {"pointer moved elsewhere",
+         [](StoredComputer& s, Card&) {
+             s.dialogs->answerForm(textAnswer("S-9"));
+             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "S_BLOK"));
+             s.ctx.db.table("COMP").go(2);
+         },
+         "0001", true, kept, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredComputer s;
+        auto card = prepareCard(s.ctx, 2);
+        ASSERT_TRUE(card);
+        fillGrids(s.ctx, *card);
+        EXPECT_EQ(s.ctx.IDCOMP, "c4000000001");
+        EXPECT_EQ(card->soft[0].licenceName, "Коммерческая");
+        c.edit(s, *card);
+        ASSERT_EQ(SAVEKART(s.ctx, *card, "checked"), SaveOutcome::Stored);
+
+        auto& comp = s.ctx.db.table("COMP");
+        EXPECT_EQ(comp.recCount(), 2u);
+        comp.go(1);
+        EXPECT_EQ(comp.getTrimmed("COMNT_"), "checked");
+        EXPECT_EQ(comp.getTrimmed("D_READ"), "01.01.2024");
+        EXPECT_EQ(comp.getTrimmed("CABIN_"), c.cabinet);
+        EXPECT_EQ(comp.getTrimmed("OS_LIC"), "0077");  // a code not in the list stays
+        EXPECT_EQ(comp.getTrimmed("PICT_"), c.placed ? "PICT3" : "");
+        EXPECT_EQ(comp.getNumber("PICT_HW"), c.placed ? 48 : 0);
+        EXPECT_EQ(comp.getNumber("PICT_ROT"), c.placed ? 48 : 0);
+        EXPECT_EQ(comp.getNumber("PICT_ROW"), 48);
+        EXPECT_EQ(comp.getNumber("PICT_COL"), 48);
+        EXPECT_EQ(comp.getNumber("PICT_HO"), 1);
+        EXPECT_EQ(softOf(s.ctx, "c4000000001"), c.soft);
+        EXPECT_EQ(s.ctx.db.table("SOFT").recCount(), c.softRecords);
+        comp.go(2);
+        EXPECT_EQ(comp.getTrimmed("COMNT_"), "");  // the other computer untouched
+        EXPECT_EQ(comp.getTrimmed("S_BLOK"), "");
+    }
+}
+
+TEST(CardSave, ModeTwoOpensOnlyOnAComputer) {
+    StoredComputer s;
+    auto& comp = s.ctx.db.table("COMP");
+    comp.setFilter([](const dbf::Table& t) { return t.getTrimmed("CABIN_") == "0009"; });
+    comp.goTop();
+    EXPECT_FALSE(prepareCard(s.ctx, 2));
+    comp.setFilter({});
+    comp.go(2);
+    comp.set("ID_", std::string());
+    EXPECT_FALSE(prepareCard(s.ctx, 2));  // no identifier: its rows could not be told apart
+    comp.goTop();
+    EXPECT_TRUE(prepareCard(s.ctx, 2));
+    EXPECT_TRUE(s.dialogs->boxes.empty());
+}
+
+TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
+    StoredComputer s;
+    auto card = prepareCard(s.ctx, 2);
+    ASSERT_TRUE(card);
+    const size_t lic = rowOf(s.ctx.ACOMPOS, "OS_LIC");
+    EXPECT_EQ(s.ctx.ACOMPOS[lic].value, "");
+    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0077");
+
+    // Confirmed as offered: the code stays.
+    s.dialogs->answerForm(pick(1));
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::OS, lic));
+    const auto& offered = std::get<FormChoice>(s.dialogs->formRequests.back().fields[0].value);
+    EXPECT_EQ(offered.index, 1);
+    EXPECT_EQ(offered.texts.size(), 3u);  // its own entry, then the two licence kinds
+    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0077");
+    // Another entry picked: its code and name.
+    s.dialogs->answerForm(pick(3));
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::OS, lic));
+    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0001");
+    EXPECT_EQ(s.ctx.ACOMPOS[lic].value, "Коммерческая");
+
+    // A program whose licence kind is gone keeps its code through an edit.
+    fillGrids(s.ctx, *card);
+    card->soft[0].licenceCode = "0042";
+    s.dialogs->answerForm(std::vector<FormValue>{std::string("Alpha 2"), std::string("P"),
+                                                 FormChoice{1, {}}, Date{2024, 1, 2},
+                                                 std::string("/opt/a")});
+    ASSERT_TRUE(SOFTEDIT(s.ctx, *card, true, 0));
+    EXPECT_EQ(card->soft[0].licenceCode, "0042");
+    EXPECT_EQ(card->soft[0].licenceName, "(не определена)");  // the list's first entry shows
+    EXPECT_EQ(card->soft[0].comment, "imported Alpha");
+    ASSERT_EQ(SAVEKART(s.ctx, *card, ""), SaveOutcome::Stored);
+    EXPECT_EQ(softOf(s.ctx, "c4000000001")[0],
+              (std::vector<std::string>{"Alpha 2", "0042", "imported Alpha"}));
+}
+
+TEST(CardSave, RowEditsAndTheirCancels) {
+    StoredComputer s;
+    auto card = prepareCard(s.ctx, 2);
+    ASSERT_TRUE(card);
+    fillGrids(s.ctx, *card);
+    // Cancelled edits and commands without a row change nothing.
+    s.dialogs->answerForm(std::nullopt);
+    EXPECT_FALSE(EDITDATA(s.ctx, Section::Data, 0));
+    EXPECT_FALSE(EDITDATA(s.ctx, Section::Data, std::nullopt));
+    EXPECT_FALSE(SOFTEDIT(s.ctx, *card, true, std::nullopt));
+    EXPECT_FALSE(DELSOFT(s.ctx, *card, 5));
+    s.dialogs->answer(false);
+    EXPECT_FALSE(DELSOFT(s.ctx, *card, 0));
+    EXPECT_FALSE(s.ctx.LSAVECOMP || s.ctx.LSAVESOFT);
+    EXPECT_EQ(card->soft.size(), 2u);
+
+    // A hardware value shows trimmed and is stored trimmed; a date row gets a date picker.
+    s.dialogs->answerForm(textAnswer("  Board X  "));
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::Data, rowOf(s.ctx.ACOMPDATA, "MBOARD")));
+    EXPECT_EQ(shownValue(Section::Data, s.ctx.ACOMPDATA[rowOf(s.ctx.ACOMPDATA, "MBOARD")]),
+              "Board X");
+    s.dialogs->answerForm(std::vector<FormValue>{Date{2020, 3, 9}});
+    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "D_VVOD")));
+    EXPECT_TRUE(std::holds_alternative<Date>(s.dialogs->formRequests.back().fields[0].value));
+
+    // A program added by hand: today's date offered, the licence picked.
+    s.dialogs->answerForm(std::vector<FormValue>{std::string("Gamma"), std::string("G"),
+                                                 FormChoice{2, {}}, Date{2024, 2, 14},
+                                                 std::string("/opt/g")});
+    ASSERT_TRUE(SOFTEDIT(s.ctx, *card, false, std::nullopt));
+    EXPECT_EQ(std::get<Date>(s.dialogs->formRequests.back().fields[3].value), (Date{2024, 2, 14}));
+    EXPECT_EQ(s.dialogs->formRequests.back().title, "Установленное программное обеспечение");
+    EXPECT_EQ(card->soft.back(),
+              (SoftGridRow{"Gamma", "G", "Коммерческая", Date{2024, 2, 14}, "/opt/g", "0001", ""}));
+
+    ASSERT_EQ(SAVEKART(s.ctx, *card, ""), SaveOutcome::Stored);
+    auto& comp = s.ctx.db.table("COMP");
+    comp.go(1);
+    EXPECT_EQ(comp.getString("MBOARD").substr(0, 8), "Board X ");
+    EXPECT_EQ(comp.getTrimmed("D_VVOD"), "09.03.2020");
+    EXPECT_EQ(comp.getString("OS_NAME").substr(0, 6), "Old OS");  // trimmed when read
+    EXPECT_EQ(softOf(s.ctx, "c4000000001").size(), 3u);
+}
+
+// The portable save: the transfer file written and read back, the working copies erased.
+TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
+    test::CardSetup portable("K");
+    portable.open();
+    Card card = readCard(portable, 0);
+    ASSERT_EQ(SAVEKART(portable.ctx, card, "from the road"), SaveOutcome::Exported);
+
+    const fs::path file = portable.ctx.PATHPXW / ("WS-17_" + std::string(kNewId) + ".pxw");
+    EXPECT_EQ(
+        portable.dialogs->boxes.back(),
+        (RecordedBox{"information", "Kestrova-VQ", "Данные сохранены в файле\n" + file.string()}));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(portable.ctx.PATHPXW), fs::directory_iterator()),
+              1);
+    for (const char* member : kTransferMembers) {
+        EXPECT_FALSE(fs::exists(portable.ctx.PATHDATA / member)) << member;
+    }
+    EXPECT_TRUE(fs::exists(portable.ctx.PATHDATA / "comp.dbf"));
+    EXPECT_TRUE(portable.ctx.db.aliases().empty());
+
+    // The bytes: the descriptor's length, the comment entry of 11 bytes and the three members
+    // in order, then the comment itself.
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const size_t length = std::stoul(bytes.substr(0, 8));
+    const std::string descr = bytes.substr(8, length);
+    EXPECT_EQ(descr.rfind("CMNT#11^compa.dbf#", 0), 0u) << descr;
+    EXPECT_LT(descr.find("^softa.dbf#"), descr.find("^dopoa.dbf#"));
+    EXPECT_EQ(descr.back(), '^');
+    EXPECT_EQ(bytes.substr(8 + length, 11), kNewId);
+
+    // The workstation imports it: one computer with its programs and no device.
+    test::CardSetup workstation("R");
+    workstation.open();
+    ASSERT_EQ(reg::importTransfer(workstation.ctx, file), reg::ImportOutcome::Imported);
+    auto& comp = workstation.ctx.db.table("COMP");
+    EXPECT_EQ(comp.count(), 1u);
+    comp.goTop();
+    EXPECT_EQ(comp.getTrimmed("ID_"), kNewId);
+    EXPECT_EQ(comp.getTrimmed("COMNT_"), "from the road");
+    EXPECT_EQ(comp.getTrimmed("D_READ"), "14.02.2024");
+    EXPECT_EQ(comp.getTrimmed("OS_NAME"), "Debian GNU/Linux 12 (64-bit)");
+    EXPECT_EQ(softOf(workstation.ctx, kNewId).size(), 2u);
+    EXPECT_EQ(workstation.ctx.db.table("DOPO").count(), 0u);
+}
+
+TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
+    test::CardSetup s("K");
+    s.open();
+    Card card = readCard(s, 0);
+    // The PXW folder cannot be written: a file stands in its place.
+    fs::remove_all(s.ctx.PATHPXW);
+    std::ofstream(s.ctx.PATHPXW) << "not a folder";
+
+    EXPECT_EQ(SAVEKART(s.ctx, card, "first"), SaveOutcome::NotExported);
+    ASSERT_FALSE(s.dialogs->boxes.empty());
+    EXPECT_EQ(s.dialogs->boxes.back().kind, "stop");
+    for (const auto& box : s.dialogs->boxes) {
+        EXPECT_EQ(box.text.find("Данные сохранены"), std::string::npos) << box.text;
+    }
+    for (const char* member : kTransferMembers) {
+        EXPECT_TRUE(fs::exists(s.ctx.PATHDATA / member)) << member;
+    }
+    ASSERT_TRUE(s.ctx.db.isOpen("COMP"));
+    EXPECT_EQ(s.ctx.db.table("COMP").count(), 1u);
+    EXPECT_EQ(s.ctx.IDCOMP, kNewId);
+
+    // Room again: the same computer, once, goes into the file.
+    fs::remove(s.ctx.PATHPXW);
+    fs::create_directories(s.ctx.PATHPXW);
+    s.clock->set(LocalTime{Date{2024, 2, 14}, 40000000});
+    ASSERT_EQ(SAVEKART(s.ctx, card, "second"), SaveOutcome::Exported);
+    const fs::path file = s.ctx.PATHPXW / ("WS-17_" + std::string(kNewId) + ".pxw");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(common::EXTRFILE(file), std::optional<std::string>(kNewId));
+    fs::create_directories(s.dir / "x");
+    ASSERT_TRUE(common::EXTRFILE(file, std::vector<std::string>{"compa.dbf"}, true, s.dir / "x"));
+    dbf::Workspace ws;
+    auto& compa = ws.open(s.dir / "x/compa.dbf", "X");
+    EXPECT_EQ(compa.count(), 1u);
+    compa.goTop();
+    EXPECT_EQ(compa.getTrimmed("COMNT_"), "second");
+}
+
+TEST(CardSave, SafeFileNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"WS-17", "WS-17"},
+        {"a/b\\c", "a_b_c"},
+        {"../etc/x", "__etc_x"},
+        {"..", "_"},
+        {"", "fallback"},
+        {"   ", "fallback"},
+        {".", "fallback"},
+        {"name.v2", "name.v2"},
+        {"Бухгалтерия-1", "Бухгалтерия-1"},
+        {"tab\there", "tab_here"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(safeFileName(in, "fallback"), out) << in;
+    }
+}
+
+}  // namespace
+}  // namespace kvq::card
