@@ -71,9 +71,10 @@ std::vector<common::Row> GRIDSORT(QTableWidget& grid, int column, bool refresh) 
     sorted.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         common::Row row;
+        row.reserve(cols + 1);
         for (int c = 0; c < cols; ++c)
             row.push_back(cellValue(grid.item(r, c)));
-        row.push_back(static_cast<double>(r));  // ties keep the grid's order
+        row.emplace_back(std::in_place_type<double>, r);  // ties keep the grid's order
         sorted.push_back(std::move(row));
     }
     if (column >= 1 && column <= cols)
