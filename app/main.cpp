@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "card/KartWindow.h"
 #include "core/Context.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "platform/errors/ErrorHandler.h"
@@ -63,9 +64,10 @@ int main(int argc, char** argv) {
             });
         };
         actions.ABOUTPROG = kvq::ABOUTPROG;
+        actions.KARTC = kvq::KARTC;
         code = kvq::reg::RSTR(ctx, env.firstArgument(), std::move(actions));
     } else if (mode == kvq::RunMode::Portable) {
-        code = kvq::runPortable(ctx, {});
+        code = kvq::runPortable(ctx, kvq::KARTC);
     }
     ctx.db.closeAll();
     return code;

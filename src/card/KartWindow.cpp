@@ -1,0 +1,407 @@
+#include "card/KartWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <algorithm>
+#include <functional>
+
+#include "card/CardDocument.h"
+#include "collect/ScanDrives.h"
+#include "collect/WinScanWindow.h"
+#include "collect/WinWmiWindow.h"
+#include "collect/WmiReading.h"
+#include "register/MainWindow.h"
+#include "ui/gui/WindowFrame.h"
+
+namespace kvq::card {
+
+namespace {
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 670;
+constexpr int kGridWidth = 820;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString dateCell(const Date& d) {
+    return d.empty() ? QString() : qs(d.toText());
+}
+
+QTableWidgetItem* cell(const QString& text, bool centred = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (centred) {
+        item->setTextAlignment(Qt::AlignCenter);
+    }
+    return item;
+}
+
+// A list-view grid: whole rows selected, one at a time, no cell edited in place.
+QTableWidget* listGrid(QWidget* parent, const char* name, const std::vector<int>& widths) {
+    auto* grid = new QTableWidget(0, static_cast<int>(widths.size()), parent);
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setContextMenuPolicy(Qt::NoContextMenu);
+    for (size_t i = 0; i < widths.size(); ++i) {
+        grid->setColumnWidth(static_cast<int>(i), widths[i]);
+        if (widths[i] == 0) {
+            grid->setColumnHidden(static_cast<int>(i), true);
+        }
+    }
+    return grid;
+}
+
+QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, int size,
+                  const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont f(QStringLiteral("Arial"), size);
+    f.setBold(true);
+    label->setFont(f);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text,
+                    QStyle::StandardPixmap image, const QRect& geometry) {
+    auto* b = new QPushButton(parent->style()->standardIcon(image), text, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    return b;
+}
+
+// The portable mode's main window: releasing it ends the program.
+void releasePortableWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("WinSpl")) {
+            w->close();
+        }
+    }
+}
+
+}  // namespace
+
+WinKart::WinKart(Context& ctx, Card& card, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), card_(card) {
+    setObjectName(QStringLiteral("WinKart"));
+    setModal(true);
+    setWindowTitle(qs(ctx_.CNAMEAPP));
+    setFixedSize(kWidth, kHeight);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ui::toColor(ctx_.ACLR[1]));
+    setPalette(pal);
+
+    boldLabel(this, "lblTit", QStringLiteral("Карточка компьютера"), 11, QRect(12, 8, 300, 24));
+    auto* lblId = new QLabel(qs(ctx_.IDCOMP), this);
+    lblId->setObjectName(QStringLiteral("lblId"));
+    lblId->setGeometry(kWidth - 212, 8, 200, 24);
+    lblId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* tab = new QTabWidget(this);
+    tab->setObjectName(QStringLiteral("Tab_1"));
+    tab->tabBar()->setFont(QFont(QStringLiteral("Arial"), 11));
+    tab->setGeometry(10, 36, kWidth - 20, kHeight - 200);
+    const struct {
+        const char* caption;
+        const char* title;
+    } pages[] = {
+        {"  Аппаратные данные ", "Аппаратные данные компьютера"},
+        {"  Операционная система", "Данные операционной системы"},
+        {"  Учетные данные ", "Учетные данные компьютера"},
+        {"  Установленное ПО", "Установленное программное обеспечение"},
+        {"  Дополнительное оборудование ",
+         "Установленное дополнительное оборудование к компьютеру"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto* page = new QWidget(tab);
+        page->setObjectName(QStringLiteral("Page%1").arg(i + 1));
+        const std::string labelName = "lblPage" + std::to_string(i + 1);
+        boldLabel(page, labelName.c_str(), QString::fromUtf8(pages[i].title), 10,
+                  QRect(10, 8, kGridWidth, 22));
+        tab->addTab(page, QString::fromUtf8(pages[i].caption));
+        switch (i) {
+            case 0:
+                gridData_ = sectionGrid(page, "GridData", Section::Data);
+                break;
+            case 1:
+                gridOS_ = sectionGrid(page, "GridOS", Section::OS);
+                break;
+            case 2:
+                gridUch_ = sectionGrid(page, "GridUch", Section::Uch);
+                break;
+            case 3:
+                gridSoft_ = softGrid(page);
+                break;
+            default:
+                gridDop_ = dopGrid(page);
+                break;
+        }
+    }
+    tab->setCurrentIndex(0);
+
+    auto* lblComent = new QLabel(QStringLiteral("Общее примечание"), this);
+    lblComent->setObjectName(QStringLiteral("lblComent"));
+    lblComent->setGeometry(12, kHeight - 156, 300, 20);
+    txtComent_ = new QLineEdit(qs(card_.comment), this);
+    txtComent_->setObjectName(QStringLiteral("txtComent"));
+    txtComent_->setMaxLength(32767);
+    txtComent_->setGeometry(12, kHeight - 132, 800, 24);
+
+    const int top = kHeight - 30 - 16;
+    if (card_.mode != 2) {
+        auto* butScan =
+            button(this, "ButScan", QStringLiteral("Поиск дополнительно установленных программ"),
+                   QStyle::SP_FileDialogContentsView, QRect(12, top, 330, 30));
+        connect(butScan, &QPushButton::clicked, this, &WinKart::scan);
+    }
+    auto* butDok = button(this, "ButDok", QStringLiteral("Документ"), QStyle::SP_FileIcon,
+                          QRect(kWidth - 400, top, 125, 30));
+    connect(butDok, &QPushButton::clicked, this, &WinKart::document);
+    auto* butSave = button(this, "ButSave", QStringLiteral("Сохранить"),
+                           QStyle::SP_DialogSaveButton, QRect(kWidth - 270, top, 125, 30));
+    connect(butSave, &QPushButton::clicked, this, &WinKart::save);
+    auto* butClose = button(this, "ButClose", QStringLiteral("Закрыть"),
+                            QStyle::SP_DialogCloseButton, QRect(kWidth - 140, top, 125, 30));
+    connect(butClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+
+    softMenu_ = new QMenu(this);
+    softMenu_->setObjectName(QStringLiteral("mnuSoft"));
+    const struct {
+        const char* name;
+        const char* text;
+        std::function<void()> run;
+    } items[] = {
+        {"mnuSoftAdd", "Добавить новое ПО", [this] { softEdit(false); }},
+        {"mnuSoftEdit", "Редактировать данные ПО", [this] { softEdit(true); }},
+        {"mnuSoftDel", "Удалить ПО из базы", [this] { delSoft(); }},
+    };
+    for (const auto& item : items) {
+        QAction* a = softMenu_->addAction(QString::fromUtf8(item.text));
+        a->setObjectName(item.name);
+        connect(a, &QAction::triggered, this, item.run);
+    }
+
+    const ui::FramePair frame{ui::toColor(ctx_.ACLR[2]), ui::toColor(ctx_.ACLR[2])};
+    ui::LBLBOX(*this, QStringLiteral("lblB"), 0, 0, height() - 2, width() - 2, 2, frame);
+}
+
+QTableWidget* WinKart::sectionGrid(QWidget* page, const char* name, Section section) {
+    auto* grid = listGrid(page, name, {200, kGridWidth - 200, 0, 0});
+    grid->horizontalHeader()->setVisible(false);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setGeometry(10, 36, kGridWidth + 20, kHeight - 200 - 90);
+    showSection(grid, section);
+    if (grid->rowCount() > 0) {
+        grid->selectRow(0);
+    }
+    connect(grid, &QTableWidget::cellDoubleClicked, this,
+            [this, grid](int, int) { editData(grid->objectName()); });
+    return grid;
+}
+
+QTableWidget* WinKart::softGrid(QWidget* page) {
+    auto* grid = listGrid(page, "GridSoft", {220, 150, 120, 90, 210, 0});
+    grid->setHorizontalHeaderLabels({QStringLiteral(" Наименование "), QStringLiteral(" Издатель"),
+                                     QStringLiteral(" Лицензия"), QStringLiteral("Дата"),
+                                     QStringLiteral("  Папка установки"), QString()});
+    grid->setGeometry(10, 36, kGridWidth + 20, kHeight - 200 - 90);
+    gridSoft_ = grid;
+    showSoft(0);
+    // The menu opens where the pointer was when the selection last changed.
+    connect(grid, &QTableWidget::itemSelectionChanged, this, [this] { menuAt_ = QCursor::pos(); });
+    // Also below the last row, so that the first program can be added to an empty grid.
+    grid->viewport()->installEventFilter(this);
+    return grid;
+}
+
+QTableWidget* WinKart::dopGrid(QWidget* page) {
+    auto* grid = listGrid(page, "GridDop", {150, 200, 120, 100, 220, 0, 0});
+    grid->setHorizontalHeaderLabels({QStringLiteral("Тип оборудования"),
+                                     QStringLiteral(" Наименование (модель)"),
+                                     QStringLiteral("Дата устан."), QStringLiteral("Инвент. №"),
+                                     QStringLiteral("Примечание"), QString(), QString()});
+    grid->setGeometry(10, 36, kGridWidth + 20, kHeight - 200 - 90);
+    grid->setShowGrid(false);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = grid->palette();
+    pal.setColor(QPalette::Base, ui::toColor(ctx_.ACLR[0]));
+    grid->setPalette(pal);
+    grid->setRowCount(static_cast<int>(card_.dop.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const DopGridRow& d = card_.dop[static_cast<size_t>(r)];
+        grid->setItem(r, 0, cell(qs(d.typeName)));
+        grid->setItem(r, 1, cell(qs(d.modelName)));
+        grid->setItem(r, 2, cell(dateCell(d.date), true));
+        grid->setItem(r, 3, cell(qs(d.inv)));
+        grid->setItem(r, 4, cell(qs(d.comment)));
+        grid->setItem(r, 5, cell(qs(d.typeCode)));
+        grid->setItem(r, 6, cell(qs(d.modelCode)));
+    }
+    return grid;
+}
+
+void WinKart::showSection(QTableWidget* grid, Section section) {
+    const std::vector<CardRow>& rows = sectionRows(ctx_, section);
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const CardRow& row = rows[static_cast<size_t>(r)];
+        grid->setItem(r, 0, cell(qs(row.caption)));
+        grid->setItem(r, 1, cell(qs(shownValue(section, row))));
+        grid->setItem(r, 2, cell(qs(row.field)));
+        grid->setItem(r, 3, cell(qs(row.code)));
+    }
+}
+
+void WinKart::showSoft(int selectRow) {
+    gridSoft_->setRowCount(static_cast<int>(card_.soft.size()));
+    for (int r = 0; r < gridSoft_->rowCount(); ++r) {
+        const SoftGridRow& s = card_.soft[static_cast<size_t>(r)];
+        gridSoft_->setItem(r, 0, cell(qs(s.name)));
+        gridSoft_->setItem(r, 1, cell(qs(s.publisher)));
+        gridSoft_->setItem(r, 2, cell(qs(s.licenceName)));
+        gridSoft_->setItem(r, 3, cell(dateCell(s.date), true));
+        gridSoft_->setItem(r, 4, cell(qs(s.folder)));
+        gridSoft_->setItem(r, 5, cell(qs(s.licenceCode)));
+    }
+    if (gridSoft_->rowCount() > 0) {
+        gridSoft_->selectRow(std::clamp(selectRow, 0, gridSoft_->rowCount() - 1));
+    }
+}
+
+std::optional<size_t> WinKart::selected(QTableWidget* grid) const {
+    const QList<QTableWidgetItem*> items = grid->selectedItems();
+    if (items.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(items.front()->row());
+}
+
+void WinKart::editData(const QString& gridName) {
+    QTableWidget* grid = nullptr;
+    Section section = Section::Data;
+    if (gridName == QLatin1String("GridData")) {
+        grid = gridData_;
+    } else if (gridName == QLatin1String("GridOS")) {
+        grid = gridOS_;
+        section = Section::OS;
+    } else if (gridName == QLatin1String("GridUch")) {
+        grid = gridUch_;
+        section = Section::Uch;
+    }
+    if (grid == nullptr) {
+        return;
+    }
+    const auto row = selected(grid);
+    if (EDITDATA(ctx_, section, row)) {
+        const CardRow& changed = sectionRows(ctx_, section)[*row];
+        const int r = static_cast<int>(*row);
+        grid->setItem(r, 1, cell(qs(shownValue(section, changed))));
+        grid->setItem(r, 3, cell(qs(changed.code)));
+        grid->selectRow(r);
+    }
+}
+
+void WinKart::softEdit(bool edit) {
+    const auto row = selected(gridSoft_);
+    if (SOFTEDIT(ctx_, card_, edit, row)) {
+        showSoft(edit ? static_cast<int>(*row) : static_cast<int>(card_.soft.size()) - 1);
+    }
+}
+
+void WinKart::delSoft() {
+    const auto row = selected(gridSoft_);
+    if (DELSOFT(ctx_, card_, row)) {
+        showSoft(static_cast<int>(*row));
+    }
+}
+
+void WinKart::scan() {
+    useThisMachine(ctx_);
+    const collect::LogicalDiskDriveList drives(*ctx_.wmi, ctx_.COMPNAME);
+    collect::READPORTABLE(ctx_, drives, this, [this](int count) {
+        addScannedRows(ctx_, card_, count);
+        showSoft(static_cast<int>(card_.soft.size()) - 1);
+    });
+}
+
+void WinKart::document() {
+    KARTCREATERTF(ctx_, card_, txtComent_->text().toStdString());
+}
+
+void WinKart::save() {
+    lastSave_ = SAVEKART(ctx_, card_, txtComent_->text().toStdString());
+    if (lastSave_ == SaveOutcome::Stored) {
+        reg::MainWin* main = reg::findMainWin();
+        if (main != nullptr) {
+            main->refreshList();
+        }
+        done(QDialog::Accepted);
+        if (main != nullptr && card_.mode == 1) {
+            main->addToCount(1);
+        }
+    } else if (lastSave_ == SaveOutcome::Exported) {
+        done(QDialog::Accepted);
+    }
+}
+
+bool WinKart::eventFilter(QObject* watched, QEvent* event) {
+    if (gridSoft_ != nullptr && watched == gridSoft_->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        softMenu_->popup(menuAt_);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WinKart::reject() {}
+
+}  // namespace kvq::card
+
+namespace kvq {
+
+void KARTC(Context& ctx, int mode) {
+    std::optional<card::Card> card = card::prepareCard(ctx, mode);
+    if (!card) {
+        return;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    if (mode != 2) {
+        if (!READCOMP(ctx, parent)) {
+            card::releasePortableWindow();
+            return;
+        }
+        card::afterReading(ctx, *card);
+    }
+    card::fillGrids(ctx, *card);
+    card::WinKart window(ctx, *card, parent);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+    window.exec();
+    if (mode == 0) {
+        card::releasePortableWindow();
+    }
+}
+
+}  // namespace kvq

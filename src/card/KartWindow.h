@@ -1,0 +1,68 @@
+#pragma once
+// WinKart: the modal card of one computer with its five pages, the comment and the buttons.
+#include <QDialog>
+#include <QPoint>
+
+#include "card/Card.h"
+#include "card/CardSave.h"
+#include "core/Context.h"
+
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+
+namespace kvq::card {
+
+class WinKart : public QDialog {
+    Q_OBJECT
+
+  public:
+    WinKart(Context& ctx, Card& card, QWidget* parent = nullptr);
+
+    // The buttons' and menu's actions.
+    void editData(const QString& gridName);
+    void softEdit(bool edit);
+    void delSoft();
+    void scan();
+    void document();
+    void save();
+
+    SaveOutcome lastSave() const { return lastSave_; }
+
+    QMenu* softMenu() const { return softMenu_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;  // Escape does not throw the card away
+
+  private:
+    QTableWidget* sectionGrid(QWidget* page, const char* name, Section section);
+    QTableWidget* softGrid(QWidget* page);
+    QTableWidget* dopGrid(QWidget* page);
+    void showSection(QTableWidget* grid, Section section);
+    void showSoft(int selectRow);
+    std::optional<size_t> selected(QTableWidget* grid) const;
+
+    Context& ctx_;
+    Card& card_;
+    QTableWidget* gridData_ = nullptr;
+    QTableWidget* gridOS_ = nullptr;
+    QTableWidget* gridUch_ = nullptr;
+    QTableWidget* gridSoft_ = nullptr;
+    QTableWidget* gridDop_ = nullptr;
+    QLineEdit* txtComent_ = nullptr;
+    QMenu* softMenu_ = nullptr;
+    QPoint menuAt_{350, 400};
+    SaveOutcome lastSave_ = SaveOutcome::Refused;
+};
+
+}  // namespace kvq::card
+
+namespace kvq {
+
+// KARTC: the card in mode 0 (portable: this computer, saved to a transfer file, the program
+// ends), 1 (this computer into a new record) or 2 (the current COMP record). Returns when the
+// card is closed; in mode 2 without a current computer nothing opens.
+void KARTC(Context& ctx, int mode);
+
+}  // namespace kvq

@@ -1,0 +1,214 @@
+// The card window through the roads a user takes: from the main window's menu, and in the
+// portable mode from the start of the program.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "CardFixture.h"
+#include "card/KartWindow.h"
+#include "register/MainWindow.h"
+#include "shell/PortableWindow.h"
+#include "support/GuiDriver.h"
+#include "support/PeGenerator.h"
+
+namespace kvq::card {
+namespace {
+
+namespace fs = std::filesystem;
+
+void doubleClickRow(QTableWidget* grid, int row) {
+    const QPoint at = grid->visualItemRect(grid->item(row, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The main window's actions as the program wires them.
+reg::MainActions actions() {
+    reg::MainActions a = reg::availableActions();
+    a.KARTC = KARTC;
+    return a;
+}
+
+QStringList column(QTableWidget* grid, int col) {
+    QStringList c;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        c << grid->item(r, col)->text();
+    }
+    return c;
+}
+
+TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
+    test::CardSetup s("R");
+    s.open();
+    s.addRef("SCAB", "0001", "Склад");
+    auto& comp = s.ctx.db.table("COMP");
+    comp.appendBlank();
+    comp.set("ID_", std::string("c4000000001"));
+    comp.set("COUNT_", 1.0);
+    s.ctx.db.closeAll();
+    // A program on drive C: for the executable scan.
+    fs::create_directories(s.ctx.machineRoot / "opt/tool");
+    test::writeBytes(s.ctx.machineRoot / "opt/tool/tool.exe",
+                     test::simplePe({{"FileDescription", "Tool Suite"}}).bytes);
+
+    reg::MainWin main(s.ctx, actions());
+    main.show();
+    ASSERT_TRUE(main.ENTERAPP(""));
+    auto* count = main.findChild<QLabel*>("lblCount");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), "1");
+
+    test::GuiDriver driver(15000);
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        EXPECT_EQ(k.window().size(), QSize(900, 670));
+        EXPECT_EQ(k.get<QLabel>("lblId")->text(), "");
+        auto* tab = k.get<QTabWidget>("Tab_1");
+        ASSERT_TRUE(tab);
+        ASSERT_EQ(tab->count(), 5);
+        EXPECT_EQ(tab->tabText(3), "  Установленное ПО");
+        EXPECT_EQ(tab->currentIndex(), 0);
+        auto* data = k.get<QTableWidget>("GridData");
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->rowCount(), 14);
+        EXPECT_EQ(data->item(0, 1)->text(), "Acme Computers");
+        EXPECT_EQ(data->currentRow(), 0);
+        auto* soft = k.get<QTableWidget>("GridSoft");
+        EXPECT_EQ(column(soft, 0), (QStringList{"Editor 2.1", "Viewer 1.5"}));
+        EXPECT_EQ(column(soft, 2), (QStringList{"(не определена)", "(не определена)"}));
+        EXPECT_EQ(k.get<QTableWidget>("GridDop")->rowCount(), 0);
+
+        // The user completes the accounting rows: inventory number and cabinet.
+        tab->setCurrentIndex(2);
+        auto* uch = k.get<QTableWidget>("GridUch");
+        s.dialogs->answerForm(std::vector<FormValue>{std::string("INV-42")});
+        doubleClickRow(uch, 0);
+        EXPECT_EQ(uch->item(0, 1)->text(), "INV-42");
+        s.dialogs->answerForm(std::vector<FormValue>{FormChoice{2, {}}});
+        doubleClickRow(uch, 2);
+        EXPECT_EQ(uch->item(2, 1)->text(), "Склад");
+        EXPECT_EQ(uch->item(2, 3)->text(), "0001");
+        k.type("txtComent", "у окна");
+
+        // The scan window opens from its own step.
+        QTimer::singleShot(0, k.get<QPushButton>("ButScan"), &QPushButton::click);
+    });
+    driver.onModal("WinScan", [&](test::ModalWindow& w) {
+        w.click("ButScan");
+        auto* grid = w.get<QTableWidget>("grid1");
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->rowCount(), 1);
+        const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        w.click("ButSave");
+        w.window().close();
+    });
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        auto* soft = k.get<QTableWidget>("GridSoft");
+        ASSERT_EQ(soft->rowCount(), 3);
+        EXPECT_EQ(soft->item(2, 0)->text(), "Tool Suite");
+        EXPECT_EQ(soft->item(2, 5)->text(), "");  // no licence chosen yet
+        // A double click on the grid opens its menu; adding a program by hand.
+        k.get<QTabWidget>("Tab_1")->setCurrentIndex(3);
+        QTest::mouseDClick(soft->viewport(), Qt::LeftButton, {}, QPoint(5, soft->height() - 40));
+        auto* menu = k.window().findChild<QMenu*>("mnuSoft");
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+        s.dialogs->answerForm(std::vector<FormValue>{std::string("Notes"), std::string("N"),
+                                                     FormChoice{1, {}}, Date{2024, 2, 1},
+                                                     std::string("/opt/notes")});
+        menu->findChild<QAction*>("mnuSoftAdd")->trigger();
+        EXPECT_EQ(soft->rowCount(), 4);
+        EXPECT_EQ(soft->item(3, 3)->text(), "01.02.2024");
+        k.click("ButSave");
+    });
+    main.findChild<QAction*>("Men22")->trigger();
+    driver.finish();
+
+    EXPECT_EQ(s.dialogs->boxes.back(),
+              (test::RecordedBox{"information", "Kestrova-VQ", "Данные сохранены в базе"}));
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_EQ(main.list()->model()->rowCount(), 2);
+    auto& saved = s.ctx.db.table("COMP");
+    EXPECT_EQ(saved.count(), 2u);
+    saved.goLastPhysical();
+    EXPECT_EQ(saved.getTrimmed("ID_"), "c4045378154");
+    EXPECT_EQ(saved.getTrimmed("INV_N"), "INV-42");
+    EXPECT_EQ(saved.getTrimmed("CABIN_"), "0001");
+    EXPECT_EQ(saved.getTrimmed("COMNT_"), "у окна");
+    EXPECT_EQ(s.ctx.db.table("SOFT").count(
+                  [](const dbf::Table& t) { return t.getTrimmed("ID_COMP") == "c4045378154"; }),
+              4u);
+    main.close();
+}
+
+TEST(KartWindow, OpenedCardClosesWithoutSaving) {
+    test::CardSetup s("R");
+    s.open();
+    auto& comp = s.ctx.db.table("COMP");
+    comp.appendBlank();
+    comp.set("ID_", std::string("c4000000001"));
+    comp.set("INV_N", std::string("INV-1"));
+    comp.set("COMNT_", std::string("was"));
+    s.ctx.db.closeAll();
+
+    reg::MainWin main(s.ctx, actions());
+    main.show();
+    ASSERT_TRUE(main.ENTERAPP(""));
+    test::GuiDriver driver(15000);
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        EXPECT_EQ(k.get<QLabel>("lblId")->text(), "c4000000001");
+        EXPECT_EQ(k.window().findChild<QPushButton*>("ButScan"), nullptr);
+        EXPECT_EQ(k.get<QLineEdit>("txtComent")->text(), "was");
+        EXPECT_EQ(k.get<QTableWidget>("GridUch")->item(0, 1)->text(), "INV-1");
+        k.get<QLineEdit>("txtComent")->setText("changed");
+        QTest::keyClick(&k.window(), Qt::Key_Escape);  // Escape keeps the card
+        EXPECT_TRUE(k.window().isVisible());
+        k.click("ButClose");
+    });
+    main.findChild<QAction*>("Men21")->trigger();
+    driver.finish();
+    auto& after = s.ctx.db.table("COMP");
+    after.goTop();
+    EXPECT_EQ(after.getTrimmed("COMNT_"), "was");
+    EXPECT_TRUE(s.dialogs->boxes.empty());
+    main.close();
+}
+
+TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
+    test::CardSetup s("K");
+    s.open();
+    test::GuiDriver driver(15000);
+    driver.onModal("WinWMI", [&](test::ModalWindow& w) { w.click("ButSave"); });
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        EXPECT_EQ(k.get<QLabel>("lblId")->text(), "");
+        EXPECT_EQ(k.get<QTableWidget>("GridSoft")->rowCount(), 2);
+        k.click("ButSave");
+    });
+    runPortable(s.ctx, KARTC);
+    driver.finish();
+
+    const fs::path file = s.ctx.PATHPXW / "WS-17_c4045378154.pxw";
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(s.ctx.PATHDATA / "compa.dbf"));
+    EXPECT_EQ(s.dialogs->boxes.back(),
+              (test::RecordedBox{"information", "Kestrova-VQ",
+                                 "Данные сохранены в файле\n" + file.string()}));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->objectName() == "WinSpl" && w->isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace kvq::card
