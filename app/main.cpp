@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
             });
         };
         actions.ABOUTPROG = kvq::ABOUTPROG;
-        actions.KARTC = kvq::KARTC;
         code = kvq::reg::RSTR(ctx, env.firstArgument(), std::move(actions));
     } else if (mode == kvq::RunMode::Portable) {
         code = kvq::runPortable(ctx, kvq::KARTC);

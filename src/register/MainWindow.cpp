@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "card/KartWindow.h"
 #include "reflists/CabinWindow.h"
 #include "reflists/SpisWindow.h"
 #include "reflists/TypesWindow.h"
@@ -589,6 +590,7 @@ MainActions availableActions() {
     a.SPRSPIS = reflists::SPRSPIS;
     a.SPRDOPOB = reflists::SPRDOPOB;
     a.SPRCABIN = reflists::SPRCABIN;
+    a.KARTC = KARTC;
     a.SETLOGIN = SETLOGIN;
     a.ABOUTPROG = ABOUTPROG;
     return a;

@@ -32,13 +32,6 @@ void doubleClickRow(QTableWidget* grid, int row) {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
-// The main window's actions as the program wires them.
-reg::MainActions actions() {
-    reg::MainActions a = reg::availableActions();
-    a.KARTC = KARTC;
-    return a;
-}
-
 QStringList column(QTableWidget* grid, int col) {
     QStringList c;
     for (int r = 0; r < grid->rowCount(); ++r) {
@@ -61,7 +54,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
     test::writeBytes(s.ctx.machineRoot / "opt/tool/tool.exe",
                      test::simplePe({{"FileDescription", "Tool Suite"}}).bytes);
 
-    reg::MainWin main(s.ctx, actions());
+    reg::MainWin main(s.ctx, reg::availableActions());
     main.show();
     ASSERT_TRUE(main.ENTERAPP(""));
     auto* count = main.findChild<QLabel*>("lblCount");
@@ -163,7 +156,7 @@ TEST(KartWindow, OpenedCardClosesWithoutSaving) {
     comp.set("COMNT_", std::string("was"));
     s.ctx.db.closeAll();
 
-    reg::MainWin main(s.ctx, actions());
+    reg::MainWin main(s.ctx, reg::availableActions());
     main.show();
     ASSERT_TRUE(main.ENTERAPP(""));
     test::GuiDriver driver(15000);
