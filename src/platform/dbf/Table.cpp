@@ -629,7 +629,10 @@ void Table::pack() {
             ++n;
         }
     }
-    d.rewrite(std::move(kept), n);
+    // Nothing marked: the file already is its packed form, and start-up packs every table.
+    if (n != d.count) {
+        d.rewrite(std::move(kept), n);
+    }
     goTop();
 }
 
