@@ -171,8 +171,10 @@ TEST(RecordArray, CopiesEveryFieldOfTheRecord) {
 
     // More values than fields: refused before anything is written.
     t.appendBlank();
-    Row tooMany = copy;
-    tooMany.push_back(std::string("x"));
+    Row tooMany;
+    tooMany.reserve(copy.size() + 1);
+    tooMany.insert(tooMany.end(), copy.begin(), copy.end());
+    tooMany.emplace_back(std::in_place_type<std::string>, "x");
     EXPECT_THROW(ARRAY2REC(db, "COMP", tooMany), dbf::DbfError);
     EXPECT_EQ(t.getTrimmed("ID_"), "");
 }
