@@ -31,7 +31,7 @@ TEST(PeVersion, ReadsTheValuesOfTheTranslatedTable) {
     struct Case {
         const char* what;
         bool pe32plus;
-        PeVersionSpec spec;
+        PeVersionSpec desc;
         std::uint32_t nameId;
         Values want;
     };
@@ -82,7 +82,7 @@ TEST(PeVersion, ReadsTheValuesOfTheTranslatedTable) {
         {"a name other than 1", false, {{english}, {}}, 7, {"Editor", "Acme", "(c) Acme", "1.2.3"}},
     };
     for (const Case& c : cases) {
-        PeSpec pe{c.pe32plus, buildVersionResource(c.spec), c.nameId};
+        PeSpec pe{c.pe32plus, buildVersionResource(c.desc), c.nameId};
         EXPECT_EQ(valuesOf(buildPe(pe).bytes), c.want) << c.what;
     }
 }

@@ -72,14 +72,14 @@ void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
     put16(bytes, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& spec) {
+std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& desc) {
     Bytes fixed(52, 0);
     put32(fixed, 0, 0xFEEF04BD);  // signature
     put32(fixed, 4, 0x00010000);  // structure version
     std::vector<Bytes> rootChildren;
-    if (!spec.tables.empty()) {
+    if (!desc.tables.empty()) {
         std::vector<Bytes> tables;
-        for (const PeStringTable& t : spec.tables) {
+        for (const PeStringTable& t : desc.tables) {
             std::vector<Bytes> strings;
             for (const PeString& s : t.strings) {
                 std::size_t units = 0;
@@ -92,9 +92,9 @@ std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& spec) {
         }
         rootChildren.push_back(block("StringFileInfo", {}, 0, 1, tables));
     }
-    if (!spec.translations.empty()) {
+    if (!desc.translations.empty()) {
         Bytes v;
-        for (const auto& [lang, cp] : spec.translations) {
+        for (const auto& [lang, cp] : desc.translations) {
             v.resize(v.size() + 4);
             put16(v, v.size() - 4, lang);
             put16(v, v.size() - 2, cp);
@@ -102,14 +102,14 @@ std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& spec) {
         const Bytes var = block("Translation", v, static_cast<std::uint16_t>(v.size()), 0, {});
         rootChildren.push_back(block("VarFileInfo", {}, 0, 1, {var}));
     }
-    return block(spec.rootKey, fixed, 52, 0, rootChildren);
+    return block(desc.rootKey, fixed, 52, 0, rootChildren);
 }
 
-PeFile buildPe(const PeSpec& spec) {
+PeFile buildPe(const PeSpec& desc) {
     PeFile f;
     PeLayout& l = f.layout;
     Bytes& b = f.bytes;
-    const std::uint32_t optionalSize = spec.pe32plus ? 240 : 224;
+    const std::uint32_t optionalSize = desc.pe32plus ? 240 : 224;
     b.assign(0x200, 0);
     b[0] = 'M';
     b[1] = 'Z';
@@ -118,7 +118,7 @@ PeFile buildPe(const PeSpec& spec) {
     b[l.peHeader] = 'P';
     b[l.peHeader + 1] = 'E';
     const std::size_t coff = l.peHeader + 4;
-    put16(b, coff, spec.pe32plus ? 0x8664 : 0x14C);
+    put16(b, coff, desc.pe32plus ? 0x8664 : 0x14C);
     l.sectionCount = coff + 2;
     put16(b, l.sectionCount, 1);
     l.optionalSize = coff + 16;
@@ -126,16 +126,16 @@ PeFile buildPe(const PeSpec& spec) {
     put16(b, coff + 18, 0x0102);  // executable, 32-bit machine
     const std::size_t opt = coff + 20;
     l.magic = opt;
-    put16(b, opt, spec.pe32plus ? 0x20B : 0x10B);
-    l.rvaCount = opt + (spec.pe32plus ? 108 : 92);
+    put16(b, opt, desc.pe32plus ? 0x20B : 0x10B);
+    l.rvaCount = opt + (desc.pe32plus ? 108 : 92);
     put32(b, l.rvaCount, 16);
-    l.resourceRva = opt + (spec.pe32plus ? 112 : 96) + 2 * 8;
+    l.resourceRva = opt + (desc.pe32plus ? 112 : 96) + 2 * 8;
     l.sectionTable = opt + optionalSize;
     l.rsrc = 0x200;
     l.rsrcRva = 0x1000;
 
     Bytes rsrc;
-    if (spec.version) {
+    if (desc.version) {
         // Type directory -> name directory -> language directory -> data entry -> data.
         rsrc.assign(0x58, 0);
         auto dir = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
@@ -144,17 +144,17 @@ PeFile buildPe(const PeSpec& spec) {
             put32(rsrc, at + 20, target);
         };
         dir(0x00, 16, 0x80000000u | 0x18);
-        dir(0x18, spec.nameId, 0x80000000u | 0x30);
-        dir(0x30, spec.languageId, 0x48);
+        dir(0x18, desc.nameId, 0x80000000u | 0x30);
+        dir(0x30, desc.languageId, 0x48);
         put32(rsrc, 0x48, l.rsrcRva + 0x58);
-        put32(rsrc, 0x4C, static_cast<std::uint32_t>(spec.version->size()));
-        rsrc.insert(rsrc.end(), spec.version->begin(), spec.version->end());
+        put32(rsrc, 0x4C, static_cast<std::uint32_t>(desc.version->size()));
+        rsrc.insert(rsrc.end(), desc.version->begin(), desc.version->end());
         l.typeDir = l.rsrc;
         l.nameDir = l.rsrc + 0x18;
         l.languageDir = l.rsrc + 0x30;
         l.dataEntry = l.rsrc + 0x48;
         l.data = l.rsrc + 0x58;
-        l.dataSize = spec.version->size();
+        l.dataSize = desc.version->size();
         put32(b, l.resourceRva, l.rsrcRva);
         put32(b, l.resourceRva + 4, static_cast<std::uint32_t>(rsrc.size()));
     } else {

@@ -30,7 +30,7 @@ struct PeVersionSpec {
 };
 
 // The VS_VERSIONINFO block.
-std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& spec);
+std::vector<std::uint8_t> buildVersionResource(const PeVersionSpec& desc);
 
 struct PeSpec {
     bool pe32plus = false;
@@ -65,7 +65,7 @@ struct PeFile {
     PeLayout layout;
 };
 
-PeFile buildPe(const PeSpec& spec);
+PeFile buildPe(const PeSpec& desc);
 
 // A valid executable with one string table "040904E4" holding the given values.
 PeFile simplePe(const std::vector<PeString>& strings, bool pe32plus = false);
