@@ -21,6 +21,21 @@ std::string readFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Braces outside control symbols close in order and all close at the end.
+bool bracesBalanced(const std::string& rtf) {
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+        } else if (rtf[i] == '{') {
+            ++depth;
+        } else if (rtf[i] == '}' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
 // A block per label: "<n>:" and the tags, each tag written the way a word processor splits it
 // for block 2.
 std::string templateOf(int blocks) {
@@ -127,6 +142,8 @@ TEST_F(LabelsTest, ShippedTemplateTakesThreeOfEight) {
         EXPECT_EQ(out.find(tag), std::string::npos) << tag;
     }
     EXPECT_EQ(std::count(out.begin(), out.end(), '['), 0);
+    ASSERT_EQ(out.back(), '\x1A');
+    EXPECT_TRUE(bracesBalanced(out.substr(0, out.size() - 1)));  // still a whole RTF document
 }
 
 TEST_F(LabelsTest, RefusalsWriteNothing) {
