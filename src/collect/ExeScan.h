@@ -13,11 +13,9 @@
 #include "collect/ScanDrives.h"
 #include "core/Context.h"
 #include "platform/dbf/Date.h"
+#include "platform/sysinfo/LinuxSystem.h"
 
 namespace kvq::collect {
-
-// The folder the walk treats as the Windows folder (the system's own programs).
-inline constexpr std::string_view kWindowsFolder = "/usr";
 
 struct FoundFile {
     std::string path;  // searched folder + "/" + file name
@@ -68,7 +66,7 @@ class ScanProgress {
 
 struct ScanSetup {
     const DriveList* drives = nullptr;
-    std::string windowsFolder{kWindowsFolder};
+    std::string windowsFolder{sysinfo::kWindowsDirectory};
 };
 
 // The walk of one search.

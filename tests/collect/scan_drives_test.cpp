@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "collect/ExeScan.h"
 #include "collect/ScanDrives.h"
 #include "platform/sysinfo/Fixture.h"
+#include "platform/sysinfo/LinuxSystem.h"
 #include "support/TempDir.h"
 
 using namespace kvq;
@@ -85,4 +87,11 @@ TEST(ScanDrives, DrivesOfTheLogicalDiskQuery) {
     EXPECT_EQ(drives[0].mountPoint, "/");
     EXPECT_EQ(mountOfDrive(list, "e:"), "/srv/my data");
     EXPECT_EQ(mountOfDrive(list, "D:"), std::nullopt);
+}
+
+TEST(ScanDrives, LeavesOutTheWindowsFolderTheReadingRecords) {
+    sysinfo::LinuxLocator locator(fs::path(KVQ_TEST_DATA) / "machines/vm");
+    const auto os = locator.ConnectServer("host")->ExecQuery("SELECT * FROM Win32_OperatingSystem");
+    ASSERT_EQ(os.size(), 1u);
+    EXPECT_EQ(sysinfo::propertyText(os[0].get("WindowsDirectory")), ScanSetup{}.windowsFolder);
 }

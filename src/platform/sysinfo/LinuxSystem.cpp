@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/sysinfo/Firmware.h"
+#include "platform/system/DriveType.h"
 
 namespace fs = std::filesystem;
 
@@ -601,45 +602,8 @@ class LinuxService : public Service {
         return out;
     }
 
-    // The whole disk below /sys/block that holds a block device name ("sda1" -> "sda").
-    std::optional<std::string> diskOf(const std::string& dev) const {
-        if (fs::exists(at("sys/block") / dev)) {
-            return dev;
-        }
-        for (const auto& disk : sortedNames(at("sys/block"))) {
-            if (fs::exists(at("sys/block") / disk / dev)) {
-                return disk;
-            }
-        }
-        return std::nullopt;
-    }
-
-    int driveType(const Mount& m) const {
-        if (isNetworkFs(m.fsType)) {
-            return 4;
-        }
-        if (m.fsType == "iso9660" || m.fsType == "udf") {
-            return 5;
-        }
-        if (m.fsType == "tmpfs" || m.fsType == "ramfs") {
-            return 6;
-        }
-        const auto disk = diskOf(fs::path(m.source).filename().string());
-        if (!disk) {
-            return 0;
-        }
-        const auto dir = at("sys/block") / *disk;
-        std::error_code ec;
-        const auto real = fs::canonical(dir, ec);
-        if (readValue(dir / "removable") == "1" ||
-            (!ec && real.string().find("/usb") != std::string::npos)) {
-            return 2;
-        }
-        if (startsWith(*disk, "sr")) {
-            return 5;
-        }
-        return 3;
-    }
+    // The same drive type the rest of the program uses for a path.
+    int driveType(const Mount& m) const { return sys::DriveTypeProbe(root_).type(m.point); }
 
     std::optional<std::string> volumeSerial(const Mount& m) const {
         std::string uuid;
@@ -1002,7 +966,7 @@ class LinuxService : public Service {
         if (!user.empty()) {
             o.set("RegisteredUser", user);
         }
-        o.set("WindowsDirectory", std::string("/usr"));
+        o.set("WindowsDirectory", std::string(kWindowsDirectory));
         for (const char* record : {"var/log/installer", "etc/machine-id"}) {
             if (auto t = birthTime(at(record))) {
                 o.set("InstallDate", wmiDateTime(*t));

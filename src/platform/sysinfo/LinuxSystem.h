@@ -7,10 +7,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/sysinfo/Wmi.h"
 
 namespace kvq::sysinfo {
+
+// The folder that stands for the Windows folder: the system's own programs. The operating
+// system's WindowsDirectory gives it, and the executable scan leaves it out.
+inline constexpr std::string_view kWindowsDirectory = "/usr";
 
 struct FsSpace {
     std::uint64_t total = 0;
