@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "card/KartWindow.h"
+#include "collect/WmiReading.h"
 #include "core/Context.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "platform/errors/ErrorHandler.h"
@@ -28,9 +29,20 @@ int main(int argc, char** argv) {
 
     kvq::errors::GuardedApplication app(argc, argv);
     kvq::Context ctx;
+    // The handler outlives ctx: its callbacks go before ctx does.
+    struct Detach {
+        kvq::errors::ErrorHandler& handler;
+        ~Detach() {
+            handler.setStopBox({});
+            handler.setSections({});
+        }
+    } detach{errors};
+    // The real services: boxes, the desktop, the clock (Context's default) and this machine's
+    // object queries, uninstall keys and network for the reading.
     ctx.dialogs = std::make_unique<kvq::ui::QtDialogs>(ctx.ACLR);
     ctx.desktop = std::make_unique<kvq::desktop::XdgDesktop>();
-    errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop("", text); });
+    kvq::useThisMachine(ctx);
+    errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop(ctx.CNAMEAPP, text); });
     errors.setSections([&ctx] { return kvq::errorSections(ctx); });
 
     kvq::StartupEnvironment env;

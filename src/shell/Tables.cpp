@@ -89,7 +89,9 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 tab->pack();
             }
             if (!portable && alias == "COMP") {
-                tab->replaceAll("M_", 0.0);
+                // Only the marked records are written: an unmarked register costs no writes.
+                tab->replaceAll("M_", 0.0,
+                                [](const dbf::Table& r) { return r.getNumber("M_") != 0; });
             }
         }
     } catch (const dbf::DbfError& e) {

@@ -41,6 +41,7 @@ TEST(DriveType, KindOfTheMountHoldingThePath) {
         {"/run/user/1000/prog", 6},       // tmpfs
         {"/mnt/ram/prog", 6},             // ramfs
         {"/srv/pool/prog", 3},            // btrfs: anonymous device number, source names sdc1
+        {"/home/user/prog", 3},           // btrfs on an encrypted volume: /dev/mapper/luks-...
         {"/srv/layer/prog", 0},           // overlay: no block device to ask
         {"/media/stickers/prog", 3},      // a longer name is not inside /media/stick
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "shell/ShippedTables.h"
@@ -86,6 +87,28 @@ TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
     EXPECT_EQ(in.ctx.db.table("SOTL").recCount(), 1u);
     // The dictionary is never packed.
     EXPECT_EQ(in.ctx.db.table("COMPSTRU").recCount(), kvq::shell::shippedDictionary().size() + 1);
+}
+
+TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
+    Install in("R");
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    in.ctx.db.closeAll();
+    // An old date of last change in every header shows any write, even of one record.
+    std::map<std::string, std::string> before;
+    for (const auto& t : kvq::shell::dataTables()) {
+        const fs::path file = in.data / t.file;
+        {
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(1);
+            f.write("\x64\x01\x01", 3);  // 1 January 2000
+        }
+        before[t.file] = bytesOf(file);
+    }
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    in.ctx.db.closeAll();
+    for (const auto& t : kvq::shell::dataTables()) {
+        EXPECT_EQ(bytesOf(in.data / t.file), before[t.file]) << t.file;
+    }
 }
 
 TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {

@@ -175,7 +175,9 @@ int DriveTypeProbe::blockDeviceType(const MountEntry& mount) const {
 
     for (const auto& disk : fs::directory_iterator(sysBlock, ec)) {
         const std::string diskName = disk.path().filename().string();
-        bool match = readFirstLine(disk.path() / "dev") == wanted || diskName == sourceName;
+        // A mapped device (an encrypted volume, LVM) is named by its source below /dev/mapper.
+        bool match = readFirstLine(disk.path() / "dev") == wanted || diskName == sourceName ||
+                     (!sourceName.empty() && readFirstLine(disk.path() / "dm/name") == sourceName);
         if (!match) {
             for (const auto& part : fs::directory_iterator(disk.path(), ec)) {
                 if (fs::is_directory(part.path() / "partition", ec) ||
