@@ -348,5 +348,33 @@ TEST(InputForm, ReturnsValuesOrNothing) {
     }
 }
 
+// The driver types any letters, not only ASCII ones, into the text boxes of both input windows.
+TEST(ModalDriver, TypesCyrillicText) {
+    InputRecordRequest r;
+    r.title = "t";
+    InputRow row;
+    row.label = "Фамилия";
+    row.value = std::string();
+    row.format = 20;
+    r.rows = {row};
+    FormRequest f;
+    f.title = "t";
+    f.fields = {{"Фамилия", std::string()}};
+    QtDialogs dialogs;
+    GuiDriver driver;
+    auto type = [](ModalWindow& w) {
+        w.type("Control_01", "Иванов");
+        w.click("But1");
+    };
+    driver.onModal("WinInPut", type);
+    const auto record = dialogs.inputRecord(r);
+    driver.onModal("InputForm", type);
+    const auto form = dialogs.inputForm(f);
+    driver.finish();
+    ASSERT_TRUE(record && form);
+    EXPECT_EQ((*record)[0], InputValue(std::string("Иванов")));
+    EXPECT_EQ((*form)[0], FormValue(std::string("Иванов")));
+}
+
 }  // namespace
 }  // namespace kvq::ui
