@@ -3,10 +3,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
 #include "support/TempDir.h"
 
@@ -117,6 +119,36 @@ TEST(DbfOrder, KeysOfSeveralTypes) {
         return Key{x.getLogical("OK"), x.getDate("D_"), x.getNumber("N_")};
     });
     EXPECT_EQ(visit(t), (std::vector<uint32_t>{3, 6, 4, 2, 5, 1}));
+}
+
+TEST(DbfOrder, TextThenNumberKeysFollowTheCollation) {
+    // Prefixes, case, blanks, Ё and signs in the text; the number decides only on equal texts.
+    const std::vector<std::pair<std::string, double>> rows = {
+        {"ab", 9},   {"Ab", 1}, {"abc", 0}, {"a b", 5},  {"ab", -3},    {"", 2},       {"Ёж", 1},
+        {"еж", 1},   {"Еж", 0}, {"ёж", 7},  {"ab ", -3}, {"9", 1},      {"-", 4},      {"a", 100},
+        {"A", -100}, {"а", 1},  {"Ab", -1}, {"ab", 9},   {"Петров", 2}, {"петров", 3},
+    };
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf", {});
+    for (const auto& [name, n] : rows) {
+        t.appendBlank();
+        t.set("NAME_", name);
+        t.set("COUNT_", n);
+    }
+    t.setOrder("name_count", [](const Table& x) {
+        return Key{x.getString("NAME_"), x.getNumber("COUNT_")};
+    });
+
+    std::vector<uint32_t> want(rows.size());
+    std::iota(want.begin(), want.end(), 1u);
+    std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
+        const auto& [ta, na] = rows[a - 1];
+        const auto& [tb, nb] = rows[b - 1];
+        const int c = text::collate(ta, tb);
+        return c != 0 ? c < 0 : na < nb;
+    });
+    EXPECT_EQ(visit(t), want);
 }
 
 TEST(DbfOrder, StaysCorrectAfterWritesAppendsDeletesAndPack) {

@@ -86,3 +86,82 @@ TEST(Collation, CaseComesAfterLettersAndTrailingBlanksDoNotCount) {
     EXPECT_LT(collate("ab", "Ab"), 0);
     EXPECT_LT(collate("Петров", "петрова"), 0);
 }
+
+namespace {
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// Texts where a sort key can go wrong: prefixes, case, blanks inside and at the ends, signs,
+// digits, Ё, Cyrillic outside Russian, characters above the 2-byte weights, NUL, broken UTF-8.
+std::vector<std::string> awkwardTexts() {
+    std::vector<std::string> texts = {
+        "",         " ",        "  x",
+        " x",       "a",        "a ",
+        "A",        "aa",       "aA",
+        "Aa",       "AA",       "ab",
+        "aB",       "Ab",       "a b",
+        "a-b",      "a\tb",     "ab\t",
+        "abc",      "b",        "-",
+        "!",        "~",        "0",
+        "00",       "01",       "9",
+        "9a",       "z",        "zz",
+        "zя",       "яz",       "а",
+        "А",        "аа",       "Аа",
+        "е",        "Е",        "ё",
+        "Ё",        "ёж",       "ежа",
+        "Ежа",      "ж",        "я",
+        "Я",        "ѐ",        "і",
+        "Ї",        "№",        "€",
+        "中",       "中a",      "😀",
+        "x😀",       "x中",      "x\xEF\xBF\xBD",
+        "x\xFF",    "\xD0",     "Петров",
+        "петров",   "ПЕТРОВ",   "Петрова",
+        "петрова",  "Иванов 1", "Иванов1",
+        "Иванов  ",
+    };
+    for (const size_t n : {1, 2, 3}) {
+        texts.emplace_back("a\0b", n);  // with NUL
+    }
+    texts.emplace_back(1, '\0');
+    return texts;
+}
+
+}  // namespace
+
+TEST(Collation, KeysOrderAsCollateDoes) {
+    const std::vector<std::string> texts = awkwardTexts();
+    for (const std::string& a : texts) {
+        const std::string ka = collationKey(a);
+        for (const std::string& b : texts) {
+            const std::string kb = collationKey(b);
+            EXPECT_EQ(sign(ka.compare(kb)), sign(collate(a, b))) << a << " / " << b;
+        }
+    }
+    // Broken UTF-8 reads as U+FFFD, so both forms are the same text.
+    EXPECT_EQ(collate("x\xFF", "x\xEF\xBF\xBD"), 0);
+}
+
+TEST(Collation, KeysOfSeveralTextsOrderElementByElement) {
+    // A key followed by more key material must still order by its own text first.
+    const auto pairKey = [](const std::string& a, const std::string& b) {
+        std::string k;
+        appendCollationKey(k, a);
+        appendCollationKey(k, b);
+        return k;
+    };
+    const std::vector<std::string> texts = awkwardTexts();
+    for (const std::string& a1 : texts) {
+        for (const std::string& b1 : texts) {
+            const int first = sign(collate(a1, b1));
+            for (const char* a2 : {"", "a", "Б"}) {
+                for (const char* b2 : {"", "a", "Б"}) {
+                    const int want = first != 0 ? first : sign(collate(a2, b2));
+                    EXPECT_EQ(sign(pairKey(a1, a2).compare(pairKey(b1, b2))), want)
+                        << a1 << "+" << a2 << " / " << b1 << "+" << b2;
+                }
+            }
+        }
+    }
+}

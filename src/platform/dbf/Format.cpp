@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -429,33 +430,46 @@ std::string text(const FieldDef& f, std::string_view raw) {
     return {};
 }
 
-int compare(const Value& a, const Value& b) {
-    if (a.index() != b.index()) {
-        return a.index() < b.index() ? -1 : 1;
+namespace {
+
+void putBigEndian(std::string& out, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out += static_cast<char>(v >> (8 * i) & 0xFF);
     }
-    if (const auto* s = std::get_if<std::string>(&a)) {
-        const int c = text::collate(*s, std::get<std::string>(b));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    if (const auto* d = std::get_if<double>(&a)) {
-        const double e = std::get<double>(b);
-        return *d < e ? -1 : (*d > e ? 1 : 0);
-    }
-    if (const auto* dt = std::get_if<Date>(&a)) {
-        const auto c = *dt <=> std::get<Date>(b);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    return static_cast<int>(std::get<bool>(a)) - static_cast<int>(std::get<bool>(b));
 }
 
-int compare(const Key& a, const Key& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (const int c = compare(a[i], b[i]); c != 0) {
-            return c;
+// An int in 4 bytes whose byte order is numeric order.
+void putOrdered(std::string& out, int v) {
+    putBigEndian(out, static_cast<uint32_t>(v) ^ 0x8000'0000u, 4);
+}
+
+}  // namespace
+
+std::string sortKey(const Key& key) {
+    std::string out;
+    for (const Value& v : key) {
+        // The type first; every value's bytes below end where the value ends, so the next
+        // element's bytes never take part in comparing this one.
+        out += static_cast<char>(v.index() + 1);
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            text::appendCollationKey(out, *s);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            const double x = *d == 0.0 ? 0.0 : *d;  // -0 sorts as 0
+            uint64_t bits = 0;
+            std::memcpy(&bits, &x, sizeof bits);
+            // Negative numbers: all bits turned, so larger magnitudes go first; others: the sign
+            // bit set, above every negative number.
+            bits = (bits >> 63) != 0 ? ~bits : bits | 0x8000'0000'0000'0000ull;
+            putBigEndian(out, bits, 8);
+        } else if (const auto* dt = std::get_if<Date>(&v)) {
+            putOrdered(out, dt->year);
+            putOrdered(out, dt->month);
+            putOrdered(out, dt->day);
+        } else {
+            out += std::get<bool>(v) ? '\1' : '\0';
         }
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return out;
 }
 
 }  // namespace kvq::dbf::format

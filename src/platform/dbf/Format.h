@@ -67,8 +67,10 @@ Value decode(const FieldDef& f, std::string_view raw);
 // The text form of a field's bytes: C as stored, N as stored, D "dd.mm.yyyy", L "T"/"F".
 std::string text(const FieldDef& f, std::string_view raw);
 
-// Ordering of key values: texts by the program's collation, numbers, dates, false before true.
-int compare(const Value& a, const Value& b);
-int compare(const Key& a, const Key& b);
+// The bytes of a key whose plain byte order is the order of keys: element by element, values of
+// different types by type (text, number, date, logical), texts by the program's collation,
+// numbers by value (-0 equal to 0), dates, false before true; a key that is the start of a
+// longer one goes first.
+std::string sortKey(const Key& key);
 
 }  // namespace kvq::dbf::format

@@ -76,19 +76,9 @@ bool Table::Impl::visible(const Table& self, uint32_t r) {
     return filter(self);
 }
 
-Key Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
-    Key key;
-    {
-        CurrentRecord at(cur, eof, r);
-        key = o.key(self);
-    }
-    // Trailing blanks do not count in the collation; without them comparisons are shorter.
-    for (Value& v : key) {
-        if (auto* s = std::get_if<std::string>(&v)) {
-            s->erase(s->find_last_not_of(' ') + 1);
-        }
-    }
-    return key;
+std::string Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
+    CurrentRecord at(cur, eof, r);
+    return format::sortKey(o.key(self));
 }
 
 Order* Table::Impl::active(const Table& self) {
@@ -102,7 +92,7 @@ Order* Table::Impl::active(const Table& self) {
 
 void Table::Impl::refresh(const Table& self, Order& o) {
     const auto less = [&o](uint32_t a, uint32_t b) {
-        const int c = format::compare(o.keys[a - 1], o.keys[b - 1]);
+        const int c = o.keys[a - 1].compare(o.keys[b - 1]);
         return c < 0 || (c == 0 && a < b);
     };
     if (o.stale) {
@@ -115,9 +105,8 @@ void Table::Impl::refresh(const Table& self, Order& o) {
         for (uint32_t r = 1; r <= count; ++r) {
             o.seq[r - 1] = r;
         }
-        std::stable_sort(o.seq.begin(), o.seq.end(), [&o](uint32_t a, uint32_t b) {
-            return format::compare(o.keys[a - 1], o.keys[b - 1]) < 0;
-        });
+        std::stable_sort(o.seq.begin(), o.seq.end(),
+                         [&o](uint32_t a, uint32_t b) { return o.keys[a - 1] < o.keys[b - 1]; });
         o.dirty.clear();
         o.stale = false;
         return;
@@ -133,14 +122,13 @@ void Table::Impl::refresh(const Table& self, Order& o) {
         if (r > count) {
             continue;
         }
-        Key key = keyAt(self, o, r);
+        std::string key = keyAt(self, o, r);
         if (r > o.keys.size()) {  // appended: the dirty list is sorted, so r is the next one
             o.keys.push_back(std::move(key));
             o.seq.insert(std::upper_bound(o.seq.begin(), o.seq.end(), r, less), r);
             continue;
         }
-        if (format::compare(o.keys[r - 1], key) == 0) {
-            o.keys[r - 1] = std::move(key);
+        if (o.keys[r - 1] == key) {
             continue;
         }
         const auto old = std::lower_bound(o.seq.begin(), o.seq.end(), r, less);
@@ -160,7 +148,7 @@ size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
         return o->hint;
     }
     const auto less = [o](uint32_t a, uint32_t b) {
-        const int c = format::compare(o->keys[a - 1], o->keys[b - 1]);
+        const int c = o->keys[a - 1].compare(o->keys[b - 1]);
         return c < 0 || (c == 0 && a < b);
     };
     const auto it = std::lower_bound(o->seq.begin(), o->seq.end(), r, less);

@@ -12,12 +12,13 @@
 namespace kvq::dbf {
 
 // A temporary order: every physical record sorted by (key, record number). Keys are cached per
-// record; a changed record is re-placed at the next use, many changes rebuild it whole.
+// record as sort-key bytes; a changed record is re-placed at the next use, many changes rebuild
+// it whole.
 struct Order {
     KeyFunction key;
     std::vector<uint32_t> seq;
-    std::vector<Key> keys;        // by record number - 1
-    std::vector<uint32_t> dirty;  // records changed or appended since the last use
+    std::vector<std::string> keys;  // format::sortKey, by record number - 1
+    std::vector<uint32_t> dirty;    // records changed or appended since the last use
     bool stale = true;
     size_t hint = 0;  // position of the record last landed on, to skip from it without a search
 };
@@ -65,7 +66,7 @@ struct Table::Impl {
 
     // Visibility and keys are judged with the record made current for the predicate.
     bool visible(const Table& self, uint32_t r);
-    Key keyAt(const Table& self, Order& o, uint32_t r);
+    std::string keyAt(const Table& self, Order& o, uint32_t r);
 
     // The pass sequence: record order or the current order, brought up to date.
     Order* active(const Table& self);

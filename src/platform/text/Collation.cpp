@@ -1,23 +1,20 @@
 #include "platform/text/Collation.h"
 
-#include <string>
-
 #include "platform/text/Cp1251.h"
-#include "platform/text/TextUtil.h"
 
 namespace kvq::text {
 namespace {
 
 struct Weight {
-    unsigned primary;
+    char32_t primary;   // the place in the order without regard to case
     unsigned caseRank;  // 0 small or caseless, 1 capital
 };
 
-constexpr unsigned kSigns = 0x0000'0000;
-constexpr unsigned kDigits = 0x0100'0000;
-constexpr unsigned kLatin = 0x0200'0000;
-constexpr unsigned kCyrillic = 0x0300'0000;
-constexpr unsigned kOther = 0x0400'0000;
+// Primary weights by group: signs by code, then digits, Latin, Cyrillic, and the rest by code.
+constexpr char32_t kDigits = 0x80;
+constexpr char32_t kLatin = kDigits + 10;
+constexpr char32_t kCyrillic = kLatin + 26;
+constexpr char32_t kOther = 0x100;  // above every Cyrillic rank; plus the code point
 
 unsigned cyrillicRank(char32_t small) {
     // а..е, ё, ж..я
@@ -28,6 +25,8 @@ unsigned cyrillicRank(char32_t small) {
     return i <= 5 ? i : i + 1;
 }
 
+// Distinct characters always differ in primary weight or case rank, so two texts equal in both
+// are the same text.
 Weight weightOf(char32_t c) {
     if (c >= '0' && c <= '9') {
         return {kDigits + (c - '0'), 0};
@@ -51,36 +50,74 @@ Weight weightOf(char32_t c) {
         return {kCyrillic + cyrillicRank(0x0451), 1};
     }
     if (c < 0x80) {
-        return {kSigns + static_cast<unsigned>(c), 0};
+        return {c, 0};
     }
-    return {kOther + static_cast<unsigned>(c), 0};
+    return {kOther + c, 0};
+}
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+    const size_t end = s.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+}
+
+// A primary weight as 2 bytes when small (first byte below 0x80), else 3 bytes (first byte
+// 0x80 or more), big-endian and never 00 00, so byte order is weight order and 00 00 can end
+// the run of weights.
+void appendPrimary(std::string& out, char32_t primary) {
+    const char32_t w = primary + 1;
+    if (w < 0x8000) {
+        out += static_cast<char>(w >> 8);
+        out += static_cast<char>(w & 0xFF);
+    } else {
+        out += static_cast<char>(0x80 | (w >> 16));
+        out += static_cast<char>((w >> 8) & 0xFF);
+        out += static_cast<char>(w & 0xFF);
+    }
 }
 
 }  // namespace
 
 int collate(std::string_view a, std::string_view b) {
-    const std::u32string ua = toU32(rtrim(a));
-    const std::u32string ub = toU32(rtrim(b));
-    const size_t n = std::min(ua.size(), ub.size());
+    a = withoutTrailingBlanks(a);
+    b = withoutTrailingBlanks(b);
+    size_t pa = 0;
+    size_t pb = 0;
     int caseDiff = 0;
-    int pointDiff = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Weight wa = weightOf(ua[i]);
-        const Weight wb = weightOf(ub[i]);
+    while (pa < a.size() && pb < b.size()) {
+        const Weight wa = weightOf(decodeUtf8(a, pa));
+        const Weight wb = weightOf(decodeUtf8(b, pb));
         if (wa.primary != wb.primary) {
             return wa.primary < wb.primary ? -1 : 1;
         }
         if (caseDiff == 0 && wa.caseRank != wb.caseRank) {
             caseDiff = wa.caseRank < wb.caseRank ? -1 : 1;
         }
-        if (pointDiff == 0 && ua[i] != ub[i]) {
-            pointDiff = ua[i] < ub[i] ? -1 : 1;
-        }
     }
-    if (ua.size() != ub.size()) {
-        return ua.size() < ub.size() ? -1 : 1;
+    if (pa < a.size() || pb < b.size()) {
+        return pa < a.size() ? 1 : -1;
     }
-    return caseDiff != 0 ? caseDiff : pointDiff;
+    return caseDiff;
+}
+
+void appendCollationKey(std::string& out, std::string_view s) {
+    s = withoutTrailingBlanks(s);
+    // The primary weights, their end, then the case ranks: case decides only among texts
+    // whose weights are all equal, and those have as many case ranks.
+    for (size_t pos = 0; pos < s.size();) {
+        appendPrimary(out, weightOf(decodeUtf8(s, pos)).primary);
+    }
+    out += '\0';
+    out += '\0';
+    for (size_t pos = 0; pos < s.size();) {
+        out += static_cast<char>(weightOf(decodeUtf8(s, pos)).caseRank);
+    }
+}
+
+std::string collationKey(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() * 3 + 2);
+    appendCollationKey(out, s);
+    return out;
 }
 
 }  // namespace kvq::text

@@ -5,6 +5,7 @@
 // alphabet (Ё after Е), then every other character by code point. Letters compare without
 // regard to case first; among texts equal so, small letters go before capitals, and last the
 // code points decide. Trailing blanks do not count.
+#include <string>
 #include <string_view>
 
 namespace kvq::text {
@@ -12,6 +13,15 @@ namespace kvq::text {
 // <0, 0 or >0, as a before, equal to or after b.
 int collate(std::string_view a, std::string_view b);
 
-inline bool collateLess(std::string_view a, std::string_view b) { return collate(a, b) < 0; }
+inline bool collateLess(std::string_view a, std::string_view b) {
+    return collate(a, b) < 0;
+}
+
+// A sort key: plain byte comparison of two keys gives the sign of collate, and equal keys mean
+// collate gives 0. Sorting many texts by their keys is much cheaper than calling collate.
+std::string collationKey(std::string_view s);
+// Appends the key to out. No key is a proper prefix of another, so keys can be followed by
+// further key material (several texts in one key) without changing the order.
+void appendCollationKey(std::string& out, std::string_view s);
 
 }  // namespace kvq::text
