@@ -31,16 +31,8 @@ std::string nameOrFallback(const RefList& list, std::string_view code) {
     return fallback ? fallback->name : std::string();
 }
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    });
-    return u;
-}
-
 const RefList* listOfField(const Context& ctx, std::string_view field) {
-    const std::string f = upper(text::trim(field));
+    const std::string f = fieldKey(field);
     if (f == "CABIN_") {
         return &ctx.ASPISCAB;
     }
@@ -54,7 +46,7 @@ const RefList* listOfField(const Context& ctx, std::string_view field) {
 }
 
 bool isDateField(std::string_view field) {
-    const std::string f = upper(text::trim(field));
+    const std::string f = fieldKey(field);
     return f == "D_VVOD" || f == "OS_DATE";
 }
 
@@ -108,6 +100,17 @@ Date dateOrToday(const Context& ctx, std::string_view text) {
     return ctx.clock->now().date;
 }
 
+// The generic input window as the card's edits show it.
+FormRequest cardForm(std::string title) {
+    FormRequest form;
+    form.title = std::move(title);
+    form.okCaption = "Занести";
+    form.cancelCaption = "Отмена";
+    form.labelWidth = 140;
+    form.inputWidth = 300;
+    return form;
+}
+
 template <class T>
 const T* answerAt(const FormResult& result, size_t i) {
     if (!result || result->size() <= i) {
@@ -133,14 +136,14 @@ void loadStored(Context& ctx, Card& card) {
         row.value = reflists::NAMESPR(list, row.code);
     };
     for (CardRow& row : ctx.ACOMPOS) {
-        if (upper(row.field) == "OS_LIC") {
+        if (fieldKey(row.field) == "OS_LIC") {
             withCode(row, ctx.ASPISLIC);
         } else {
             row.value = fieldText(row.field);
         }
     }
     for (CardRow& row : ctx.ACOMPUCH) {
-        const std::string f = upper(row.field);
+        const std::string f = fieldKey(row.field);
         if (f == "CABIN_") {
             withCode(row, ctx.ASPISCAB);
         } else if (f == "OTV_L") {
@@ -183,6 +186,14 @@ bool hasComputer(Context& ctx) {
 }
 
 }  // namespace
+
+std::string fieldKey(std::string_view field) {
+    std::string key = text::trim(field);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return key;
+}
 
 std::vector<CardRow>& sectionRows(Context& ctx, Section section) {
     switch (section) {
@@ -265,12 +276,7 @@ bool EDITDATA(Context& ctx, Section section, std::optional<size_t> selected) {
     }
     CardRow& row = rows[*selected];
 
-    FormRequest form;
-    form.title = "Редактирование данных";
-    form.okCaption = "Занести";
-    form.cancelCaption = "Отмена";
-    form.labelWidth = 140;
-    form.inputWidth = 300;
+    FormRequest form = cardForm("Редактирование данных");
     const RefList* list = listOfField(ctx, row.field);
     CodeChoice offered;
     if (isDateField(row.field)) {
@@ -286,7 +292,7 @@ bool EDITDATA(Context& ctx, Section section, std::optional<size_t> selected) {
         return false;
     }
 
-    const std::string f = upper(row.field);
+    const std::string f = fieldKey(row.field);
     const bool storesCode = (section == Section::OS && f == "OS_LIC") ||
                             (section == Section::Uch && (f == "CABIN_" || f == "OTV_L"));
     if (const auto* d = answerAt<Date>(result, 0)) {
@@ -316,12 +322,7 @@ bool SOFTEDIT(Context& ctx, Card& card, bool edit, std::optional<size_t> selecte
     const SoftGridRow old = edit ? card.soft[*selected] : SoftGridRow{};
     const CodeChoice offered = choiceFor(ctx.ASPISLIC, edit ? old.licenceCode : "");
 
-    FormRequest form;
-    form.title = "Установленное программное обеспечение";
-    form.okCaption = "Занести";
-    form.cancelCaption = "Отмена";
-    form.labelWidth = 140;
-    form.inputWidth = 300;
+    FormRequest form = cardForm("Установленное программное обеспечение");
     form.fields = {
         {"Наименование ПО", old.name},
         {"Издатель", old.publisher},

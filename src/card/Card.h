@@ -65,6 +65,9 @@ struct Card {
 // The rows of a section.
 std::vector<CardRow>& sectionRows(Context& ctx, Section section);
 
+// A card row's field name as the card compares it: trimmed, in upper case.
+std::string fieldKey(std::string_view field);
+
 // Opening, up to the reading: the state reset, the five reference lists, the card rows from the
 // column dictionary and, in mode 2, everything from the current COMP record. Nothing in mode 2
 // when COMP stands on no record the card can show (an empty table, a filter that leaves no

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    });
-    return u;
-}
-
 // A folder of its own for reading the transfer file back, removed with everything in it.
 class CheckFolder {
   public:
@@ -114,7 +106,7 @@ void writeRows(Context& ctx, dbf::Table& comp) {
     for (const CardRow& row : ctx.ACOMPUCH) {
         const std::string field = text::trim(row.field);
         const std::string value = row.code.empty() ? row.value : row.code;
-        if (upper(field) == "CABIN_" && !text::equalTrimmed(comp.getString(field), value)) {
+        if (fieldKey(field) == "CABIN_" && !text::equalTrimmed(comp.getString(field), value)) {
             // Off the plan of the old cabinet; position and mirroring stay.
             comp.set("PICT_", std::string());
             comp.set("PICT_HW", 0.0);
@@ -151,7 +143,12 @@ SaveOutcome exportCard(Context& ctx, const std::string& id) {
     std::string text = "Не удалось записать файл данных компьютера\n" + file.string() + "\n" +
                        written.error + "\nДанные компьютера остались в папке " +
                        ctx.PATHDATA.string();
-    if (!reopenWorkingCopies(ctx)) {
+    if (reopenWorkingCopies(ctx)) {
+        // Closing ends the program, and the next start here empties the working copies.
+        text +=
+            "\nОсвободите место и нажмите \"Сохранить\" еще раз: после закрытия карточки "
+            "следующий запуск программы с этого носителя заменит эти данные";
+    } else {
         text += "\nТаблицы не удалось открыть снова: " + ctx.db.lastError();
     }
     ctx.dialogs->stop(ctx.CNAMEAPP, text);

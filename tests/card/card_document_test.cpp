@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // A stored computer with two programs and two devices, opened in mode 2.
 struct DocumentSetup : test::CardSetup {
     std::optional<Card> card;
@@ -66,10 +61,12 @@ TEST(CardDocument, FromTheShippedTemplate) {
     const fs::path out = KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c ");
     ASSERT_EQ(out, s.ctx.PATHAPP / "KART" / "ws-a.rtf");
     EXPECT_EQ(s.desktop->opened, (std::vector<desktop::RecordingDesktop::Opened>{{out, 5}}));
-    const std::string doc = readFile(out);
+    const std::string doc = test::readAll(out);
     ASSERT_FALSE(doc.empty());
     EXPECT_EQ(doc.back(), '\x1A');
+    EXPECT_TRUE(test::wellFormedRtf(doc));
     EXPECT_NE(doc.find("fcharset204"), std::string::npos);
+    EXPECT_EQ(doc.find("fcharset0 "), std::string::npos);
     for (const char* left : {"[", "]", "TABLEP", "TABLED", "NPPO", "NAMEDO", "DATEKART", "COMENT",
                              "IDCOMP", "OS_DIR", "CABIN_"}) {
         EXPECT_EQ(doc.find(left), std::string::npos) << left;
@@ -91,7 +88,7 @@ TEST(CardDocument, FromTheShippedTemplate) {
     // Again: the same text; the card keeps its values.
     const std::string first = doc;
     ASSERT_EQ(KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c "), out);
-    EXPECT_EQ(readFile(out), first);
+    EXPECT_EQ(test::readAll(out), first);
     for (const CardRow& r : s.ctx.ACOMPOS) {
         if (r.field == "OS_DIR") {
             EXPECT_EQ(r.value, "C:\\WINDOWS");

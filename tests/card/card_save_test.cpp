@@ -362,6 +362,11 @@ TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
     EXPECT_EQ(SAVEKART(s.ctx, card, "first"), SaveOutcome::NotExported);
     ASSERT_FALSE(s.dialogs->boxes.empty());
     EXPECT_EQ(s.dialogs->boxes.back().kind, "stop");
+    // The box says the data is still here and how to get it into the file.
+    EXPECT_NE(s.dialogs->boxes.back().text.find("остались в папке " + s.ctx.PATHDATA.string()),
+              std::string::npos);
+    EXPECT_NE(s.dialogs->boxes.back().text.find("нажмите \"Сохранить\" еще раз"),
+              std::string::npos);
     for (const auto& box : s.dialogs->boxes) {
         EXPECT_EQ(box.text.find("Данные сохранены"), std::string::npos) << box.text;
     }

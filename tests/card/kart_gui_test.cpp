@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -92,6 +93,19 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         EXPECT_EQ(uch->item(2, 3)->text(), "0001");
         k.type("txtComent", "у окна");
 
+        // The document of the card as it stands, before the save.
+        k.click("ButDok");
+        const fs::path doc = s.ctx.PATHAPP / "KART" / "WS-17.rtf";
+        ASSERT_EQ(s.desktop->opened.size(), 1u);
+        EXPECT_EQ(s.desktop->opened[0].document, doc);
+        const std::string text = test::readAll(doc);
+        EXPECT_TRUE(test::wellFormedRtf(text));
+        EXPECT_EQ(text.find('['), std::string::npos);
+        EXPECT_NE(text.find("CPU \\{fast\\} 3.2"), std::string::npos);
+        EXPECT_NE(text.find("INV-42"), std::string::npos);
+        EXPECT_NE(text.find("\\ql 2\\cell Viewer 1.5"), std::string::npos);
+        EXPECT_EQ(text.find("\\ql 3\\cell"), std::string::npos);  // no scan row yet
+
         // The scan window opens from its own step.
         QTimer::singleShot(0, k.get<QPushButton>("ButScan"), &QPushButton::click);
     });
@@ -126,7 +140,22 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         EXPECT_EQ(soft->item(3, 3)->text(), "01.02.2024");
         k.click("ButSave");
     });
-    main.findChild<QAction*>("Men22")->trigger();
+    // The user's road: the menu bar's "Операции", then its item, clicked with the mouse.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* operations = main.findChild<QMenu*>("Men2");
+    ASSERT_TRUE(operations);
+    QMenuBar* bar = main.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(operations->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return operations->isVisible(); }, 5000));
+    QAction* item = nullptr;
+    for (QAction* a : operations->actions()) {
+        if (a->text() == "Снять характеристики компьютера") {
+            item = a;
+        }
+    }
+    ASSERT_TRUE(item);
+    QTest::mouseClick(operations, Qt::LeftButton, {}, operations->actionGeometry(item).center());
     driver.finish();
 
     EXPECT_EQ(s.dialogs->boxes.back(),
