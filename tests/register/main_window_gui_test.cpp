@@ -1,6 +1,9 @@
 // The main window over a fixture DATA folder: what the user sees and what lands in the tables.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -115,6 +118,47 @@ TEST_F(MainWindowTest, ShowsTheRegister) {
               (test::RecordedBox{"stop", "Kestrova-VQ",
                                  "Функция \"Дополнительное оборудование и оргтехника\" в этой "
                                  "версии программы недоступна."}));
+}
+
+TEST_F(MainWindowTest, ItemsOfSubsystemsNotBuiltSayWhichOne) {
+    auto w = start();
+    auto byText = [&](const char* menu, const char* text) -> QAction* {
+        for (QAction* a : w->findChild<QMenu*>(menu)->actions()) {
+            if (a->text() == QString::fromUtf8(text)) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    // {menu, item name or empty, item text}
+    const std::vector<std::array<const char*, 3>> items = {
+        {"Men2", "Men21", "Открыть карточку компьютера"},
+        {"Men2", "Men22", "Снять характеристики компьютера"},
+        {"Men3", "", "Общий реестр компьютеров"},
+        {"Men3", "", "Реестр компьютеров с установленным ПО"},
+        {"Men3", "", "Реестр компьютеров с дополнительным оборудованием"},
+        {"Men3", "", "Реестр операционных систем"},
+        {"Men3", "", "Общий реестр установленного ПО"},
+        {"Men3", "", "Реестр установленного ПО по компьютерам"},
+        {"Men3", "", "Реестр установленного ПО по лицензиям"},
+        {"Men4", "Men42", "Сервисное обслуживание и ремонт компьютеров"},
+        {"Men4", "Men43", "Сервисное обслуживание и ремонт дополнительного оборудования"},
+        {"Men4", "Men44", "Расположение оборудования по кабинетам"},
+        {"Men5", "Men51", "Резервные копии"},
+    };
+    for (const auto& [menu, name, text] : items) {
+        QAction* a = *name != '\0' ? w->findChild<QAction*>(name) : byText(menu, text);
+        ASSERT_NE(a, nullptr) << text;
+        EXPECT_EQ(a->text(), QString::fromUtf8(text));
+        const size_t before = ws.dialogs->boxes.size();
+        a->trigger();
+        ASSERT_EQ(ws.dialogs->boxes.size(), before + 1) << text;
+        EXPECT_EQ(ws.dialogs->boxes.back(),
+                  (test::RecordedBox{"stop", "Kestrova-VQ",
+                                     std::string("Функция \"") + text +
+                                         "\" в этой версии программы недоступна."}));
+    }
+    EXPECT_EQ(count(*w), "3");  // nothing changed the register
 }
 
 TEST_F(MainWindowTest, MarksAndHeaderOrder) {
