@@ -2,6 +2,8 @@
 // locate, a temporary order and pack, in records per second.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include "support/BenchFolder.h"
+
 
 #include <filesystem>
 #include <string>
@@ -22,26 +24,7 @@ const Structure kSoft = {
     {"D_INST", FieldType::Character, 10, 0},  {"PATH_", FieldType::Character, 100, 0},
     {"COMNT_", FieldType::Character, 60, 0},  {"COUNT_", FieldType::Numeric, 5, 0}};
 
-class Folder {
-  public:
-    Folder() {
-        std::string t = (fs::temp_directory_path() / "kvq-bench-XXXXXX").string();
-        if (mkdtemp(t.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp");
-        }
-        path_ = t;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using kvq::bench::Folder;
 
 // Fills a table with kRecords software rows: 30 programs on each of a few thousand computers.
 void fill(Table& t) {

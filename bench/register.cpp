@@ -3,6 +3,8 @@
 // order, and one screen of cells as the list's model reads them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include "support/BenchFolder.h"
+
 
 #include <cctype>
 #include <filesystem>
@@ -21,26 +23,7 @@ namespace {
 constexpr int kComputers = 10'000;
 constexpr int kProgramsEach = 30;
 
-class Folder {
-  public:
-    Folder() {
-        std::string t = (fs::temp_directory_path() / "kvq-bench-register-XXXXXX").string();
-        if (mkdtemp(t.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp");
-        }
-        path_ = t;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using kvq::bench::Folder;
 
 std::string code(int n) {
     std::string s = std::to_string(n);
@@ -49,7 +32,7 @@ std::string code(int n) {
 
 // The generated DATA folder, made once per run.
 const fs::path& sampleData() {
-    static Folder folder;
+    static Folder folder{"kvq-bench-register"};
     static const fs::path data = [] {
         const fs::path d = folder.path() / "DATA";
         shell::writeShippedData(d);
@@ -100,7 +83,7 @@ const fs::path& sampleData() {
 }
 
 struct Workstation {
-    Folder folder;
+    Folder folder{"kvq-bench-register"};
     Context ctx;
     Workstation() {
         ctx.setProgramFolder(folder.path());
