@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "common/Lzss.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 using namespace kvq::common;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, std::string_view data) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> folderContents(const fs::path& dir) {

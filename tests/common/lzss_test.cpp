@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 using namespace kvq::common;
 
@@ -55,16 +59,6 @@ std::string randomBytes(size_t n, unsigned seed) {
         c = static_cast<char>(gen() & 0xFF);
     }
     return s;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::filesystem::path& p, std::string_view data) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include "core/Context.h"
 #include "documents/HtmlPage.h"
 #include "platform/desktop/XdgDesktop.h"
+#include "support/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 namespace kvq::documents {
 namespace {
@@ -201,11 +205,6 @@ T* install(std::unique_ptr<Base>& slot) {
     T* raw = owned.get();
     slot = std::move(owned);
     return raw;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(HtmlPage, PageIsWrittenInCp1251AndOpened) {

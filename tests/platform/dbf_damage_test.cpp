@@ -12,22 +12,16 @@
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 using namespace kvq;
 using namespace kvq::dbf;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 size_t filesIn(const std::filesystem::path& dir) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir),

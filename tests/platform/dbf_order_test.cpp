@@ -10,17 +10,16 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 using namespace kvq;
 using namespace kvq::dbf;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<uint32_t> visit(Table& t) {
     std::vector<uint32_t> seen;

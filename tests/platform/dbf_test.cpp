@@ -10,22 +10,16 @@
 
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Cp1251.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 using namespace kvq;
 using namespace kvq::dbf;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 unsigned byteAt(const std::string& s, size_t i) {
     return static_cast<unsigned char>(s.at(i));

@@ -11,15 +11,15 @@
 #include "register/ComputerOps.h"
 #include "register/Labels.h"
 
+#include "support/Files.h"
+
+using kvq::test::readFile;
+using kvq::test::writeFile;
+
 namespace kvq::reg {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Braces outside control symbols close in order and all close at the end.
 bool bracesBalanced(const std::string& rtf) {
