@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "card/KartWindow.h"
+#include "card/gui/WinKart.h"
 #include "collect/WmiReading.h"
 #include "core/Context.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "platform/errors/ErrorHandler.h"
 #include "platform/errors/gui/GuardedApplication.h"
 #include "platform/system/System.h"
-#include "register/MainWindow.h"
-#include "shell/AboutBox.h"
+#include "register/gui/MainWin.h"
 #include "shell/ErrorSections.h"
 #include "shell/Import.h"
 #include "shell/Password.h"
-#include "shell/PortableWindow.h"
 #include "shell/Startup.h"
 #include "shell/gui/Toolkit.h"
+#include "shell/gui/WinAbout.h"
+#include "shell/gui/WinSpl.h"
 #include "ui/gui/QtDialogs.h"
 #include "ui/gui/WindowFrame.h"
 

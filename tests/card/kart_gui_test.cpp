@@ -16,9 +16,9 @@
 #include <QTimer>
 
 #include "CardFixture.h"
-#include "card/KartWindow.h"
-#include "register/MainWindow.h"
-#include "shell/PortableWindow.h"
+#include "card/gui/WinKart.h"
+#include "register/gui/MainWin.h"
+#include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/PeGenerator.h"
 

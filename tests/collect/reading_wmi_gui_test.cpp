@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "collect/WinWmiWindow.h"
+#include "collect/gui/WinWMI.h"
 #include "platform/sysinfo/Fixture.h"
 #include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
@@ -141,8 +141,7 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
         EXPECT_EQ(w.get<QProgressBar>("pgsWMI")->value(), 0);
         EXPECT_EQ(card.locator->connections, 0);  // nothing read before the press
         auto* bar = w.get<QProgressBar>("pgsWMI");
-        QObject::connect(static_cast<collect::WinWmiWindow*>(&w.window()),
-                         &collect::WinWmiWindow::stepStarted,
+        QObject::connect(static_cast<collect::WinWMI*>(&w.window()), &collect::WinWMI::stepStarted,
                          [&steps, bar](int) { steps.push_back(bar->value()); });
         w.click("ButSave");
     });

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "collect/WinScanWindow.h"
+#include "collect/gui/WinScan.h"
 #include "support/GuiDriver.h"
 #include "support/PeGenerator.h"
 #include "support/ScriptedDialogs.h"
@@ -126,7 +126,7 @@ TEST(ScanWindow, EscInEachPhase) {
     };
     for (const Case& k : cases) {
         Computer c;
-        WinScanWindow w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
+        WinScan w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         auto* lbl1 = w.findChild<QLabel*>("lbl1");
@@ -165,7 +165,7 @@ TEST(ScanWindow, EscInEachPhase) {
 
 TEST(ScanWindow, NothingFoundClearsTheGrid) {
     Computer c;
-    WinScanWindow w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
+    WinScan w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
     w.show();
     w.readExe();
     auto* grid = w.findChild<QTableWidget*>("grid1");

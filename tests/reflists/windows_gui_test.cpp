@@ -10,10 +10,10 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "reflists/CabinWindow.h"
 #include "reflists/RefFixture.h"
-#include "reflists/SpisWindow.h"
-#include "reflists/TypesWindow.h"
+#include "reflists/gui/WinCabin.h"
+#include "reflists/gui/WinDO.h"
+#include "reflists/gui/WinSpis.h"
 #include "support/GuiDriver.h"
 #include "ui/gui/QtDialogs.h"
 

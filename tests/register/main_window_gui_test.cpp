@@ -17,7 +17,7 @@
 #include <QToolBar>
 
 #include "RegisterFixture.h"
-#include "register/MainWindow.h"
+#include "register/gui/MainWin.h"
 #include "support/GuiDriver.h"
 
 namespace kvq::reg {

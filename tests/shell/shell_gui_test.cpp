@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "shell/AboutBox.h"
-#include "shell/PortableWindow.h"
 #include "shell/gui/Toolkit.h"
+#include "shell/gui/WinAbout.h"
+#include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "reflists/SpisWindow.h"
+#include "reflists/gui/WinSpis.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "card/KartWindow.h"
+#include "card/gui/WinKart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +19,10 @@
 
 #include "card/CardDocument.h"
 #include "collect/ScanDrives.h"
-#include "collect/WinScanWindow.h"
-#include "collect/WinWmiWindow.h"
 #include "collect/WmiReading.h"
-#include "register/MainWindow.h"
+#include "collect/gui/WinScan.h"
+#include "collect/gui/WinWMI.h"
+#include "register/gui/MainWin.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::card {

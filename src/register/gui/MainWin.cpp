@@ -1,4 +1,4 @@
-#include "register/MainWindow.h"
+#include "register/gui/MainWin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,19 +16,19 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "card/KartWindow.h"
-#include "reflists/CabinWindow.h"
-#include "reflists/SpisWindow.h"
-#include "reflists/TypesWindow.h"
-#include "register/ColumnChooserWindow.h"
+#include "card/gui/WinKart.h"
+#include "reflists/gui/WinCabin.h"
+#include "reflists/gui/WinDO.h"
+#include "reflists/gui/WinSpis.h"
 #include "register/ComputerOps.h"
-#include "register/FilterWindow.h"
 #include "register/Labels.h"
 #include "register/Start.h"
 #include "register/TransferImport.h"
 #include "register/gui/ComputerListModel.h"
-#include "shell/AboutBox.h"
+#include "register/gui/WinFilt.h"
+#include "register/gui/WinStru.h"
 #include "shell/Password.h"
+#include "shell/gui/WinAbout.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {

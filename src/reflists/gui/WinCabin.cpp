@@ -1,4 +1,4 @@
-#include "reflists/CabinWindow.h"
+#include "reflists/gui/WinCabin.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "collect/WinScanWindow.h"
+#include "collect/gui/WinScan.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -65,8 +65,8 @@ class WindowProgress : public ScanProgress {
 
 }  // namespace
 
-WinScanWindow::WinScanWindow(Context& ctx, ScanSetup setup,
-                             const std::vector<std::string>& driveItems, QWidget* parent)
+WinScan::WinScan(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
+                 QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx),
       setup_(std::move(setup)) {
@@ -160,8 +160,8 @@ WinScanWindow::WinScanWindow(Context& ctx, ScanSetup setup,
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] { state_.escape(); });
 
-    connect(butScan_, &QPushButton::clicked, this, &WinScanWindow::readExe);
-    connect(butSave_, &QPushButton::clicked, this, &WinScanWindow::exeToKart);
+    connect(butScan_, &QPushButton::clicked, this, &WinScan::readExe);
+    connect(butSave_, &QPushButton::clicked, this, &WinScan::exeToKart);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         const int row = grid_->currentRow();
         ui::METGRIDALL(*grid_, 1);
@@ -173,7 +173,7 @@ WinScanWindow::WinScanWindow(Context& ctx, ScanSetup setup,
             [this](int section) { ui::GRIDSORT(*grid_, section + 1, true); });
 }
 
-void WinScanWindow::readExe() {
+void WinScan::readExe() {
     if (state_.scanning) {
         return;
     }
@@ -189,14 +189,14 @@ void WinScanWindow::readExe() {
     butSave_->setEnabled(true);
 }
 
-void WinScanWindow::exeToKart() {
+void WinScan::exeToKart() {
     const auto added = EXETOKART(ctx_, rows());
     if (!added.empty()) {
         emit softRowsAdded(static_cast<int>(added.size()));
     }
 }
 
-std::vector<ScanRow> WinScanWindow::rows() const {
+std::vector<ScanRow> WinScan::rows() const {
     std::vector<ScanRow> out;
     auto text = [this](int r, int c) {
         const QTableWidgetItem* item = grid_->item(r, c);
@@ -210,7 +210,7 @@ std::vector<ScanRow> WinScanWindow::rows() const {
     return out;
 }
 
-void WinScanWindow::reload(const std::vector<ScanRow>& rows) {
+void WinScan::reload(const std::vector<ScanRow>& rows) {
     grid_->setUpdatesEnabled(false);
     grid_->clearContents();
     grid_->setRowCount(static_cast<int>(rows.size()));
@@ -235,7 +235,7 @@ void WinScanWindow::reload(const std::vector<ScanRow>& rows) {
     grid_->setUpdatesEnabled(true);
 }
 
-void WinScanWindow::closeEvent(QCloseEvent* event) {
+void WinScan::closeEvent(QCloseEvent* event) {
     if (state_.scanning) {
         event->ignore();
         return;
@@ -243,7 +243,7 @@ void WinScanWindow::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void WinScanWindow::keyPressEvent(QKeyEvent* event) {
+void WinScan::keyPressEvent(QKeyEvent* event) {
     // Esc reaching the window itself (no shortcut took it) must not close it either.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         state_.escape();
@@ -253,7 +253,7 @@ void WinScanWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void WinScanWindow::reject() {
+void WinScan::reject() {
     if (state_.scanning) {
         return;
     }
@@ -263,9 +263,9 @@ void WinScanWindow::reject() {
 void READPORTABLE(Context& ctx, const DriveList& drives, QWidget* parent,
                   std::function<void(int)> onAdded) {
     const std::vector<std::string> items = driveItems(ctx, drives);
-    WinScanWindow w(ctx, ScanSetup{&drives}, items, parent);
+    WinScan w(ctx, ScanSetup{&drives}, items, parent);
     if (onAdded) {
-        QObject::connect(&w, &WinScanWindow::softRowsAdded, &w, onAdded);
+        QObject::connect(&w, &WinScan::softRowsAdded, &w, onAdded);
     }
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         w.move(screen->availableGeometry().center() - w.rect().center());

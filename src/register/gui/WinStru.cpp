@@ -1,4 +1,4 @@
-#include "register/ColumnChooserWindow.h"
+#include "register/gui/WinStru.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,8 +11,7 @@
 
 namespace kvq::reg {
 
-ColumnChooserWindow::ColumnChooserWindow(Context& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
+WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("WinStru"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(280, 620);
@@ -75,7 +74,7 @@ ColumnChooserWindow::ColumnChooserWindow(Context& ctx, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ColumnChooserWindow::toggle(int row) {
+void WinStru::toggle(int row) {
     QTableWidgetItem* mark = brw_->item(row, 0);
     if (mark == nullptr) {
         return;
@@ -86,7 +85,7 @@ void ColumnChooserWindow::toggle(int row) {
 }
 
 bool runColumnChooser(Context& ctx, QWidget* parent) {
-    ColumnChooserWindow w(ctx, parent);
+    WinStru w(ctx, parent);
     return w.exec() == QDialog::Accepted;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/AboutBox.h"
+#include "shell/gui/WinAbout.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -16,12 +16,12 @@ class QTableWidget;
 
 namespace kvq::collect {
 
-class WinScanWindow : public QDialog {
+class WinScan : public QDialog {
     Q_OBJECT
 
   public:
-    WinScanWindow(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
-                  QWidget* parent = nullptr);
+    WinScan(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
+            QWidget* parent = nullptr);
 
     // The rows as the grid holds them now (its order, its marks).
     std::vector<ScanRow> rows() const;

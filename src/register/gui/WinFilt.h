@@ -11,10 +11,10 @@ class QRadioButton;
 
 namespace kvq::reg {
 
-class FilterWindow : public QDialog {
+class WinFilt : public QDialog {
     Q_OBJECT
   public:
-    FilterWindow(Context& ctx, QWidget* parent);
+    WinFilt(Context& ctx, QWidget* parent);
 
     // The choice after "Установить"; nothing after "Отмена".
     std::optional<FilterChoice> choice() const { return choice_; }

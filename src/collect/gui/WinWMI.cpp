@@ -1,4 +1,4 @@
-#include "collect/WinWmiWindow.h"
+#include "collect/gui/WinWMI.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,7 +47,7 @@ void setTextColour(QLabel* l, const QColor& c) {
 
 }  // namespace
 
-WinWmiWindow::WinWmiWindow(Context& ctx, QWidget* parent)
+WinWMI::WinWMI(Context& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx) {
     setObjectName("WinWMI");
     setModal(true);
@@ -61,7 +61,7 @@ WinWmiWindow::WinWmiWindow(Context& ctx, QWidget* parent)
     ui::LBLBOX(*this, "lblB", 0, 0, height() - 2, width() - 2, 2, frame);
 }
 
-void WinWmiWindow::buildWorkstation() {
+void WinWMI::buildWorkstation() {
     setFixedSize(300, 90);
     setFont(QFont("Arial", 10));
     auto* image = new QLabel(this);
@@ -78,7 +78,7 @@ void WinWmiWindow::buildWorkstation() {
     bar_->setTextVisible(false);
 }
 
-void WinWmiWindow::buildPortable() {
+void WinWMI::buildPortable() {
     setFixedSize(400, 250);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -123,7 +123,7 @@ void WinWmiWindow::buildPortable() {
     bar_->setTextVisible(false);
 }
 
-bool WinWmiWindow::read() {
+bool WinWMI::read() {
     if (cancelled_ || finished_) {
         return false;
     }
@@ -150,7 +150,7 @@ bool WinWmiWindow::read() {
     return ran;
 }
 
-void WinWmiWindow::cancel() {
+void WinWMI::cancel() {
     if (finished_) {
         return;
     }
@@ -158,7 +158,7 @@ void WinWmiWindow::cancel() {
     done(QDialog::Rejected);
 }
 
-void WinWmiWindow::showEvent(QShowEvent* event) {
+void WinWMI::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (startOnShow_ && !started_) {
         started_ = true;
@@ -166,7 +166,7 @@ void WinWmiWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void WinWmiWindow::closeEvent(QCloseEvent* event) {
+void WinWMI::closeEvent(QCloseEvent* event) {
     // Only the end of the reading and "Отмена" close the window.
     if (finished_ || cancelled_) {
         QDialog::closeEvent(event);
@@ -175,7 +175,7 @@ void WinWmiWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void WinWmiWindow::reject() {}
+void WinWMI::reject() {}
 
 }  // namespace kvq::collect
 
@@ -183,7 +183,7 @@ namespace kvq {
 
 bool READCOMP(Context& ctx, QWidget* parent) {
     ctx.ASOFT.clear();
-    collect::WinWmiWindow window(ctx, parent);
+    collect::WinWMI window(ctx, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - window.rect().center());

@@ -1,4 +1,4 @@
-#include "reflists/TypesWindow.h"
+#include "reflists/gui/WinDO.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -8,10 +8,10 @@ class QTableWidget;
 
 namespace kvq::reg {
 
-class ColumnChooserWindow : public QDialog {
+class WinStru : public QDialog {
     Q_OBJECT
   public:
-    ColumnChooserWindow(Context& ctx, QWidget* parent);
+    WinStru(Context& ctx, QWidget* parent);
 
   private:
     void toggle(int row);

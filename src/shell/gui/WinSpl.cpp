@@ -1,4 +1,4 @@
-#include "shell/PortableWindow.h"
+#include "shell/gui/WinSpl.h"
 
 #include <QApplication>
 #include <QIcon>

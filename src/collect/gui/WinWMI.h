@@ -13,11 +13,11 @@ class QPushButton;
 
 namespace kvq::collect {
 
-class WinWmiWindow : public QDialog {
+class WinWMI : public QDialog {
     Q_OBJECT
 
   public:
-    explicit WinWmiWindow(Context& ctx, QWidget* parent = nullptr);
+    explicit WinWMI(Context& ctx, QWidget* parent = nullptr);
 
     // The reading (the workstation's start, "Продолжить"); closes the window at its end. False
     // when a reading runs already.

@@ -1,4 +1,4 @@
-#include "register/FilterWindow.h"
+#include "register/gui/WinFilt.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -26,7 +26,7 @@ QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name) {
 
 }  // namespace
 
-FilterWindow::FilterWindow(Context& ctx, QWidget* parent) : QDialog(parent) {
+WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
     setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -81,13 +81,13 @@ FilterWindow::FilterWindow(Context& ctx, QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FilterWindow::CHANGECABOTL(int option) {
+void WinFilt::CHANGECABOTL(int option) {
     cboCab_->setEnabled(option == 1);
     cboOtl_->setEnabled(option == 2);
 }
 
 std::optional<FilterChoice> runFilterWindow(Context& ctx, QWidget* parent) {
-    FilterWindow w(ctx, parent);
+    WinFilt w(ctx, parent);
     w.exec();
     return w.choice();
 }
