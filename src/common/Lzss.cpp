@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -92,7 +94,6 @@ class StringSink {
   public:
     explicit StringSink(std::string& out) : out_(out) {}
     void put(const unsigned char* p, size_t n) { out_.append(reinterpret_cast<const char*>(p), n); }
-    void put(unsigned char c) { out_.push_back(static_cast<char>(c)); }
     std::uint64_t count() const { return out_.size(); }
 
   private:
@@ -104,16 +105,15 @@ class StreamSink {
     explicit StreamSink(std::ostream& out) : out_(out) { buf_.reserve(kBlock); }
     ~StreamSink() { flush(); }
     void put(const unsigned char* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            put(p[i]);
-        }
-    }
-    void put(unsigned char c) {
-        buf_.push_back(static_cast<char>(c));
-        ++count_;
-        if (buf_.size() == kBlock) {
+        if (buf_.size() + n > kBlock) {
             flush();
         }
+        if (n >= kBlock) {
+            out_.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+        } else {
+            buf_.append(reinterpret_cast<const char*>(p), n);
+        }
+        count_ += n;
     }
     std::uint64_t count() const { return count_; }
     bool flush() {
@@ -143,6 +143,8 @@ void putHeader(std::uint32_t length, auto& sink) {
 // The ring with its continuation, and one binary search tree per first byte over ring
 // positions. Indexes N+1..N+256 are the roots; a root's right child is its tree.
 class Encoder {
+    using Node = std::int16_t;  // N + 256 fits; small arrays stay in the first-level cache
+
   public:
     Encoder() {
         ring_.fill(' ');
@@ -219,6 +221,25 @@ class Encoder {
     }
 
   private:
+    // Index of the first of bytes 1..F-1 where a and b differ, F when all are equal. Eight bytes
+    // at a time: the tree walk spends most of its time here.
+    static int firstDifference(const unsigned char* a, const unsigned char* b) {
+        static_assert(F == 18, "two words and one byte cover bytes 1..17");
+        for (int i = 1; i < 17; i += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) {
+                const std::uint64_t diff = x ^ y;
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                           : std::countl_zero(diff);
+                return i + bit / 8;
+            }
+        }
+        return a[17] != b[17] ? 17 : F;
+    }
+
     void insert(int r) {
         const unsigned char* key = &ring_[r];
         int p = N + 1 + key[0];
@@ -243,13 +264,8 @@ class Encoder {
                     return;
                 }
             }
-            int i = 1;
-            for (; i < F; ++i) {
-                cmp = static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]);
-                if (cmp != 0) {
-                    break;
-                }
-            }
+            const int i = firstDifference(key, &ring_[p]);
+            cmp = i < F ? static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]) : 0;
             if (i > matchLength_) {
                 matchPosition_ = p;
                 matchLength_ = i;
@@ -305,9 +321,9 @@ class Encoder {
     }
 
     std::array<unsigned char, N + F - 1> ring_;
-    std::array<int, N + 257> lson_;
-    std::array<int, N + 257> rson_;
-    std::array<int, N + 257> dad_;
+    std::array<Node, N + 257> lson_;
+    std::array<Node, N + 257> rson_;
+    std::array<Node, N + 257> dad_;
     int matchPosition_ = 0;
     int matchLength_ = 0;
 };
@@ -315,18 +331,22 @@ class Encoder {
 // --- decoder ----------------------------------------------------------------------------------
 
 // Decodes the stream after the header; stops once more than `expected` bytes would come out.
+// The output goes into one flat buffer whose last N bytes are the window (blanks before the
+// first byte), so a match is a copy from `distance` bytes back; full spans go to the sink.
 template <class Source, class Sink>
 Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
-    std::array<unsigned char, N> ring;
-    ring.fill(' ');
-    int r = kStart;
+    constexpr size_t kSpan = 64 * 1024;
+    std::vector<unsigned char> buf(N + kSpan + F);
+    std::memset(buf.data(), ' ', N);
+    unsigned char* const base = buf.data();
+    size_t w = N;  // next write index
     std::uint64_t produced = 0;
-    auto emit = [&](unsigned char c) {
-        out.put(c);
-        ring[r] = c;
-        r = (r + 1) & (N - 1);
-        ++produced;
+    const auto drain = [&] {
+        out.put(base + N, w - N);
+        std::memmove(base, base + w - N, N);
+        w = N;
     };
+    Unpack status = Unpack::Ok;
     unsigned char flags = 0;
     unsigned char b1 = 0;
     unsigned char b2 = 0;
@@ -337,22 +357,47 @@ Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
                 more = false;
             } else if (flags & (1u << bit)) {
                 if (produced == expected) {
-                    return Unpack::TooLong;
+                    status = Unpack::TooLong;
+                    more = false;
+                    break;
                 }
-                emit(b1);
+                base[w++] = b1;
+                ++produced;
             } else if (!in.next(b2)) {
                 more = false;
             } else {
                 const int pos = b1 | ((b2 & 0xF0) << 4);
                 const int length = (b2 & 0x0F) + kThreshold + 1;
                 if (produced + static_cast<std::uint64_t>(length) > expected) {
-                    return Unpack::TooLong;
+                    status = Unpack::TooLong;
+                    more = false;
+                    break;
                 }
-                for (int k = 0; k < length; ++k) {
-                    emit(ring[(pos + k) & (N - 1)]);
+                // The ring position of the next byte is kStart + produced; the match lies that
+                // far back, a full window when the two are equal.
+                const int r = static_cast<int>((kStart + produced) & (N - 1));
+                const int back = (r - pos) & (N - 1);
+                const size_t distance = static_cast<size_t>(back == 0 ? N : back);
+                unsigned char* to = base + w;
+                const unsigned char* from = to - distance;
+                if (distance >= static_cast<size_t>(length)) {
+                    std::memcpy(to, from, static_cast<size_t>(length));
+                } else {
+                    for (int k = 0; k < length; ++k) {  // overlaps its own output
+                        to[k] = from[k];
+                    }
                 }
+                w += static_cast<size_t>(length);
+                produced += static_cast<std::uint64_t>(length);
+            }
+            if (w >= N + kSpan) {
+                drain();
             }
         }
+    }
+    drain();
+    if (status != Unpack::Ok) {
+        return status;
     }
     if (in.failed()) {
         return Unpack::ReadFailed;
