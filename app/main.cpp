@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "card/gui/WinKart.h"
+#include "app/Actions.h"
 #include "collect/WmiReading.h"
 #include "core/Context.h"
 #include "platform/desktop/XdgDesktop.h"
@@ -13,11 +13,8 @@
 #include "platform/system/System.h"
 #include "register/gui/MainWin.h"
 #include "shell/ErrorSections.h"
-#include "shell/Import.h"
-#include "shell/Password.h"
 #include "shell/Startup.h"
 #include "shell/gui/Toolkit.h"
-#include "shell/gui/WinAbout.h"
 #include "shell/gui/WinSpl.h"
 #include "ui/gui/QtDialogs.h"
 #include "ui/gui/WindowFrame.h"
@@ -65,20 +62,9 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (mode == kvq::RunMode::Workstation) {
-        kvq::reg::MainActions actions = kvq::reg::availableActions();
-        actions.SETLOGIN = kvq::SETLOGIN;
-        actions.COPYOLDVER = [](kvq::Context& c) {
-            kvq::COPYOLDVER(c, [] {
-                if (auto* w = kvq::reg::findMainWin()) {
-                    w->refreshList();
-                    w->selectRecord(1);
-                }
-            });
-        };
-        actions.ABOUTPROG = kvq::ABOUTPROG;
-        code = kvq::reg::RSTR(ctx, env.firstArgument(), std::move(actions));
+        code = kvq::reg::RSTR(ctx, env.firstArgument(), kvq::makeMainActions());
     } else if (mode == kvq::RunMode::Portable) {
-        code = kvq::runPortable(ctx, kvq::KARTC);
+        code = kvq::runPortable(ctx, kvq::portableCard);
     }
     ctx.db.closeAll();
     return code;

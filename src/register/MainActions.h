@@ -1,7 +1,9 @@
 #pragma once
 // The functions of other subsystems that the main window's menu and tool bar start. An empty
 // entry stands for a subsystem that is not in this build: its item stays in the menu and says
-// so when chosen.
+// so when chosen. The table is filled in app/ (makeMainActions), the one place that knows every
+// subsystem.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,13 +11,24 @@
 
 namespace kvq::reg {
 
+// What the main window's computer list offers a subsystem that changes COMP while its window
+// is open, so that the window need not find the main window.
+struct ListCallbacks {
+    // Reads the rows again in place; the current record stays selected.
+    std::function<void()> refreshList;
+    // Selects a record; one that is not shown selects nothing.
+    std::function<void(uint32_t recno)> selectRecord;
+    // Moves the computer count shown above the list.
+    std::function<void(int delta)> addToCount;
+};
+
 struct MainActions {
     // Reference lists.
     std::function<void(Context&)> SPRSPIS;
     std::function<void(Context&)> SPRDOPOB;
     std::function<void(Context&)> SPRCABIN;
     // Card: 2 the selected computer, 1 read this computer into a new card.
-    std::function<void(Context&, int mode)> KARTC;
+    std::function<void(Context&, int mode, const ListCallbacks&)> KARTC;
     // Registers; the argument is the name of the HTML file.
     std::function<void(Context&, const std::string&)> REPCOMPH;
     std::function<void(Context&, const std::string&)> REPKESTROVAH;
@@ -30,7 +43,7 @@ struct MainActions {
     // Backups: true when a restore was made (the tables are open again).
     std::function<bool(Context&)> BROWSEARHIV;
     // Shell.
-    std::function<void(Context&)> COPYOLDVER;
+    std::function<void(Context&, const ListCallbacks&)> COPYOLDVER;
     std::function<void(Context&)> SETLOGIN;
     std::function<void(Context&, const std::string& title)> ABOUTPROG;
 };

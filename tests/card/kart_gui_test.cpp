@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "CardFixture.h"
+#include "app/Actions.h"
 #include "card/gui/WinKart.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/WinSpl.h"
@@ -55,7 +56,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
     test::writeBytes(s.ctx.machineRoot / "opt/tool/tool.exe",
                      test::simplePe({{"FileDescription", "Tool Suite"}}).bytes);
 
-    reg::MainWin main(s.ctx, reg::availableActions());
+    reg::MainWin main(s.ctx, makeMainActions());
     main.show();
     ASSERT_TRUE(main.ENTERAPP(""));
     auto* count = main.findChild<QLabel*>("lblCount");
@@ -185,7 +186,7 @@ TEST(KartWindow, OpenedCardClosesWithoutSaving) {
     comp.set("COMNT_", std::string("was"));
     s.ctx.db.closeAll();
 
-    reg::MainWin main(s.ctx, reg::availableActions());
+    reg::MainWin main(s.ctx, makeMainActions());
     main.show();
     ASSERT_TRUE(main.ENTERAPP(""));
     test::GuiDriver driver(15000);
@@ -218,7 +219,7 @@ TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
         EXPECT_EQ(k.get<QTableWidget>("GridSoft")->rowCount(), 2);
         k.click("ButSave");
     });
-    runPortable(s.ctx, KARTC);
+    runPortable(s.ctx, portableCard);
     driver.finish();
 
     const fs::path file = s.ctx.PATHPXW / "WS-17_c4045378154.pxw";

@@ -22,7 +22,6 @@
 #include "collect/WmiReading.h"
 #include "collect/gui/WinScan.h"
 #include "collect/gui/WinWMI.h"
-#include "register/gui/MainWin.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::card {
@@ -99,8 +98,11 @@ void releasePortableWindow() {
 
 }  // namespace
 
-WinKart::WinKart(Context& ctx, Card& card, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), card_(card) {
+WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      ctx_(ctx),
+      card_(card),
+      list_(std::move(list)) {
     setObjectName(QStringLiteral("WinKart"));
     setModal(true);
     setWindowTitle(qs(ctx_.CNAMEAPP));
@@ -352,13 +354,12 @@ void WinKart::document() {
 void WinKart::save() {
     lastSave_ = SAVEKART(ctx_, card_, txtComent_->text().toStdString());
     if (lastSave_ == SaveOutcome::Stored) {
-        reg::MainWin* main = reg::findMainWin();
-        if (main != nullptr) {
-            main->refreshList();
+        if (list_.refreshList) {
+            list_.refreshList();
         }
         done(QDialog::Accepted);
-        if (main != nullptr && card_.mode == 1) {
-            main->addToCount(1);
+        if (list_.computerAdded && card_.mode == 1) {
+            list_.computerAdded();
         }
     } else if (lastSave_ == SaveOutcome::Exported) {
         done(QDialog::Accepted);
@@ -380,7 +381,7 @@ void WinKart::reject() {}
 
 namespace kvq {
 
-void KARTC(Context& ctx, int mode) {
+void KARTC(Context& ctx, int mode, const card::ListUpdates& list) {
     std::optional<card::Card> card = card::prepareCard(ctx, mode);
     if (!card) {
         return;
@@ -394,7 +395,7 @@ void KARTC(Context& ctx, int mode) {
         card::afterReading(ctx, *card);
     }
     card::fillGrids(ctx, *card);
-    card::WinKart window(ctx, *card, parent);
+    card::WinKart window(ctx, *card, list, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }

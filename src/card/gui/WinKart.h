@@ -2,6 +2,7 @@
 // WinKart: the modal card of one computer with its five pages, the comment and the buttons.
 #include <QDialog>
 #include <QPoint>
+#include <functional>
 
 #include "card/Card.h"
 #include "card/CardSave.h"
@@ -13,11 +14,18 @@ class QTableWidget;
 
 namespace kvq::card {
 
+// What the card tells the computer list it was opened from after a save stored the computer.
+struct ListUpdates {
+    std::function<void()> refreshList;
+    // The card of this computer (mode 1) stored a new record.
+    std::function<void()> computerAdded;
+};
+
 class WinKart : public QDialog {
     Q_OBJECT
 
   public:
-    WinKart(Context& ctx, Card& card, QWidget* parent = nullptr);
+    WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent = nullptr);
 
     // The buttons' and menu's actions.
     void editData(const QString& gridName);
@@ -45,6 +53,7 @@ class WinKart : public QDialog {
 
     Context& ctx_;
     Card& card_;
+    ListUpdates list_;
     QTableWidget* gridData_ = nullptr;
     QTableWidget* gridOS_ = nullptr;
     QTableWidget* gridUch_ = nullptr;
@@ -62,7 +71,8 @@ namespace kvq {
 
 // KARTC: the card in mode 0 (portable: this computer, saved to a transfer file, the program
 // ends), 1 (this computer into a new record) or 2 (the current COMP record). Returns when the
-// card is closed; in mode 2 without a current computer nothing opens.
-void KARTC(Context& ctx, int mode);
+// card is closed; in mode 2 without a current computer nothing opens. `list` is told of a
+// stored computer (empty in the portable mode).
+void KARTC(Context& ctx, int mode, const card::ListUpdates& list);
 
 }  // namespace kvq

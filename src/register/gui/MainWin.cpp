@@ -16,10 +16,6 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "card/gui/WinKart.h"
-#include "reflists/gui/WinCabin.h"
-#include "reflists/gui/WinDO.h"
-#include "reflists/gui/WinSpis.h"
 #include "register/ComputerOps.h"
 #include "register/Labels.h"
 #include "register/Start.h"
@@ -27,8 +23,6 @@
 #include "register/gui/ComputerListModel.h"
 #include "register/gui/WinFilt.h"
 #include "register/gui/WinStru.h"
-#include "shell/Password.h"
-#include "shell/gui/WinAbout.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
@@ -173,10 +167,10 @@ void MainWin::buildMenu() {
     QMenu* m2 = popup(QStringLiteral("Операции"), "Men2");
     connect(addItem(m2, QStringLiteral("Открыть карточку компьютера"), "Men21"),
             &QAction::triggered, this,
-            [this] { run(actions_.KARTC, "Открыть карточку компьютера", 2); });
+            [this] { run(actions_.KARTC, "Открыть карточку компьютера", 2, listCallbacks()); });
     connect(addItem(m2, QStringLiteral("Снять характеристики компьютера"), "Men22"),
             &QAction::triggered, this,
-            [this] { run(actions_.KARTC, "Снять характеристики компьютера", 1); });
+            [this] { run(actions_.KARTC, "Снять характеристики компьютера", 1, listCallbacks()); });
     connect(addItem(m2, QStringLiteral("Занести данные компьютера в базу"), "Men23"),
             &QAction::triggered, this, &MainWin::COMPTOBASE);
     connect(addItem(m2, QStringLiteral("Удалить компьютер из базы"), "Men24"), &QAction::triggered,
@@ -257,7 +251,7 @@ void MainWin::buildMenu() {
                 brw_->setFocus();
             });
     connect(addItem(m5, QStringLiteral("Импорт данных"), "Men52"), &QAction::triggered, this,
-            [this] { run(actions_.COPYOLDVER, "Импорт данных"); });
+            [this] { run(actions_.COPYOLDVER, "Импорт данных", listCallbacks()); });
     connect(addItem(m5, QStringLiteral("Установка пароля"), "Men53"), &QAction::triggered, this,
             [this] { run(actions_.SETLOGIN, "Установка пароля"); });
 
@@ -316,7 +310,7 @@ void MainWin::buildToolBar(QWidget* client) {
             connect(a, &QAction::triggered, this, [this, mode] {
                 run(actions_.KARTC,
                     mode == 2 ? "Открыть карточку компьютера" : "Снять характеристики компьютера",
-                    mode);
+                    mode, listCallbacks());
             });
         }
     }
@@ -484,6 +478,11 @@ void MainWin::refreshList() {
     }
 }
 
+ListCallbacks MainWin::listCallbacks() {
+    return {[this] { refreshList(); }, [this](uint32_t recno) { selectRecord(recno); },
+            [this](int delta) { addToCount(delta); }};
+}
+
 void MainWin::selectRecord(uint32_t recno) {
     const int row = computers_.rowOf(recno);
     if (row < 0 || model_ == nullptr) {
@@ -574,26 +573,6 @@ void MainWin::openHelp() {
     if (ctx_.desktop) {
         ctx_.desktop->open(help, 1);
     }
-}
-
-MainWin* findMainWin() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWin*>(w)) {
-            return main;
-        }
-    }
-    return nullptr;
-}
-
-MainActions availableActions() {
-    MainActions a;
-    a.SPRSPIS = reflists::SPRSPIS;
-    a.SPRDOPOB = reflists::SPRDOPOB;
-    a.SPRCABIN = reflists::SPRCABIN;
-    a.KARTC = KARTC;
-    a.SETLOGIN = SETLOGIN;
-    a.ABOUTPROG = ABOUTPROG;
-    return a;
 }
 
 int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions) {

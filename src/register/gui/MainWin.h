@@ -38,6 +38,8 @@ class MainWin : public QMainWindow {
     void selectRecord(uint32_t recno);
     // lblCount read as a number, changed by delta and written back.
     void addToCount(int delta);
+    // The three above, for the windows that the menu's actions open.
+    ListCallbacks listCallbacks();
     void setStatusComment(const std::string& text);
     void setStatusFilter(const std::string& text);
 
@@ -92,14 +94,8 @@ class MainWin : public QMainWindow {
     bool endsApplication_ = false;
 };
 
-// The main window among the open windows, or nothing.
-MainWin* findMainWin();
-
 // RSTR: the main-window values, INI, the window and its event loop. Returns when the program
 // ends, with the exit code.
 int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions);
-
-// The actions of the subsystems that are in this build.
-MainActions availableActions();
 
 }  // namespace kvq::reg

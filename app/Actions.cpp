@@ -1,0 +1,45 @@
+// Each subsystem adds its line here; no window of src/ fills the table itself.
+#include "app/Actions.h"
+
+#include "card/gui/WinKart.h"
+#include "reflists/gui/WinCabin.h"
+#include "reflists/gui/WinDO.h"
+#include "reflists/gui/WinSpis.h"
+#include "shell/Import.h"
+#include "shell/Password.h"
+#include "shell/gui/WinAbout.h"
+
+namespace kvq {
+
+reg::MainActions makeMainActions() {
+    reg::MainActions a;
+    a.SPRSPIS = reflists::SPRSPIS;
+    a.SPRDOPOB = reflists::SPRDOPOB;
+    a.SPRCABIN = reflists::SPRCABIN;
+    a.KARTC = [](Context& ctx, int mode, const reg::ListCallbacks& list) {
+        KARTC(ctx, mode, {list.refreshList, [add = list.addToCount] {
+                              if (add) {
+                                  add(1);
+                              }
+                          }});
+    };
+    a.COPYOLDVER = [](Context& ctx, const reg::ListCallbacks& list) {
+        COPYOLDVER(ctx, [&list] {
+            if (list.refreshList) {
+                list.refreshList();
+            }
+            if (list.selectRecord) {
+                list.selectRecord(1);
+            }
+        });
+    };
+    a.SETLOGIN = SETLOGIN;
+    a.ABOUTPROG = ABOUTPROG;
+    return a;
+}
+
+void portableCard(Context& ctx, int mode) {
+    KARTC(ctx, mode, {});
+}
+
+}  // namespace kvq

@@ -1,0 +1,13 @@
+#pragma once
+// The composition of the main window's menu: which function of which subsystem each item runs.
+#include "register/MainActions.h"
+
+namespace kvq {
+
+// The actions of the subsystems in this build; an entry left empty says so when chosen.
+reg::MainActions makeMainActions();
+
+// The card of the portable mode (mode 0), for the start of the program.
+void portableCard(Context& ctx, int mode);
+
+}  // namespace kvq
