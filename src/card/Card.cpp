@@ -50,46 +50,30 @@ bool isDateField(std::string_view field) {
     return f == "D_VVOD" || f == "OS_DATE";
 }
 
-// The choice list of a reference list, starting at the code. A code that is no longer in the
-// list gets an entry of its own in front, chosen at the start, so that confirming the input
-// without picking another entry keeps it.
+// The choice list of a reference list, starting at the code; a code no longer in the list is
+// kept unless another entry is picked.
 struct CodeChoice {
+    reflists::CodeChoice entries;
     FormChoice choice;
-    bool keepsMissing = false;
 };
 
 CodeChoice choiceFor(const RefList& list, std::string_view code) {
     CodeChoice c;
-    const bool missing = !text::rtrim(code).empty() && findCode(list, code) == nullptr;
-    if (missing) {
-        c.keepsMissing = true;
-        c.choice.texts.push_back("(код " + text::rtrim(code) + " нет в списке)");
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        c.choice.texts.push_back(list[i].name);
-        if (!missing && text::equalTrimmed(list[i].code, code) && !text::rtrim(code).empty()) {
-            c.choice.index = static_cast<int>(c.choice.texts.size());
-        }
-    }
-    c.choice.index = missing ? 1 : std::max(1, c.choice.index);
+    c.entries = reflists::codeChoice(list, code);
+    c.choice.texts = c.entries.texts;
+    c.choice.index = c.entries.index + 1;
     return c;
 }
 
 // The {code, name} picked in a choice built by choiceFor; the kept code with an empty name for
 // its own entry; nothing for a position outside the list.
-std::optional<RefRow> picked(const RefList& list, const CodeChoice& offered,
-                             const FormChoice& answer, std::string_view oldCode) {
-    int index = answer.index;
-    if (offered.keepsMissing) {
-        if (index == 1) {
-            return RefRow{std::string(oldCode), ""};
-        }
-        --index;
-    }
-    if (index < 1 || static_cast<size_t>(index) > list.size()) {
+std::optional<RefRow> picked(const RefList&, const CodeChoice& offered, const FormChoice& answer,
+                             std::string_view) {
+    const auto code = offered.entries.codeAt(answer.index - 1);
+    if (!code) {
         return std::nullopt;
     }
-    return list[static_cast<size_t>(index) - 1];
+    return RefRow{*code, offered.entries.nameAt(answer.index - 1)};
 }
 
 Date dateOrToday(const Context& ctx, std::string_view text) {

@@ -94,6 +94,12 @@ struct Context {
     RefList ASPISOBM;
     RefList ASPSRVC;
 
+    // Device window (equipment), built when it opens: the computers a device can belong to
+    // (first the empty row, then {ID_, designation} under the computer filter) and the two usage
+    // texts.
+    RefList ASPISCOM;
+    std::vector<std::string> AISP;
+
     // Insert toggle of the text boxes: on from the start.
     bool insertMode = true;
 

@@ -59,4 +59,40 @@ std::optional<RefRow> fallbackRow(const RefList& list) {
     return list.front();
 }
 
+std::optional<std::string> CodeChoice::codeAt(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= codes.size()) {
+        return std::nullopt;
+    }
+    return codes[static_cast<size_t>(position)];
+}
+
+std::string CodeChoice::nameAt(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= texts.size() ||
+        (keepsMissing && position == 0)) {
+        return {};
+    }
+    return texts[static_cast<size_t>(position)];
+}
+
+CodeChoice codeChoice(const RefList& list, std::string_view code) {
+    CodeChoice c;
+    int found = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (found < 0 && text::equalTrimmed(list[i].code, code)) {
+            found = static_cast<int>(i);
+        }
+    }
+    if (found < 0 && !text::rtrim(code).empty()) {
+        c.keepsMissing = true;
+        c.texts.push_back("(код " + text::rtrim(code) + " нет в списке)");
+        c.codes.emplace_back(code);
+    }
+    for (const RefRow& row : list) {
+        c.texts.push_back(row.name);
+        c.codes.push_back(row.code);
+    }
+    c.index = found < 0 ? 0 : found + (c.keepsMissing ? 1 : 0);
+    return c;
+}
+
 }  // namespace kvq::reflists

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Context.h"
 
@@ -27,5 +28,24 @@ std::string NAMESPR(const RefList& list, std::string_view code);
 
 // The row shown or preselected for a code that is not in the list: the first one, if any.
 std::optional<RefRow> fallbackRow(const RefList& list);
+
+// The entries of a choice box over a list, opening on a stored code. A code that is no longer in
+// the list comes first as an entry of its own, "(код NNNN нет в списке)", so that leaving the
+// box alone keeps it. texts and codes go position for position; index is 0-based.
+struct CodeChoice {
+    std::vector<std::string> texts;
+    std::vector<std::string> codes;
+    int index = 0;
+    bool keepsMissing = false;
+
+    // The code at a position; nothing outside the entries.
+    std::optional<std::string> codeAt(int position) const;
+    // The name of the list row at a position; empty for the kept code's own entry.
+    std::string nameAt(int position) const;
+};
+
+// The box opens on the row of the code (blanks do not count; an empty code matches a row with
+// an empty code), else on the first entry.
+CodeChoice codeChoice(const RefList& list, std::string_view code);
 
 }  // namespace kvq::reflists

@@ -36,19 +36,6 @@ dbf::Table& ComputerList::comp() {
     return ctx_.db.table("COMP");
 }
 
-template <class F>
-auto ComputerList::onRecord(uint32_t recno, F&& body) {
-    dbf::Table& t = comp();
-    const uint32_t saved = t.recno();
-    t.go(recno);
-    struct Restore {
-        dbf::Table& t;
-        uint32_t saved;
-        ~Restore() { t.go(saved); }
-    } restore{t, saved};
-    return body(t);
-}
-
 int ComputerList::rebuild() {
     dbf::Table& t = comp();
     loadReferenceLists(ctx_);
@@ -65,23 +52,7 @@ int ComputerList::rebuild() {
 }
 
 void ComputerList::refresh() {
-    dbf::Table& t = comp();
-    const uint32_t saved = t.recno();
-    rows_.clear();
-    rowByRecno_.assign(t.recCount() + 2, -1);
-    for (t.goTop(); !t.eof(); t.skip()) {
-        rowByRecno_[t.recno()] = static_cast<int>(rows_.size());
-        rows_.push_back(t.recno());
-    }
-    t.go(saved);
-}
-
-uint32_t ComputerList::recnoAt(int row) const {
-    return row >= 0 && row < rowCount() ? rows_[static_cast<size_t>(row)] : 0;
-}
-
-int ComputerList::rowOf(uint32_t recno) const {
-    return recno < rowByRecno_.size() ? rowByRecno_[recno] : -1;
+    rows_.refresh(comp());
 }
 
 std::string ComputerList::cellText(int row, int column) {

@@ -8,6 +8,7 @@
 
 #include "core/Context.h"
 #include "register/ListColumns.h"
+#include "register/ShownRows.h"
 
 namespace kvq::reg {
 
@@ -23,9 +24,9 @@ class ComputerList {
     void refresh();
 
     const std::vector<ListColumn>& columns() const { return columns_; }
-    int rowCount() const { return static_cast<int>(rows_.size()); }
-    uint32_t recnoAt(int row) const;
-    int rowOf(uint32_t recno) const;  // -1 when the record is not shown
+    int rowCount() const { return rows_.count(); }
+    uint32_t recnoAt(int row) const { return rows_.recnoAt(row); }
+    int rowOf(uint32_t recno) const { return rows_.rowOf(recno); }  // -1 when not shown
 
     // Cell text of a shown row; the mark column has none. The current record is kept.
     std::string cellText(int row, int column);
@@ -42,13 +43,14 @@ class ComputerList {
     dbf::Table& comp();
     // Runs body on record recno and puts COMP back where it was.
     template <class F>
-    auto onRecord(uint32_t recno, F&& body);
+    auto onRecord(uint32_t recno, F&& body) {
+        return reg::onRecord(comp(), recno, std::forward<F>(body));
+    }
 
     Context& ctx_;
     std::vector<ListColumn> columns_;
     std::vector<int> fieldIndex_;  // per column, -1 for a field COMP lacks
-    std::vector<uint32_t> rows_;
-    std::vector<int> rowByRecno_;
+    ShownRows rows_;
 };
 
 // Whether a computer visible under the filter is marked: true leaves COMP on the first marked
