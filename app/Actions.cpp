@@ -2,6 +2,7 @@
 #include "app/Actions.h"
 
 #include "card/gui/WinKart.h"
+#include "equipment/gui/WinDev.h"
 #include "reflists/gui/WinCabin.h"
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
@@ -33,6 +34,7 @@ reg::MainActions makeMainActions() {
             }
         });
     };
+    a.DOPDEVICE = equipment::DOPDEVICE;
     a.SETLOGIN = SETLOGIN;
     a.ABOUTPROG = ABOUTPROG;
     return a;

@@ -40,6 +40,12 @@ class EquipmentWorkstation : public Workstation {
         addRef("SOTL", "0002", "Андреев");
     }
 
+    // Two computers, in cabinets 0001 and 0002 with persons 0001 and 0002.
+    void addComputers() {
+        addComputer({"c4000000001", "INV-C1", "ws-a", "0001", "0001", 0, ""});
+        addComputer({"c4000000002", "INV-C2", "ws-b", "0002", "0002", 0, ""});
+    }
+
     void addModel(const std::string& code, const std::string& type, const std::string& name) {
         auto& t = ctx.db.table("DOPM");
         t.appendBlank();

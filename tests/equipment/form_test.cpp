@@ -17,8 +17,7 @@ class DeviceFormTest : public ::testing::Test {
     void SetUp() override {
         ws.open();
         ws.addReferenceLists();
-        ws.addComputer({"c4000000001", "INV-C1", "ws-a", "0001", "0001", 0, ""});
-        ws.addComputer({"c4000000002", "INV-C2", "ws-b", "0002", "0002", 0, ""});
+        ws.addComputers();
         ws.addDevice({"d4000000001", "0001", "0003", "D-1", "0001", "0002", "c4000000002",
                       Date{2023, 3, 1}, 0, "старый"});
         placeOnPlan(1);

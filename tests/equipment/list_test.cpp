@@ -15,8 +15,7 @@ class DeviceListTest : public ::testing::Test {
     void SetUp() override {
         ws.open();
         ws.addReferenceLists();
-        ws.addComputer({"c4000000001", "INV-C1", "ws-a", "0001", "0001", 0, ""});
-        ws.addComputer({"c4000000002", "INV-C2", "ws-b", "0002", "0002", 0, ""});
+        ws.addComputers();
         auto& comp = ws.ctx.db.table("COMP");
         comp.go(1);
         comp.set("S_BLOK", std::string("Блок А"));

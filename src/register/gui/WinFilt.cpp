@@ -12,20 +12,6 @@
 
 namespace kvq::reg {
 
-namespace {
-
-QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    for (const RefRow& r : list) {
-        box->addItem(QString::fromStdString(r.name));
-    }
-    box->setCurrentIndex(list.empty() ? -1 : 0);
-    return box;
-}
-
-}  // namespace
-
 WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
     setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
@@ -57,8 +43,8 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     optCab_->setChecked(true);
     connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { CHANGECABOTL(id); });
 
-    cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab");
-    cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl");
+    cboCab_ = ui::refListBox(ctx.ASPISCAB, this, "cboCab");
+    cboOtl_ = ui::refListBox(ctx.ASPISOTL, this, "cboOtl");
     cboCab_->setGeometry(130, 46, 250, 26);
     cboOtl_->setGeometry(130, 80, 250, 26);
     CHANGECABOTL(1);

@@ -1,6 +1,7 @@
 #include "ui/gui/WindowFrame.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -28,6 +29,16 @@ QString buttonStyle(const Aclr& aclr) {
                "QPushButton { background-color: %1; border: 1px solid %3; }"
                "QPushButton:focus { background-color: %2; }")
         .arg(darker(aclr[0], 16).name(), toColor(aclr[0]).name(), toColor(aclr[2]).name());
+}
+
+QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    for (const RefRow& r : list) {
+        box->addItem(QString::fromStdString(r.name));
+    }
+    box->setCurrentIndex(list.empty() ? -1 : 0);
+    return box;
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* e) {

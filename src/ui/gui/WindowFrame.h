@@ -9,6 +9,7 @@
 
 #include "core/Context.h"
 
+class QComboBox;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -23,6 +24,9 @@ QColor toColor(const Rgb& rgb);
 QColor darker(const Rgb& rgb, int delta);
 // The flat buttons of the program's dialogs: light less 16, light while focused.
 QString buttonStyle(const Aclr& aclr);
+
+// A drop-down list of the names of a reference list, in its order, opening on the first.
+QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name);
 
 // A label that reports clicks and the mouse entering and leaving it.
 class ClickLabel : public QLabel {

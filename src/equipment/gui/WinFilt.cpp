@@ -1,0 +1,95 @@
+#include "equipment/gui/WinFilt.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ui/gui/WindowFrame.h"
+
+namespace kvq::equipment {
+
+namespace {
+
+QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name, int top) {
+    QComboBox* box = ui::refListBox(list, parent, name);
+    box->setGeometry(150, top, 230, 26);
+    return box;
+}
+
+}  // namespace
+
+WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("WinFilt"));
+    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(410, 220);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
+    setPalette(pal);
+
+    auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setFont(QFont(QStringLiteral("Arial"), 11));
+    lbl1->setGeometry(20, 15, 370, 22);
+
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("rgCabOtl"));
+    group->setGeometry(20, 40, 110, 92);
+    auto* buttons = new QButtonGroup(this);
+    const char* options[][2] = {
+        {"optCab", "Кабинет"}, {"optOtl", "Ответств.лицо"}, {"optObT", "Тип оборуд."}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(options[i][1]), group);
+        b->setObjectName(QString::fromLatin1(options[i][0]));
+        b->setGeometry(6, 4 + 30 * i, 102, 24);
+        buttons->addButton(b, i + 1);
+        b->setChecked(i == 0);
+    }
+    connect(buttons, &QButtonGroup::idClicked, this, [this](int id) {
+        option_ = static_cast<DeviceFilterOption>(id);
+        CHANGEDEVFILT(id);
+    });
+
+    cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab", 40);
+    cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl", 70);
+    cboObT_ = listCombo(ctx.ASPISOBT, this, "cboObT", 100);
+    CHANGEDEVFILT(1);
+
+    const QString buttonStyle = ui::buttonStyle(ctx.ACLR);
+    auto* ok = new QPushButton(QStringLiteral("Установить"), this);
+    ok->setObjectName(QStringLiteral("ButOk"));
+    ok->setGeometry(165, 155, 100, 30);
+    ok->setStyleSheet(buttonStyle);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cancel->setObjectName(QStringLiteral("ButCancel"));
+    cancel->setGeometry(270, 155, 100, 30);
+    cancel->setStyleSheet(buttonStyle);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        choice_ = DeviceFilterChoice{option_, cboCab_->currentIndex(), cboOtl_->currentIndex(),
+                                     cboObT_->currentIndex()};
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void WinFilt::CHANGEDEVFILT(int option) {
+    if (option < 1 || option > 3) {
+        return;
+    }
+    cboCab_->setEnabled(option == 1);
+    cboOtl_->setEnabled(option == 2);
+    cboObT_->setEnabled(option == 3);
+}
+
+void DEVICEFILT(Context& ctx, QWidget* parent) {
+    WinFilt w(ctx, parent);
+    w.exec();
+    applyDeviceFilter(ctx, w.choice());
+}
+
+}  // namespace kvq::equipment
