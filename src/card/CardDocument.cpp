@@ -1,15 +1,15 @@
 #include "card/CardDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "card/CardSave.h"
-#include "common/AtomicFile.h"
 #include "documents/RtfTags.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FindNoCase.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::card {
@@ -136,24 +136,6 @@ Pieces toPieces(const std::optional<std::string>& text) {
     return text ? Pieces{{*text, Kind::Template}} : Pieces{};
 }
 
-fs::path findNoCase(const fs::path& folder, const std::string& name) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
-    std::error_code ec;
-    if (fs::is_regular_file(folder / name, ec)) {
-        return folder / name;
-    }
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == lower(name) && it->is_regular_file(ec)) {
-            return it->path();
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 std::vector<std::string> documentTags(const Context& ctx) {
@@ -237,7 +219,7 @@ fs::path KARTCREATERTF(Context& ctx, const Card& card, const std::string& commen
         ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось создать папку " + folder.string());
         return {};
     }
-    const fs::path templ = findNoCase(ctx.PATHBLANK, "kartcomp.rtf");
+    const fs::path templ = files::findNoCase(ctx.PATHBLANK, "kartcomp.rtf");
     if (templ.empty()) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Отсутствует бланк карточки");
         return {};
@@ -261,7 +243,7 @@ fs::path KARTCREATERTF(Context& ctx, const Card& card, const std::string& commen
     }
     const std::string document = fillCardDocument(ctx, card, cleaned, comment);
 
-    common::AtomicFile file(out);
+    files::AtomicFile file(out);
     if (file.ok()) {
         file.stream() << document << '\x1A';
     }

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <system_error>
 
-#include "common/AtomicFile.h"
 #include "common/Lzss.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 
@@ -166,7 +166,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     }
 
     const fs::path folder = scratchFolder.empty() ? fs::temp_directory_path() : scratchFolder;
-    ScratchFile scratch(folder);
+    files::ScratchFile scratch(folder);
     if (!scratch.ok()) {
         return fail("cannot create a scratch file in " + folder.string());
     }
@@ -205,7 +205,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
         return fail("cannot write the scratch file " + scratch.path().string());
     }
 
-    AtomicFile out(container);
+    files::AtomicFile out(container);
     if (!out.ok()) {
         return fail("cannot create " + container.string());
     }
@@ -263,9 +263,9 @@ ExtractResult EXTRFILE(const fs::path& container,
     // Every member goes to a temporary file first; only when all of them are whole are they
     // renamed into place.
     const fs::path folder = destination.empty() ? fs::path(".") : destination;
-    std::vector<std::unique_ptr<AtomicFile>> outputs;
+    std::vector<std::unique_ptr<files::AtomicFile>> outputs;
     for (const DescrEntry* e : wanted) {
-        auto out = std::make_unique<AtomicFile>(folder / e->name);
+        auto out = std::make_unique<files::AtomicFile>(folder / e->name);
         if (!out->ok()) {
             return {ExtractStatus::WriteFailed, e->name};
         }

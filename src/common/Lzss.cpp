@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace kvq::common::lzss {
 
@@ -488,7 +488,7 @@ bool compressFile(const std::filesystem::path& source, const std::filesystem::pa
     if (!in) {
         return false;
     }
-    AtomicFile out(target);
+    files::AtomicFile out(target);
     if (!out.ok() || !compressStream(in, size, out.stream())) {
         return false;
     }
@@ -505,7 +505,7 @@ Unpack decompressFile(const std::filesystem::path& source, const std::filesystem
     if (!in) {
         return Unpack::ReadFailed;
     }
-    AtomicFile out(target);
+    files::AtomicFile out(target);
     if (!out.ok()) {
         return Unpack::WriteFailed;
     }

@@ -103,8 +103,8 @@ struct Context {
     // Insert toggle of the text boxes: on from the start.
     bool insertMode = true;
 
-    // The open tables by alias.
-    dbf::Workspace db;
+    // The open tables by alias; their headers are dated by the clock below.
+    dbf::Workspace db{[this] { return clock->now().date; }};
 
     // Injected services.
     std::unique_ptr<Dialogs> dialogs;

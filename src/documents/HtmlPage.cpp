@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "common/AtomicFile.h"
 #include "core/Context.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 
@@ -273,7 +273,7 @@ std::string htmlText(std::string_view text) {
 
 bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page) {
     const std::string bytes = text::toCp1251(page);
-    common::AtomicFile out(file);
+    files::AtomicFile out(file);
     bool ok = out.ok();
     if (ok) {
         out.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -30,7 +30,7 @@ std::set<std::string, std::less<>> heldCodes(dbf::Workspace& db,
         if (field < 0) {
             continue;
         }
-        const uint32_t saved = t.recno();
+        const dbf::RecordPointerGuard keep(t);
         for (uint32_t n = 1; n <= t.recCount(); ++n) {
             t.go(n);
             const dbf::Value v = t.get(field);
@@ -41,7 +41,6 @@ std::set<std::string, std::less<>> heldCodes(dbf::Workspace& db,
                 }
             }
         }
-        t.go(saved);
     }
     return held;
 }
@@ -72,9 +71,11 @@ std::vector<CodeHolder> codeHolders(std::string_view alias) {
 
 std::optional<std::string> nextRefCode(Context& ctx, std::string_view alias) {
     dbf::Table& t = ctx.db.table(alias);
-    const uint32_t saved = t.recno();
-    const std::optional<std::string> first = common::IDONLAST(ctx.db, alias, 4);
-    t.go(saved);
+    std::optional<std::string> first;
+    {
+        const dbf::RecordPointerGuard keep(t);
+        first = common::IDONLAST(ctx.db, alias, 4);
+    }
     if (!first) {
         return std::nullopt;
     }

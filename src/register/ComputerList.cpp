@@ -99,10 +99,11 @@ void ComputerList::headerClick(int column) {
     if (index < 0) {
         return;
     }
-    const uint32_t saved = t.recno();
-    t.dropOrders();
-    t.setOrder("itmp", [index](const dbf::Table& r) { return dbf::Key{r.get(index)}; });
-    t.go(saved);
+    {
+        const dbf::RecordPointerGuard keep(t);
+        t.dropOrders();
+        t.setOrder("itmp", [index](const dbf::Table& r) { return dbf::Key{r.get(index)}; });
+    }
     refresh();
 }
 

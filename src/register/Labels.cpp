@@ -1,13 +1,12 @@
 #include "register/Labels.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "common/AtomicFile.h"
 #include "documents/RtfTags.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FindNoCase.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "register/ComputerList.h"
@@ -120,32 +119,12 @@ std::string fillLabels(Context& ctx, const std::string& cleaned,
     return out;
 }
 
-std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(folder / name, ec)) {
-        return folder / name;
-    }
-    const std::string wanted = lower(name);
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec)) {
-            return it->path();
-        }
-    }
-    return {};
-}
-
 bool LABELCOMP(Context& ctx) {
     dbf::Table& comp = ctx.db.select("COMP");
     const uint32_t saved = comp.recno();
     const std::vector<std::string> tags = labelTags(ctx);
 
-    const std::filesystem::path templ = findNoCase(ctx.PATHBLANK, "lblcomp.rtf");
+    const std::filesystem::path templ = files::findNoCase(ctx.PATHBLANK, "lblcomp.rtf");
     if (templ.empty()) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Отсутствует бланк наклеек");
         return false;
@@ -176,7 +155,7 @@ bool LABELCOMP(Context& ctx) {
     comp.go(saved);
 
     const std::filesystem::path out = ctx.PATHRPT / "LblComp.rtf";
-    common::AtomicFile file(out);
+    files::AtomicFile file(out);
     if (file.ok()) {
         file.stream() << sheet << '\x1A';
     }

@@ -3,14 +3,13 @@
 namespace kvq::reg {
 
 void ShownRows::refresh(dbf::Table& t) {
-    const uint32_t saved = t.recno();
+    const dbf::RecordPointerGuard keep(t);
     rows_.clear();
     rowByRecno_.assign(t.recCount() + 2, -1);
     for (t.goTop(); !t.eof(); t.skip()) {
         rowByRecno_[t.recno()] = static_cast<int>(rows_.size());
         rows_.push_back(t.recno());
     }
-    t.go(saved);
 }
 
 uint32_t ShownRows::recnoAt(int row) const {

@@ -24,13 +24,8 @@ class ShownRows {
 // Runs body on record recno and puts the table back where it was, on every path.
 template <class F>
 auto onRecord(dbf::Table& t, uint32_t recno, F&& body) {
-    const uint32_t saved = t.recno();
+    const dbf::RecordPointerGuard keep(t);
     t.go(recno);
-    struct Restore {
-        dbf::Table& t;
-        uint32_t saved;
-        ~Restore() { t.go(saved); }
-    } restore{t, saved};
     return body(t);
 }
 

@@ -120,13 +120,12 @@ bool rowsBelongTo(dbf::Table& t, const char* field, const std::string& id) {
 
 bool alreadyInRegister(dbf::Table& comp, const std::string& id) {
     // Whatever the list's filter: every record that is not deleted counts.
-    const uint32_t saved = comp.recno();
+    const dbf::RecordPointerGuard keep(comp);
     bool found = false;
     for (uint32_t r = 1; r <= comp.recCount() && !found; ++r) {
         comp.go(r);
         found = !comp.deleted() && text::equalTrimmed(comp.getString("ID_"), id);
     }
-    comp.go(saved);
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/files/FindNoCase.h"
 #include "platform/text/Cp1251.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
@@ -34,21 +35,6 @@ std::u32string folded(const fs::path& p) {
 bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return folded(a) == folded(b) || fs::equivalent(a, b, ec);
-}
-
-// A file of the folder by name, found without regard to case as Windows would find it.
-fs::path findFile(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (fs::is_regular_file(folder / name, ec)) {
-        return folder / name;
-    }
-    const auto want = folded(name);
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (folded(e.path().filename()) == want && e.is_regular_file(ec)) {
-            return e.path();
-        }
-    }
-    return {};
 }
 
 // The current files, kept aside while the tables are refilled.
@@ -113,7 +99,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Нельзя копировать");
         return;
     }
-    if (findFile(source, "comp.dbf").empty()) {
+    if (files::findNoCase(source, "comp.dbf").empty()) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Отсутствуют данные в " + shown);
         return;
     }
@@ -134,7 +120,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     {
         dbf::Workspace check;
         for (const auto& t : shell::dataTables()) {
-            const fs::path file = findFile(source, t.file);
+            const fs::path file = files::findNoCase(source, t.file);
             if (file.empty()) {
                 refuse("Отсутствует таблица " + (source / t.file).string());
                 return;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "common/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
 
@@ -17,7 +17,7 @@ namespace {
 // Copies a table byte for byte; the target is replaced whole or not at all.
 bool copyWhole(const fs::path& from, const fs::path& to, std::string& error) {
     const fs::path temp =
-        common::makeUniqueFile(to.parent_path() / (to.filename().string() + ".XXXXXX"));
+        files::makeUniqueFile(to.parent_path() / (to.filename().string() + ".XXXXXX"));
     if (temp.empty()) {
         error = std::strerror(errno);
         return false;
@@ -107,7 +107,7 @@ void INITARRAYCOMP(Context& ctx) {
     ctx.ACOMPOS.clear();
     ctx.ACOMPUCH.clear();
     dbf::Table& dict = ctx.db.table("COMPSTRU");
-    const uint32_t keep = dict.recno();
+    const dbf::RecordPointerGuard keep(dict);
     std::vector<CardRow>* sections[] = {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH};
     // Physical record order, whatever order or filter the column chooser left on the table.
     for (int s = 1; s <= 3; ++s) {
@@ -123,7 +123,6 @@ void INITARRAYCOMP(Context& ctx) {
                                                text::trim(dict.getString("FIELD_")), ""});
         }
     }
-    dict.go(keep);
 }
 
 }  // namespace kvq

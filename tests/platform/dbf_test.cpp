@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -527,4 +528,53 @@ TEST(DbfWorkspace, SharedReadOnlyTablesReadButNeverWrite) {
     EXPECT_TRUE(c.networkError());
     c.clearNetworkError();
     EXPECT_FALSE(c.networkError());
+}
+
+TEST(DbfHeader, DateOfLastUpdateComesFromTheWorkspaceClock) {
+    test::TempDir dir;
+    const auto path = dir / "comp.dbf";
+    Workspace::create(path, {{"ID_", FieldType::Character, 4, 0}}, Date{2031, 2, 3});
+    std::string b = readFile(path);
+    EXPECT_EQ(byteAt(b, 1), 131u);
+    EXPECT_EQ(byteAt(b, 2), 2u);
+    EXPECT_EQ(byteAt(b, 3), 3u);
+    Date today{2030, 11, 25};
+    Workspace ws([&today] { return today; });
+    EXPECT_EQ(ws.today(), today);
+    Table& t = ws.open(path);
+    t.appendBlank();
+    b = readFile(path);
+    EXPECT_EQ(byteAt(b, 1), 130u);
+    EXPECT_EQ(byteAt(b, 2), 11u);
+    EXPECT_EQ(byteAt(b, 3), 25u);
+    today = Date{2030, 12, 1};
+    t.set("ID_", "0001");
+    b = readFile(path);
+    EXPECT_EQ(byteAt(b, 2), 12u);
+    EXPECT_EQ(byteAt(b, 3), 1u);
+    today = Date{2032, 1, 9};
+    t.total(dir / "tot.dbf", [](const Table& r) { return r.getString("ID_"); }, {});
+    b = readFile(dir / "tot.dbf");
+    EXPECT_EQ(byteAt(b, 1), 132u);
+    EXPECT_EQ(byteAt(b, 3), 9u);
+}
+
+TEST(DbfNavigation, RecordPointerGuardPutsThePointerBack) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = numbered(ws, dir / "n.dbf", 4);
+    t.go(3);
+    try {
+        const RecordPointerGuard keep(t);
+        t.goTop();
+        throw std::runtime_error("leaves the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(t.recno(), 3u);
+    t.go(t.recCount() + 1);
+    {
+        const RecordPointerGuard keep(t);
+        t.appendBlank();  // the old eof number is now a record
+    }
+    EXPECT_TRUE(t.eof());
 }

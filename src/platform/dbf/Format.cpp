@@ -85,6 +85,10 @@ HeaderDate today() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+HeaderDate headerDate(const Date& d) {
+    return d.empty() ? today() : HeaderDate{d.year, d.month, d.day};
+}
+
 Structure checkStructure(const Structure& structure, const std::string& file) {
     if (structure.empty()) {
         fail(file, "a table needs at least one field");

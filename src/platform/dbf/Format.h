@@ -33,7 +33,9 @@ struct HeaderDate {
     int month = 1;
     int day = 1;
 };
+// The system's local date; the engine uses it when no clock is given.
 HeaderDate today();
+HeaderDate headerDate(const Date& d);
 
 // Checks a structure for a new table and returns it with the names in upper case.
 // Throws DbfError naming the file.

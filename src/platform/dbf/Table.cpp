@@ -222,7 +222,7 @@ void Table::Impl::writeAppended(const std::string& records, uint32_t n) {
     bytes += format::kFileEnd;
     file::writeAt(fd, bytes, offset, name);
     std::string stamped = header;
-    format::stampHeader(stamped, count + n, format::today());
+    format::stampHeader(stamped, count + n, stampDate());
     file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
     header = std::move(stamped);
     data += records;
@@ -234,7 +234,7 @@ void Table::Impl::writeAppended(const std::string& records, uint32_t n) {
 
 void Table::Impl::writeStamp() {
     std::string stamped = header;
-    format::stampHeader(stamped, count, format::today());
+    format::stampHeader(stamped, count, stampDate());
     if (stamped.compare(0, 8, header, 0, 8) != 0) {
         file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
         header = std::move(stamped);
@@ -244,7 +244,7 @@ void Table::Impl::writeStamp() {
 void Table::Impl::rewrite(std::string records, uint32_t n) {
     requireWritable();
     std::string stamped = header;
-    format::stampHeader(stamped, n, format::today());
+    format::stampHeader(stamped, n, stampDate());
     std::string bytes = stamped;
     bytes += records;
     bytes += format::kFileEnd;

@@ -62,6 +62,8 @@ enum class Access {
 // Settings shared by every table of one workspace.
 struct EngineSettings {
     bool hideDeleted = true;  // records marked as deleted are invisible to every pass
+    // Today's date for the header's date of last update; empty: the system's local date.
+    std::function<Date()> today;
 };
 
 class Table {
@@ -160,6 +162,25 @@ private:
     static std::unique_ptr<Table> load(const std::filesystem::path& path, std::string alias,
                                        Access access, const EngineSettings* settings);
     std::unique_ptr<Impl> impl_;
+};
+
+// Keeps the record pointer of a table and puts it back when it goes, on every path: the same
+// record, or eof when it was at eof (even after records were appended meanwhile).
+class RecordPointerGuard {
+public:
+    explicit RecordPointerGuard(Table& table)
+        : table_(table), recno_(table.recno()), eof_(table.eof()) {}
+    ~RecordPointerGuard() { table_.go(eof_ ? table_.recCount() + 1 : recno_); }
+    RecordPointerGuard(const RecordPointerGuard&) = delete;
+    RecordPointerGuard& operator=(const RecordPointerGuard&) = delete;
+
+    // The record number kept.
+    uint32_t saved() const { return recno_; }
+
+private:
+    Table& table_;
+    uint32_t recno_;
+    bool eof_;
 };
 
 }  // namespace kvq::dbf

@@ -60,6 +60,11 @@ struct Table::Impl {
     bool onRecord() const { return !eof && cur >= 1 && cur <= count; }
     bool isDeleted(uint32_t r) const { return record(r)[0] == format::kDeletedFlag; }
     bool hideDeleted() const { return settings == nullptr || settings->hideDeleted; }
+    // The date of last update for the header: the workspace's clock, else the system's.
+    format::HeaderDate stampDate() const {
+        return settings != nullptr && settings->today ? format::headerDate(settings->today())
+                                                      : format::today();
+    }
 
     void requireWritable() const;
     int requireField(std::string_view fieldName) const;

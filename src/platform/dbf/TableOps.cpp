@@ -129,7 +129,7 @@ void Table::total(const std::filesystem::path& target,
     d.toEof();
 
     const unsigned char codePage = static_cast<unsigned char>(d.header[format::kCodePageOffset]);
-    std::string bytes = format::makeHeader(d.layout.fields, codePage, n, format::today());
+    std::string bytes = format::makeHeader(d.layout.fields, codePage, n, d.stampDate());
     bytes += records;
     bytes += format::kFileEnd;
     file::replace(target, bytes, true, targetName);

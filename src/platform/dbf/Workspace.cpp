@@ -39,12 +39,25 @@ struct Workspace::Impl {
 };
 
 Workspace::Workspace() : impl_(std::make_unique<Impl>()) {}
+Workspace::Workspace(std::function<Date()> today) : Workspace() {
+    impl_->settings.today = std::move(today);
+}
 Workspace::~Workspace() = default;
 
-void Workspace::create(const std::filesystem::path& path, const Structure& structure) {
+Date Workspace::today() const {
+    if (impl_->settings.today) {
+        return impl_->settings.today();
+    }
+    const format::HeaderDate d = format::today();
+    return Date{d.year, d.month, d.day};
+}
+
+void Workspace::create(const std::filesystem::path& path, const Structure& structure,
+                       std::optional<Date> lastUpdate) {
     const std::string name = path.string();
     const Structure checked = format::checkStructure(structure, name);
-    std::string bytes = format::makeHeader(checked, format::kCodePage1251, 0, format::today());
+    const format::HeaderDate date = lastUpdate ? format::headerDate(*lastUpdate) : format::today();
+    std::string bytes = format::makeHeader(checked, format::kCodePage1251, 0, date);
     bytes += format::kFileEnd;
     file::replace(path, bytes, true, name);
 }

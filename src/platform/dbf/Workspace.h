@@ -2,7 +2,9 @@
 // Work areas: the open tables of the process by alias, the current one, and the settings they
 // share (the switch that hides deleted records).
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +16,20 @@ namespace kvq::dbf {
 class Workspace {
 public:
     Workspace();
+    // today gives the date of last update written into the headers of its tables.
+    explicit Workspace(std::function<Date()> today);
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
     // Creates a new empty table (code page byte of Windows-1251), written whole or not at all;
-    // an existing file is replaced. Throws DbfError for a bad structure.
-    static void create(const std::filesystem::path& path, const Structure& structure);
+    // an existing file is replaced. Without lastUpdate the header gets the system's date.
+    // Throws DbfError for a bad structure.
+    static void create(const std::filesystem::path& path, const Structure& structure,
+                       std::optional<Date> lastUpdate = std::nullopt);
+
+    // Today by this workspace's clock (the system's date when it has none).
+    Date today() const;
 
     // Opens a table under an alias (default: the file name in upper case without extension)
     // and makes it current. Throws DbfError when the file is missing or damaged; when another

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "common/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 
 namespace kvq::errors {
@@ -86,7 +86,7 @@ bool appendEntry(const fs::path& log, const std::string& entryUtf8, std::string*
             old = s.str();
         }
     }
-    common::AtomicFile file(log);
+    files::AtomicFile file(log);
     if (!file.ok()) {
         if (error) {
             *error = "cannot write " + log.string();

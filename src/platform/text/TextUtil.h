@@ -24,6 +24,14 @@ std::string padRight(std::string_view s, size_t n, char fill = ' ');
 // Right-aligned in n characters: padded on the left; a longer text is cut to its first n.
 std::string padLeft(std::string_view s, size_t n, char fill = ' ');
 
+// Latin letters a-z in upper or lower case; every other byte (UTF-8 included) as it is.
+char upperAscii(char c);
+char lowerAscii(char c);
+std::string upperAscii(std::string_view s);
+std::string lowerAscii(std::string_view s);
+// Equal when Latin letters are compared without regard to case.
+bool equalNoCaseAscii(std::string_view a, std::string_view b);
+
 // Equal after trailing blanks are removed; case significant.
 bool equalTrimmed(std::string_view a, std::string_view b);
 

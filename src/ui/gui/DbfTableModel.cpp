@@ -22,7 +22,7 @@ void DbfTableModel::refresh() {
     recnos_.clear();
     cells_.clear();
     if (dbf::Table* t = table()) {
-        const uint32_t saved = t->recno();
+        const dbf::RecordPointerGuard keep(*t);
         for (t->goTop(); !t->eof(); t->skip()) {
             recnos_.push_back(t->recno());
             std::vector<QString> row;
@@ -32,7 +32,6 @@ void DbfTableModel::refresh() {
             }
             cells_.push_back(std::move(row));
         }
-        t->go(saved);
     }
     endResetModel();
 }

@@ -148,9 +148,10 @@ std::optional<bool> BROWSEFIND(QTableView& browse, dbf::Table& table, std::strin
                                std::string_view text, bool next) {
     if (text.empty())
         return std::nullopt;
-    const uint32_t saved = table.recno();
+    std::optional<uint32_t> found;
     const int index = table.fieldIndex(field);
     if (index >= 0) {
+        const dbf::RecordPointerGuard keep(table);
         const std::string pattern = findPattern(text);
         if (next) {
             table.skip(1);
@@ -161,15 +162,17 @@ std::optional<bool> BROWSEFIND(QTableView& browse, dbf::Table& table, std::strin
             const dbf::Value v = table.get(index);
             const auto* s = std::get_if<std::string>(&v);
             if (s && wildcardMatch(pattern, *s)) {
-                const uint32_t found = table.recno();
-                selectRecord(browse, found);
-                table.go(found);
-                return true;
+                found = table.recno();
+                break;
             }
         }
     }
-    table.go(saved);
-    selectRecord(browse, saved);
+    if (found) {
+        selectRecord(browse, *found);
+        table.go(*found);
+        return true;
+    }
+    selectRecord(browse, table.recno());
     return false;
 }
 

@@ -2,8 +2,9 @@
 // Files written whole or not at all, and scratch files with a name of their own.
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
-namespace kvq::common {
+namespace kvq::files {
 
 // A file that replaces `target` only on commit(): the bytes go to a fresh file in the same
 // folder, which is flushed to disk and renamed over the target. Without a successful commit the
@@ -48,8 +49,12 @@ class ScratchFile {
     std::fstream io_;
 };
 
+// Replaces target by these bytes through an AtomicFile: false, with the old file left as it
+// was, when they could not all be written.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
 // Makes a new empty file named after `pattern` (which must end in "XXXXXX") and returns its
 // path, or an empty path on failure.
 std::filesystem::path makeUniqueFile(const std::filesystem::path& pattern);
 
-}  // namespace kvq::common
+}  // namespace kvq::files

@@ -1,4 +1,4 @@
-#include "common/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace kvq::common {
+namespace kvq::files {
 
 namespace fs = std::filesystem;
 
@@ -88,6 +88,15 @@ bool AtomicFile::commit() {
     return true;
 }
 
+bool writeFileAtomically(const fs::path& target, std::string_view bytes) {
+    AtomicFile file(target);
+    if (!file.ok()) {
+        return false;
+    }
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.commit();
+}
+
 ScratchFile::ScratchFile(const fs::path& folder) {
     path_ = makeUniqueFile((folder.empty() ? fs::path(".") : folder) / "kvq-scratch-XXXXXX");
     if (!path_.empty()) {
@@ -103,4 +112,4 @@ ScratchFile::~ScratchFile() {
     }
 }
 
-}  // namespace kvq::common
+}  // namespace kvq::files
