@@ -4,8 +4,8 @@
 #include <exception>
 #include <system_error>
 
-#include "common/AtomicFile.h"
 #include "core/Context.h"
+#include "platform/files/AtomicFile.h"
 
 namespace kvq::documents {
 
@@ -31,7 +31,7 @@ std::unique_ptr<SummaryTable> SummaryTable::make(
         return nullptr;
     // The unique empty file reserves the name; the totalling replaces it.
     std::filesystem::path file =
-        common::makeUniqueFile(ctx.PATHTMP / (prefixOf(alias) + "-XXXXXX"));
+        files::makeUniqueFile(ctx.PATHTMP / (prefixOf(alias) + "-XXXXXX"));
     if (file.empty())
         return nullptr;
     std::unique_ptr<SummaryTable> summary(new SummaryTable(ctx, std::move(file)));

@@ -24,7 +24,4 @@ std::string fillLabels(Context& ctx, const std::string& cleaned,
 // LABELCOMP: true when the sheet was written and handed to the desktop.
 bool LABELCOMP(Context& ctx);
 
-// A file of the folder whose name equals name without regard to case; empty when none.
-std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name);
-
 }  // namespace kvq::reg
