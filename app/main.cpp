@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Actions.h"
-#include "collect/WmiReading.h"
+#include "collect/ThisMachine.h"
 #include "core/Context.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "platform/errors/ErrorHandler.h"

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "collect/WmiReading.h"
+#include "collect/ThisMachine.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq {

@@ -6,7 +6,7 @@
 
 #include "collect/IpInfo.h"
 #include "collect/SoftwareReading.h"
-#include "platform/sysinfo/LinuxSystem.h"
+#include "collect/ThisMachine.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq {
@@ -77,19 +77,6 @@ std::string DATEWMI(std::string_view t) {
 
 std::string sizeText(std::string_view propertyText, double unit) {
     return twoDecimals(hundredths(propertyText, unit));
-}
-
-void useThisMachine(Context& ctx) {
-    if (!ctx.wmi) {
-        ctx.wmi = std::make_unique<sysinfo::LinuxLocator>(ctx.machineRoot);
-    }
-    if (!ctx.registry) {
-        ctx.registry =
-            std::make_unique<registry::Registry>(registry::linuxRegistry(ctx.machineRoot));
-    }
-    if (!ctx.network) {
-        ctx.network = std::make_unique<net::LinuxNetwork>();
-    }
 }
 
 void WMIINFO(Context& ctx, const std::string& computer, const ReadingProgress& progress) {

@@ -23,9 +23,6 @@ std::string DATEWMI(std::string_view text);
 // A size property text in units of `unit` bytes with exactly two decimals ("465.76").
 std::string sizeText(std::string_view propertyText, double unit);
 
-// Fills every empty reading service of the context with this machine's (below machineRoot).
-void useThisMachine(Context& ctx);
-
 // The reading. Writes only the value of rows chosen by position, never outside the arrays: a
 // dictionary with fewer rows than the reading fills is reported in a stop box and the missing
 // rows are left out. A failure of the query layer throws sysinfo::Error.

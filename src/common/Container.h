@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Context.h"
-
 namespace kvq::common {
 
 // {name, offset, size} of one descriptor entry; the first entry is the comment "CMNT".
@@ -43,12 +41,6 @@ MergeResult MERGEFILE(const std::filesystem::path& scratchFolder,
                       const std::filesystem::path& container,
                       const std::vector<std::filesystem::path>& files, bool compress,
                       std::string_view comment = " ");
-// The same with the scratch file in PATHTMP.
-inline MergeResult MERGEFILE(const Context& ctx, const std::filesystem::path& container,
-                             const std::vector<std::filesystem::path>& files, bool compress,
-                             std::string_view comment = " ") {
-    return MERGEFILE(ctx.PATHTMP, container, files, compress, comment);
-}
 
 // The comment of a container, or nothing when the file cannot be read as one.
 std::optional<std::string> EXTRFILE(const std::filesystem::path& container);

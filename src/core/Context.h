@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "core/Desktop.h"
 #include "core/Dialogs.h"
 #include "platform/dbf/Workspace.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/net/HostNetwork.h"
 #include "platform/registry/Registry.h"
 #include "platform/sysinfo/Wmi.h"
@@ -109,7 +109,7 @@ struct Context {
     // Injected services.
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
-    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<desktop::Desktop> desktop;
 
     // Reading this computer (collect): object queries, the uninstall keys, host name and
     // address. Empty ones are filled with this machine's when the reading starts. The install

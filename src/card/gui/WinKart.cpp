@@ -19,7 +19,7 @@
 
 #include "card/CardDocument.h"
 #include "collect/ScanDrives.h"
-#include "collect/WmiReading.h"
+#include "collect/ThisMachine.h"
 #include "collect/gui/WinScan.h"
 #include "collect/gui/WinWMI.h"
 #include "ui/gui/WindowFrame.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 namespace kvq::desktop {
 
