@@ -7,6 +7,7 @@
 
 #include "core/Clock.h"
 #include "core/Dialogs.h"
+#include "documents/RtfTemplate.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 
@@ -45,8 +46,6 @@ bool nextSpan(const std::string& s, char open, char close, size_t& begin, size_t
     end = s.find(close, begin + 1);
     return end != std::string::npos;
 }
-
-constexpr size_t kMaxTemplateBytes = 64u << 20;
 
 }  // namespace
 

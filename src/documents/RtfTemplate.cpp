@@ -1,0 +1,88 @@
+#include "documents/RtfTemplate.h"
+
+#include <iterator>
+#include <string>
+
+#include "common/AtomicFile.h"
+
+namespace kvq::documents {
+
+namespace {
+
+void removeAll(std::string& text, const std::string& tag) {
+    if (tag.empty() || text.find(tag) == std::string::npos)
+        return;
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = text.find(tag, from)) != std::string::npos; from = at + tag.size())
+        out.append(text, from, at - from);
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+}  // namespace
+
+bool TagFiller::overlapsFill(size_t begin, size_t end) const {
+    auto next = fills_.upper_bound(begin);
+    if (next != fills_.end() && next->first < end)
+        return true;
+    return next != fills_.begin() && std::prev(next)->second.end > begin;
+}
+
+bool TagFiller::fillFirst(const std::string& tag, const std::string& rtfValue) {
+    if (tag.empty())
+        return false;
+    // Everything before the cursor holds no fillable occurrence: the last fill of this tag was
+    // the first one, and later fills only take text away.
+    size_t& from = searchFrom_.try_emplace(tag, 0).first->second;
+    while (from != std::string::npos) {
+        const size_t at = text_.find(tag, from);
+        if (at == std::string::npos) {
+            from = std::string::npos;
+            break;
+        }
+        if (overlapsFill(at, at + tag.size())) {
+            from = at + 1;
+            continue;
+        }
+        fills_.emplace(at, Fill{at + tag.size(), rtfValue});
+        from = at + tag.size();
+        return true;
+    }
+    return false;
+}
+
+int TagFiller::fillAll(const std::string& tag, const std::string& rtfValue) {
+    int n = 0;
+    while (fillFirst(tag, rtfValue))
+        ++n;
+    return n;
+}
+
+std::string TagFiller::finish(const std::vector<std::string>& tags) && {
+    std::string out;
+    const auto appendTemplate = [&](size_t begin, size_t end) {
+        std::string piece = text_.substr(begin, end - begin);
+        for (const std::string& tag : tags)
+            removeAll(piece, tag);
+        out += piece;
+    };
+    size_t pos = 0;
+    for (auto& [start, fill] : fills_) {
+        appendTemplate(pos, start);
+        out += fill.value;
+        pos = fill.end;
+    }
+    appendTemplate(pos, text_.size());
+    return out;
+}
+
+bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf) {
+    common::AtomicFile file(out);
+    if (!file.ok())
+        return false;
+    file.stream() << rtf << '\x1A';
+    return file.commit();
+}
+
+}  // namespace kvq::documents
