@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "core/Clock.h"
 #include "core/Dialogs.h"
@@ -149,16 +148,10 @@ std::string INITROWRTFT(const std::vector<int>& rightEdges, std::string_view row
 
 std::optional<std::string> INITRTFFROMFILE(const std::filesystem::path& file,
                                            std::string_view title) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxTemplateBytes)
+    std::optional<std::string> bytes = readRtfTemplate(file);
+    if (!bytes)
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string s(static_cast<size_t>(size), '\0');
-    if (!in.read(s.data(), static_cast<std::streamsize>(s.size())))
-        return std::nullopt;
+    std::string& s = *bytes;
     if (!s.empty())
         s.pop_back();
     if (!title.empty()) {

@@ -1,9 +1,12 @@
 #include "documents/RtfTemplate.h"
 
+#include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
-#include "common/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FindNoCase.h"
 
 namespace kvq::documents {
 
@@ -21,6 +24,36 @@ void removeAll(std::string& text, const std::string& tag) {
 }
 
 }  // namespace
+
+std::optional<std::string> readRtfTemplate(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxTemplateBytes)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    // A file that shrank since its size was taken reads short and fails.
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+
+RtfTemplate loadRtfTemplate(const std::filesystem::path& folder, std::string_view name) {
+    RtfTemplate t;
+    t.file = files::findNoCase(folder, name);
+    if (t.file.empty())
+        return t;
+    std::optional<std::string> bytes = readRtfTemplate(t.file);
+    if (!bytes) {
+        t.status = TemplateStatus::Unreadable;
+        return t;
+    }
+    t.status = TemplateStatus::Ok;
+    t.bytes = std::move(*bytes);
+    return t;
+}
 
 bool TagFiller::overlapsFill(size_t begin, size_t end) const {
     auto next = fills_.upper_bound(begin);
@@ -78,7 +111,7 @@ std::string TagFiller::finish(const std::vector<std::string>& tags) && {
 }
 
 bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf) {
-    common::AtomicFile file(out);
+    files::AtomicFile file(out);
     if (!file.ok())
         return false;
     file.stream() << rtf << '\x1A';

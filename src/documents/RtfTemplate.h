@@ -1,9 +1,10 @@
 #pragma once
-// RTF documents made from a template: its size limit, filling its tags and writing the filled
-// document.
+// RTF documents made from a template in the templates folder: loading it (one size limit),
+// filling its tags and writing the filled document.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,22 @@ namespace kvq::documents {
 
 // A template larger than this is not one of ours.
 inline constexpr std::uintmax_t kMaxTemplateBytes = 16u << 20;
+
+enum class TemplateStatus { Ok, Missing, Unreadable };
+
+struct RtfTemplate {
+    TemplateStatus status = TemplateStatus::Missing;
+    std::string bytes;           // the file's bytes when Ok
+    std::filesystem::path file;  // the file found; empty when Missing
+};
+
+// The template `name` in `folder`, the name matched without regard to case (files::findNoCase).
+// Unreadable also when it is larger than kMaxTemplateBytes.
+RtfTemplate loadRtfTemplate(const std::filesystem::path& folder, std::string_view name);
+
+// The bytes of a template file; nothing when it cannot be read or is larger than
+// kMaxTemplateBytes.
+std::optional<std::string> readRtfTemplate(const std::filesystem::path& file);
 
 // Fills the tags of a cleaned template (CLEARTAGRTF). An inserted value is never searched for
 // tags again, and each tag's search goes on from where its last fill ended, so filling a sheet

@@ -30,8 +30,7 @@ std::unique_ptr<SummaryTable> SummaryTable::make(
     if (ctx.PATHTMP.empty())
         return nullptr;
     // The unique empty file reserves the name; the totalling replaces it.
-    std::filesystem::path file =
-        files::makeUniqueFile(ctx.PATHTMP / (prefixOf(alias) + "-XXXXXX"));
+    std::filesystem::path file = files::makeUniqueFile(ctx.PATHTMP / (prefixOf(alias) + "-XXXXXX"));
     if (file.empty())
         return nullptr;
     std::unique_ptr<SummaryTable> summary(new SummaryTable(ctx, std::move(file)));
