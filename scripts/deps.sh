@@ -3,11 +3,11 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl1-mesa-dev
+    qt6-base-dev libgl1-mesa-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libsodium-dev
     xvfb xauth
-    fp-utils
+    fp-utils libchm-dev
 )
 missing=()
 for p in "${packages[@]}"; do

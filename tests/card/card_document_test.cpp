@@ -7,6 +7,7 @@
 #include "CardFixture.h"
 #include "card/Card.h"
 #include "card/CardDocument.h"
+#include "support/OfficeResave.h"
 
 namespace kvq::card {
 namespace {
@@ -93,6 +94,42 @@ TEST(CardDocument, FromTheShippedTemplate) {
         if (r.field == "OS_DIR") {
             EXPECT_EQ(r.value, "C:\\WINDOWS");
         }
+    }
+    EXPECT_TRUE(s.dialogs->boxes.empty());
+}
+
+// A word processor moves marker lines that stand between table rows into the cells; then every
+// program row repeats the next heading and tag names are printed bare.
+TEST(CardDocument, ShippedTemplateFillsAfterAWordProcessorSavedIt) {
+    if (!test::findOffice()) {
+        GTEST_SKIP() << "LibreOffice is not installed: the re-saved template is not checked";
+    }
+    DocumentSetup s;
+    const auto resaved =
+        test::resaveAsRtf(s.ctx.PATHBLANK / "kartcomp.rtf", s.ctx.PATHTMP / "office");
+    ASSERT_TRUE(resaved);
+    fs::copy_file(*resaved, s.ctx.PATHBLANK / "kartcomp.rtf", fs::copy_options::overwrite_existing);
+    const std::string templ = test::readAll(*resaved);
+    // The equipment heading as the word processor wrote it ("Доп" as Unicode escapes).
+    const std::string heading = "\\u1044\\'3f\\u1086\\'3f\\u1087\\'3f";
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_EQ(count(templ, heading), 1u);
+
+    const fs::path out = KARTCREATERTF(s.ctx, *s.card, "note");
+    ASSERT_FALSE(out.empty());
+    const std::string doc = test::readAll(out);
+    EXPECT_EQ(count(doc, heading), 1u);
+    for (const char* left : {"TABLEP", "TABLED", "NPPO", "NAMEPO", "NPDO", "NAMEDO", "COMENT"}) {
+        EXPECT_EQ(doc.find(left), std::string::npos) << left;
+    }
+    for (const char* shown : {"Alpha", "Beta", "D-1", "D-2", "note"}) {
+        EXPECT_NE(doc.find(shown), std::string::npos) << shown;
     }
     EXPECT_TRUE(s.dialogs->boxes.empty());
 }

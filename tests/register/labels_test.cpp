@@ -12,6 +12,7 @@
 #include "register/Labels.h"
 
 #include "support/Files.h"
+#include "support/OfficeResave.h"
 
 using kvq::test::readFile;
 using kvq::test::writeFile;
@@ -144,6 +145,28 @@ TEST_F(LabelsTest, ShippedTemplateTakesThreeOfEight) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '['), 0);
     ASSERT_EQ(out.back(), '\x1A');
     EXPECT_TRUE(bracesBalanced(out.substr(0, out.size() - 1)));  // still a whole RTF document
+}
+
+TEST_F(LabelsTest, ShippedTemplateFillsAfterAWordProcessorSavedIt) {
+    if (!test::findOffice()) {
+        GTEST_SKIP() << "LibreOffice is not installed: the re-saved template is not checked";
+    }
+    const auto resaved = test::resaveAsRtf(fs::path(KVQ_SOURCE_DIR) / "resources/blank/lblcomp.rtf",
+                                           ws.ctx.PATHTMP / "office");
+    ASSERT_TRUE(resaved);
+    fs::copy_file(*resaved, ws.ctx.PATHBLANK / "lblcomp.rtf");
+    auto& comp = ws.ctx.db.table("COMP");
+    comp.go(1);
+    comp.set("S_BLOK", std::string("Блок 1"));
+    ASSERT_TRUE(LABELCOMP(ws.ctx));
+    EXPECT_TRUE(ws.dialogs->boxes.empty());
+    const std::string out = readFile(output());
+    for (const char* id : {"c4000000003", "c4000000001", "c4000000004"}) {
+        EXPECT_NE(out.find(id), std::string::npos) << id;
+    }
+    for (const char* tag : {"S_BLOK", "INV_N", "CABIN_", "OTV_L", "COMP_NAME", "IDCOMP", "TODAY"}) {
+        EXPECT_EQ(out.find(tag), std::string::npos) << tag;
+    }
 }
 
 TEST_F(LabelsTest, RefusalsWriteNothing) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,4 +92,14 @@ TEST(Toolkit, EnterRuleIconAndResourcesInPlace) {
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
+TEST(Toolkit, OwnDialogsAndCalendarSpeakRussian) {
+    kvq::shell::applyToolkitSettings(*qApp);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().language(), QLocale::Russian);
+    EXPECT_EQ(calendar.locale().standaloneMonthName(1), QStringLiteral("январь"));
 }
