@@ -54,8 +54,14 @@ int DbfTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DbfTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() ||
-        index.column() >= columnCount()) {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment a = columns_[index.column()].alignment;
+        return a == Qt::Alignment() ? QVariant() : QVariant(a.toInt());
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     return cells_[index.row()][index.column()];

@@ -20,6 +20,7 @@ class DbfTableModel : public QAbstractTableModel {
         QString header;
         std::string field;                         // shown trimmed when no text is given
         std::function<QString(dbf::Table&)> text;  // the cell text of the current record
+        Qt::Alignment alignment = {};              // none: the view's default
     };
 
     DbfTableModel(dbf::Workspace& db, std::string alias, std::vector<Column> columns,
