@@ -6,6 +6,7 @@
 #include "reflists/gui/WinCabin.h"
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
+#include "service/gui/WinSrvc.h"
 #include "shell/Import.h"
 #include "shell/Password.h"
 #include "shell/gui/WinAbout.h"
@@ -35,6 +36,7 @@ reg::MainActions makeMainActions() {
         });
     };
     a.DOPDEVICE = equipment::DOPDEVICE;
+    a.SERVISECD = service::SERVISECD;
     a.SETLOGIN = SETLOGIN;
     a.ABOUTPROG = ABOUTPROG;
     return a;

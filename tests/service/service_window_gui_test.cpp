@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "ServiceFixture.h"
+#include "app/Actions.h"
 #include "platform/text/Cp1251.h"
 #include "register/gui/MainWin.h"
 #include "service/gui/WinSrvc.h"
@@ -37,9 +38,7 @@ struct WindowSetup : test::ServiceSetup {
     }
     std::unique_ptr<reg::MainWin> start() {
         ctx.db.closeAll();
-        reg::MainActions actions = reg::availableActions();
-        actions.SERVISECD = SERVISECD;
-        auto w = std::make_unique<reg::MainWin>(ctx, std::move(actions));
+        auto w = std::make_unique<reg::MainWin>(ctx, makeMainActions());
         w->show();
         EXPECT_TRUE(w->ENTERAPP(""));
         return w;
