@@ -42,7 +42,8 @@ Stored readStored(const dbf::Table& t) {
             text::rtrim(t.getString("DESCR_"))};
 }
 
-// A choice whose first entry may be the record's own value, kept when the user picks no other.
+// The object choice: its first entry may be the record's own object, kept when the user picks
+// no other.
 struct OfferedChoice {
     FormChoice choice;
     bool ownEntry = false;
@@ -89,31 +90,6 @@ OfferedChoice objectChoice(const std::vector<ServiceObject>& objects, const Stor
     return c;
 }
 
-OfferedChoice kindChoice(const Context& ctx, const ServiceLists& lists, const Stored* stored) {
-    OfferedChoice c;
-    int found = -1;
-    if (stored != nullptr && !stored->kindCode.empty()) {
-        for (size_t i = 0; i < ctx.ASPSRVC.size(); ++i) {
-            if (text::equalTrimmed(ctx.ASPSRVC[i].code, stored->kindCode)) {
-                found = static_cast<int>(i);
-                break;
-            }
-        }
-        // A kind of work deleted from its list keeps its code unless another is picked.
-        if (found < 0) {
-            c.ownEntry = true;
-            c.choice.texts.push_back("(код " + stored->kindCode + " нет в списке)");
-        }
-    }
-    c.choice.texts.insert(c.choice.texts.end(), lists.ASRVCITEMS.begin(), lists.ASRVCITEMS.end());
-    // Otherwise the record's kind, or the fallback row: the list's first.
-    c.choice.index = c.ownEntry ? 1 : (found >= 0 ? found + 1 : 1);
-    if (c.choice.texts.empty()) {
-        c.choice.index = 0;
-    }
-    return c;
-}
-
 void refuseWithoutObject(Context& ctx, ServiceKind kind) {
     ctx.dialogs->stop(ctx.CNAMEAPP,
                       kind == ServiceKind::Computers
@@ -150,7 +126,9 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
         refuseWithoutObject(ctx, session.kind());
         return false;
     }
-    const OfferedChoice kind = kindChoice(ctx, lists, from);
+    // A kind of work deleted from its list keeps its code unless another is picked.
+    const reflists::CodeChoice kind =
+        reflists::codeChoice(ctx.ASPSRVC, from != nullptr ? from->kindCode : std::string());
     const int category = from != nullptr && !categoryName(lists, from->category).empty()
                              ? static_cast<int>(from->category)
                              : 1;
@@ -164,7 +142,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
     form.fields = {
         {"Наименование", object.choice},
         {"Дата", from != nullptr ? from->date : ctx.clock->now().date},
-        {"Вид работа", kind.choice},
+        {"Вид работа", FormChoice{kind.texts.empty() ? 0 : kind.index + 1, kind.texts}},
         {"Категория исполнителя", FormChoice{category, lists.AISPTYPE}},
         {"Исполнитель", from != nullptr ? from->performer : std::string()},
         {"Описание работы", from != nullptr ? from->description : std::string()},
@@ -194,9 +172,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
 
     std::string kindCode;
     if (const FormChoice* k = valueAt<FormChoice>(v, 2)) {
-        if (const std::optional<int> at = kind.position(*k, ctx.ASPSRVC.size())) {
-            kindCode = *at < 0 ? from->kindCode : ctx.ASPSRVC[static_cast<size_t>(*at)].code;
-        }
+        kindCode = kind.codeAt(k->index - 1).value_or(std::string());
     }
     int chosenCategory = 1;
     if (const FormChoice* c = valueAt<FormChoice>(v, 3);
