@@ -4,7 +4,6 @@
 
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
-#include "service/KeepRecord.h"
 
 namespace kvq::service {
 
@@ -21,7 +20,7 @@ ServiceLists buildServiceLists(Context& ctx, ServiceKind kind) {
 
     if (ctx.db.isOpen("COMP")) {
         dbf::Table& comp = ctx.db.table("COMP");
-        KeepRecord keep(comp);
+        dbf::RecordPointerGuard keep(comp);
         // The pass follows the computer list's filter and order, which stay on COMP.
         comp.scan([&](dbf::Table& t) {
             lists.ASPISCOM.push_back(
@@ -30,7 +29,7 @@ ServiceLists buildServiceLists(Context& ctx, ServiceKind kind) {
     }
     if (ctx.db.isOpen("DOPO")) {
         dbf::Table& dopo = ctx.db.table("DOPO");
-        KeepRecord keep(dopo);
+        dbf::RecordPointerGuard keep(dopo);
         dopo.scan([&](dbf::Table& t) {
             const std::string type = t.getString("ID_T");
             lists.ASPISOBTM.push_back({t.getTrimmed("ID_DEV"),

@@ -8,7 +8,6 @@
 #include "documents/HtmlPage.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
-#include "service/KeepRecord.h"
 #include "service/Period.h"
 
 namespace kvq::service {
@@ -94,7 +93,7 @@ std::filesystem::path periodRegister(
     }
     const RefList kinds = reflists::SPISTOARRAY(session.context(), "SSRVC");
     dbf::Table& t = session.table();
-    KeepRecord keep(t);
+    dbf::RecordPointerGuard keep(t);
     ServicePage page(periodTitle(name, *period), widths, headers);
     t.scan([&](dbf::Table& r) { page.row(cells(r, kinds)); },
            [&](const dbf::Table& r) { return period->contains(r.getDate("DATE_")); });
@@ -119,7 +118,7 @@ std::filesystem::path groupedRegister(ServiceSession& session, std::string_view 
     const RefList kinds = reflists::SPISTOARRAY(ctx, "SSRVC");
     const Grouping g = grouping(kinds);
     dbf::Table& t = session.table();
-    KeepRecord keep(t);
+    dbf::RecordPointerGuard keep(t);
     const int field = t.fieldIndex(g.field);
     ServicePage page(periodTitle(name, *period), kGroupedWidths, kGroupedHeaders);
     t.setOrder(g.order, [field](const dbf::Table& r) { return dbf::Key{r.get(field)}; });
@@ -145,7 +144,7 @@ std::filesystem::path REPSERVISCOMPDEV(ServiceSession& session) {
         return {};
     }
     dbf::Table& t = session.table();
-    KeepRecord keep(t);
+    dbf::RecordPointerGuard keep(t);
     const std::string object = t.getString("ID_COMP");
     const RefList kinds = reflists::SPISTOARRAY(session.context(), "SSRVC");
     ServicePage page(
