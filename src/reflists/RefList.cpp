@@ -40,16 +40,28 @@ RefList SPISTOARRAY(dbf::Workspace& db, std::string_view alias) {
     return list;
 }
 
-std::string NAMESPR(const RefList& list, std::string_view code) {
+const RefRow* findRow(const RefList& list, std::string_view code) {
     if (text::rtrim(code).empty()) {
-        return {};
+        return nullptr;
     }
     for (const RefRow& row : list) {
         if (text::equalTrimmed(row.code, code)) {
-            return row.name;
+            return &row;
         }
     }
-    return {};
+    return nullptr;
+}
+
+std::string NAMESPR(const RefList& list, std::string_view code) {
+    const RefRow* row = findRow(list, code);
+    return row != nullptr ? row->name : std::string();
+}
+
+std::string nameOrFallback(const RefList& list, std::string_view code) {
+    if (const RefRow* row = findRow(list, code)) {
+        return row->name;
+    }
+    return list.empty() ? std::string() : list.front().name;
 }
 
 std::optional<RefRow> fallbackRow(const RefList& list) {

@@ -48,4 +48,12 @@ struct CodeChoice {
 // an empty code), else on the first entry.
 CodeChoice codeChoice(const RefList& list, std::string_view code);
 
+// The first row whose code equals the code (trailing blanks do not count), or nullptr for an
+// empty code or one that is not in the list.
+const RefRow* findRow(const RefList& list, std::string_view code);
+
+// The name a document shows for a code: its row's name, else the fallback row's name, else
+// (an empty list) empty text.
+std::string nameOrFallback(const RefList& list, std::string_view code);
+
 }  // namespace kvq::reflists

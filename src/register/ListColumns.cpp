@@ -56,12 +56,21 @@ std::vector<ListColumn> buildColumns(dbf::Table& compstru, double kwidht) {
         for (const RefColumn& r : kRefColumns) {
             if (e.field == r.field) {
                 c.expression = r.expression;
-                c.ref = r.kind;
             }
         }
+        c.ref = refKindOf(e.field);
         columns.push_back(std::move(c));
     }
     return columns;
+}
+
+RefKind refKindOf(std::string_view field) {
+    for (const RefColumn& r : kRefColumns) {
+        if (field == r.field) {
+            return r.kind;
+        }
+    }
+    return RefKind::None;
 }
 
 std::string sortFieldOf(std::string_view expression) {

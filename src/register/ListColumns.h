@@ -27,6 +27,9 @@ struct ListColumn {
 // equal positions keep their dictionary order). Default widths come from the caption length.
 std::vector<ListColumn> buildColumns(dbf::Table& compstru, double kwidht);
 
+// The reference list a COMP field's codes belong to; only the exact upper-case names count.
+RefKind refKindOf(std::string_view field);
+
 // The field a header click orders by: reference columns order by the stored code.
 std::string sortFieldOf(std::string_view expression);
 

@@ -1,0 +1,206 @@
+#include "reports/ChosenColumns.h"
+
+#include "documents/HtmlPage.h"
+#include "platform/text/TextUtil.h"
+#include "reflists/RefList.h"
+#include "reports/RegisterPage.h"
+
+namespace kvq::reports {
+
+namespace {
+
+using documents::htmlEscape;
+
+constexpr std::string_view kTitle = "Общий реестр компьютеров";
+constexpr std::string_view kUngroupedStyle = "height:2px";
+
+std::string valueText(const Context& ctx, const dbf::Table& comp, const CellField& f) {
+    if (f.index < 0) {
+        return {};
+    }
+    const dbf::Value v = comp.get(f.index);
+    if (f.ref != reg::RefKind::None) {
+        const std::string* code = std::get_if<std::string>(&v);
+        return htmlEscape(
+            reflists::nameOrFallback(reg::refListOf(ctx, f.ref), code ? *code : std::string()));
+    }
+    return documents::htmlValue(v, comp.field(f.index).decimals);
+}
+
+bool sameValue(const dbf::Value& a, const dbf::Value& b) {
+    const auto* sa = std::get_if<std::string>(&a);
+    const auto* sb = std::get_if<std::string>(&b);
+    if (sa != nullptr && sb != nullptr) {
+        return text::equalTrimmed(*sa, *sb);
+    }
+    return a == b;
+}
+
+}  // namespace
+
+std::vector<AvailableColumn> availableColumns(dbf::Table& compstru) {
+    std::vector<AvailableColumn> columns;
+    compstru.scan([&](dbf::Table& t) {
+        if (t.getNumber("SECT_") > 0) {
+            columns.push_back(
+                {"0", text::trim(t.getString("NAME_")), text::trim(t.getString("FIELD_"))});
+        }
+    });
+    columns.push_back({"0", kIdentifierCaption, kIdentifierField});
+    return columns;
+}
+
+ColumnChoice::ColumnChoice(std::vector<AvailableColumn> available)
+    : available_(std::move(available)) {}
+
+std::vector<std::string> ColumnChoice::groupCaptions() const {
+    std::vector<std::string> captions;
+    for (size_t i = 0; i + 1 < available_.size(); ++i) {
+        captions.push_back(available_[i].caption);
+    }
+    return captions;
+}
+
+bool ColumnChoice::GRID1CL(int row) {
+    if (row < 0 || row >= static_cast<int>(available_.size())) {
+        return false;
+    }
+    AvailableColumn& c = available_[static_cast<size_t>(row)];
+    if (c.flag == "1") {
+        return false;
+    }
+    c.flag = "1";
+    output_.push_back(c);
+    return true;
+}
+
+bool ColumnChoice::GRID2CL(int row) {
+    if (row < 0 || row >= static_cast<int>(output_.size())) {
+        return false;
+    }
+    const std::string caption = output_[static_cast<size_t>(row)].caption;
+    for (AvailableColumn& c : available_) {
+        if (c.caption == caption) {
+            c.flag = "0";
+            break;
+        }
+    }
+    output_.erase(output_.begin() + row);
+    return true;
+}
+
+std::vector<CellField> cellFields(const dbf::Table& comp,
+                                  const std::vector<std::string>& fieldNames) {
+    std::vector<CellField> fields;
+    for (size_t i = 0; i < fieldNames.size(); ++i) {
+        if (i == 0) {
+            fields.push_back({});
+            continue;
+        }
+        fields.push_back({comp.fieldIndex(fieldNames[i]), reg::refKindOf(fieldNames[i])});
+    }
+    return fields;
+}
+
+void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector<CellField>& fields,
+                   std::vector<std::string>& cells) {
+    cells.resize(std::max(cells.size(), fields.size()));
+    for (size_t i = 1; i < fields.size(); ++i) {
+        const CellField& f = fields[i];
+        std::string cell = valueText(ctx, comp, f);
+        if (f.ref == reg::RefKind::None && f.index >= 0 &&
+            comp.field(f.index).type == dbf::FieldType::Numeric) {
+            cell = "<center> " + cell + "</center>";
+        }
+        cells[i] = std::move(cell);
+    }
+}
+
+bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
+           const std::vector<AvailableColumn>& available, const RegisterLayout& layout,
+           const std::function<void()>& refreshList) {
+    const int k = static_cast<int>(layout.output.size());
+    // Refused before anything moves: the dialog stays as it was.
+    if (k == 0) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не выбраны колонки реестра !");
+        return false;
+    }
+    dbf::Table& comp = ctx.db.table("COMP");
+    const bool marked = onlyMarked(comp);
+
+    std::vector<std::string> header = {"№№"};
+    std::vector<std::string> names = {""};
+    std::vector<int> widths = {30};
+    int tableWidth = 40;
+    for (const AvailableColumn& c : layout.output) {
+        header.push_back(htmlEscape(c.caption));
+        names.push_back(c.field);
+        const int w = 10 * static_cast<int>(text::charLength(c.caption));
+        widths.push_back(w);
+        tableWidth += w;
+    }
+    const std::vector<CellField> fields = cellFields(comp, names);
+
+    std::string page = documents::HTMLHEAD();
+    page += documents::CREATETABLEHTM(widths, tableWidth);
+    page += documents::TITTABLEHTM(kTitleStyle, "f1", k + 1, kTitle);
+    page += documents::TRDATA(kHeaderStyle, "f3", header);
+
+    std::vector<std::string> cells(fields.size());
+    const auto dataRow = [&](int n, std::string_view style) {
+        cells[0] = "<center>" + std::to_string(n) + "</center>";
+        CREATEDATAROW(ctx, comp, fields, cells);
+        page += documents::TRDATA(style, "f5", cells);
+    };
+
+    const bool grouped = layout.grouped && layout.groupIndex >= 0 &&
+                         layout.groupIndex + 1 < static_cast<int>(available.size());
+    if (!grouped) {
+        int n = 0;
+        comp.scan([&](dbf::Table& c) {
+            if (listed(c, marked)) {
+                dataRow(++n, kUngroupedStyle);
+            }
+        });
+    } else {
+        const AvailableColumn& by = available[static_cast<size_t>(layout.groupIndex)];
+        const CellField group = cellFields(comp, {"", by.field})[1];
+        const auto valueOf = [&](const dbf::Table& t) {
+            return group.index >= 0 ? t.get(group.index) : dbf::Value(std::string());
+        };
+        comp.setOrder("fc", [valueOf](const dbf::Table& t) { return dbf::Key{valueOf(t)}; });
+        struct DropOrders {
+            dbf::Table& t;
+            ~DropOrders() { t.dropOrders(); }
+        } drop{comp};
+        comp.goTop();
+        while (!comp.eof()) {
+            if (!listed(comp, marked)) {
+                comp.skip();
+                continue;
+            }
+            const dbf::Value v = valueOf(comp);
+            page += documents::TITTABLEHTM(
+                kGroupStyle, "f4", k + 1,
+                htmlEscape(by.caption) + " - " + valueText(ctx, comp, group));
+            int n = 0;
+            while (!comp.eof() && sameValue(valueOf(comp), v)) {
+                if (listed(comp, marked)) {
+                    dataRow(++n, kDataStyle);
+                }
+                comp.skip();
+            }
+        }
+    }
+    page += documents::TITTABLEHTM(kClosingStyle, "f0", k + 1, kRuleUpper);
+    page += documents::kPageTail;
+    documents::writePageFile(ctx, fileName, page);
+
+    comp.goTop();
+    if (refreshList) {
+        refreshList();
+    }
+    return true;
+}
+
+}  // namespace kvq::reports

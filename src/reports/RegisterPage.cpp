@@ -1,0 +1,53 @@
+#include "reports/RegisterPage.h"
+
+#include "documents/HtmlPage.h"
+#include "register/ComputerList.h"
+
+namespace kvq::reports {
+
+std::string centred(std::string_view text) {
+    std::string s = "<center> ";
+    s += text;
+    s += " </center>";
+    return s;
+}
+
+std::string numberCell(int n) {
+    return centred(std::to_string(n));
+}
+
+bool onlyMarked(dbf::Table& comp) {
+    const uint32_t saved = comp.recno();
+    const bool marked = reg::IFMETKACOMP(comp, saved);
+    comp.go(saved);
+    return marked;
+}
+
+bool listed(const dbf::Table& comp, bool onlyMarked) {
+    return !onlyMarked || comp.getNumber("M_") == 1;
+}
+
+FixedRegister::FixedRegister(const std::vector<int>& widths, std::string_view title,
+                             const std::vector<std::string>& header)
+    : columns_(static_cast<int>(widths.size())) {
+    page_ = documents::HTMLHEAD();
+    page_ += documents::CREATETABLEHTM(widths);
+    page_ += documents::TITTABLEHTM(kTitleStyle, "f1", columns_, title);
+    page_ += documents::TRDATA(kHeaderStyle, "f2", header);
+}
+
+void FixedRegister::group(std::string_view caption) {
+    page_ += documents::TITTABLEHTM(kGroupStyle, "f4", columns_, caption);
+}
+
+void FixedRegister::row(const std::vector<std::string>& cells) {
+    page_ += documents::TRDATA(kDataStyle, "f6", cells);
+}
+
+std::string FixedRegister::finish(std::string_view rule) && {
+    page_ += documents::TITTABLEHTM(kClosingStyle, "f0", columns_, rule);
+    page_ += documents::kPageTail;
+    return std::move(page_);
+}
+
+}  // namespace kvq::reports

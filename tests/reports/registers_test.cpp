@@ -1,0 +1,197 @@
+// The fixed registers: whole pages against their expected files, one table of cases per
+// register, and where COMP stands afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ReportsFixture.h"
+#include "reports/SoftwareRegisters.h"
+#include "reports/SummaryRegisters.h"
+
+namespace kvq::reports {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReportsData;
+
+using Register = void (*)(Context&, const std::string&);
+
+struct PageCase {
+    const char* golden;
+    Register report;
+    std::function<void(ReportsData&)> setup;
+};
+
+void emptyTables(ReportsData& d) {
+    for (const char* alias : {"COMP", "SOFT", "DOPO"}) {
+        d.ws.ctx.db.table(alias).zap();
+    }
+}
+
+class RegisterPages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(RegisterPages, PageIsTheExpectedFile) {
+    ReportsData d;
+    const PageCase& c = GetParam();
+    if (c.setup) {
+        c.setup(d);
+    }
+    c.report(d.ws.ctx, "Реестр");
+    test::expectPage(d.page("Реестр"), c.golden);
+    EXPECT_EQ(d.ws.desktop->opened.size(), 1u);
+    EXPECT_TRUE(d.ws.dialogs->boxes.empty());
+}
+
+const PageCase kPages[] = {
+    // Computers with their programs: marks, filter and order of the list.
+    {"kestrova_all.html", REPKESTROVAH, {}},
+    {"kestrova_marked.html", REPKESTROVAH,
+     [](ReportsData& d) {
+         d.mark(2);
+         d.mark(4);
+     }},
+    // The mark on a computer the filter hides does not count; the list's order holds.
+    {"kestrova_filter_sorted.html", REPKESTROVAH,
+     [](ReportsData& d) {
+         d.mark(2);
+         d.filterCabinet(1);
+         d.sortByName();
+     }},
+    {"kestrova_empty.html", REPKESTROVAH, emptyTables},
+    // Programs of the organisation: marks and filter ignored, names differing in case apart.
+    {"softh_all.html", REPSOFTH,
+     [](ReportsData& d) {
+         d.mark(1);
+         d.filterCabinet(2);
+     }},
+    {"softh_empty.html", REPSOFTH, emptyTables},
+    // Programs by computer: a computer hidden by the filter (or missing) has no name.
+    {"softcomp_all.html", REPSOFTCOMPH, {}},
+    {"softcomp_filter.html", REPSOFTCOMPH, [](ReportsData& d) { d.filterCabinet(1); }},
+    {"softcomp_empty.html", REPSOFTCOMPH, emptyTables},
+    // Computers with equipment: devices in DOPO's current order, unknown type and model.
+    {"compdopo_all.html", REPCOMPDOPO, {}},
+    {"compdopo_dopo_order.html", REPCOMPDOPO,
+     [](ReportsData& d) {
+         d.ws.ctx.db.table("DOPO").setOrder(
+             "inv", [](const dbf::Table& t) { return dbf::Key{t.get("INV_N")}; });
+     }},
+    {"compdopo_marked.html", REPCOMPDOPO, [](ReportsData& d) { d.mark(3); }},
+    {"compdopo_empty.html", REPCOMPDOPO, emptyTables},
+    // Programs by licence: unknown and empty codes under "0000", marks and filter ignored.
+    {"softlic_all.html", REPSOFTLICH,
+     [](ReportsData& d) {
+         d.mark(1);
+         d.filterCabinet(1);
+     }},
+    // Without a licence list every code is unknown.
+    {"softlic_no_list.html", REPSOFTLICH, [](ReportsData& d) { d.ws.ctx.ASPISLIC.clear(); }},
+    {"softlic_empty.html", REPSOFTLICH, emptyTables},
+    // Operating systems: the list's filter applies, the marks do not.
+    {"os_all.html", REPOSH, [](ReportsData& d) { d.mark(2); }},
+    {"os_filter.html", REPOSH, [](ReportsData& d) { d.filterCabinet(2); }},
+    {"os_empty.html", REPOSH, emptyTables},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registers, RegisterPages, ::testing::ValuesIn(kPages),
+                         [](const auto& info) {
+                             std::string name = info.param.golden;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// Where COMP stands after each register: record, order, filter and the current table.
+struct StateCase {
+    const char* name;
+    Register report;
+    uint32_t recno;     // after the register
+    const char* order;  // current order of COMP after it
+};
+
+class ComputerTableAfter : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(ComputerTableAfter, StandsWhereTheRegisterLeavesIt) {
+    ReportsData d;
+    auto& db = d.ws.ctx.db;
+    d.filterCabinet(2);  // computers 2 and 4
+    d.sortByName();
+    auto& comp = db.table("COMP");
+    comp.go(4);
+    db.select("DOPO");
+    const StateCase& c = GetParam();
+    c.report(d.ws.ctx, "Реестр");
+    EXPECT_EQ(comp.recno(), c.recno);
+    EXPECT_EQ(comp.currentOrder(), c.order);
+    EXPECT_TRUE(comp.hasFilter());
+    EXPECT_EQ(db.table("SOFT").currentOrder(), "");
+    if (c.report == REPSOFTLICH || c.report == REPOSH) {
+        EXPECT_EQ(&db.current(), &comp);
+    } else {
+        EXPECT_EQ(&db.current(), &db.table("DOPO"));
+    }
+    // No summary table is left anywhere.
+    for (const fs::path& folder : {d.ws.ctx.PATHTMP, fs::current_path()}) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string f = e.path().filename().string();
+            EXPECT_EQ(f.find(".dbf"), std::string::npos) << e.path();
+        }
+    }
+    EXPECT_FALSE(db.isOpen("SLI"));
+    EXPECT_FALSE(db.isOpen("SC"));
+}
+
+const StateCase kStates[] = {
+    {"Kestrova", REPKESTROVAH, 4, "itmp"},
+    {"SoftTotals", REPSOFTH, 4, "itmp"},
+    {"SoftByComputer", REPSOFTCOMPH, 4, "itmp"},
+    {"Equipment", REPCOMPDOPO, 4, "itmp"},
+    {"Licences", REPSOFTLICH, 4, "itmp"},
+    // First record in table order under the filter; the list's sort is gone.
+    {"OperatingSystems", REPOSH, 2, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registers, ComputerTableAfter, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OperatingSystemRegister, TotalOfThousandIsWrittenInFull) {
+    ReportsData d;
+    for (int i = 0; i < 1000; ++i) {
+        d.addMachine({{"c1" + std::to_string(1000000000 + i).substr(1), "", "N", "", "", 0, ""},
+                      "Many",
+                      "M",
+                      "",
+                      ""});
+    }
+    REPOSH(d.ws.ctx, "Реестр");
+    const std::string page = text::fromCp1251(test::readFile(d.page("Реестр")));
+    EXPECT_NE(page.find("> Many&nbsp;&nbsp; Всего - 1000 </td>"), std::string::npos);
+    EXPECT_NE(page.find("> Linux&nbsp;&nbsp; Всего -   2 </td>"), std::string::npos);
+}
+
+TEST(SummaryRegisters, SummaryThatCannotBeMadeStopsWithoutAPage) {
+    for (Register report : {REPSOFTLICH, REPOSH}) {
+        ReportsData d;
+        // A file where the scratch folder should be.
+        d.ws.ctx.PATHTMP = d.ws.dir / "scratch";
+        test::writeFile(d.ws.ctx.PATHTMP, "x");
+        report(d.ws.ctx, "Реестр");
+        EXPECT_FALSE(fs::exists(d.page("Реестр")));
+        EXPECT_TRUE(d.ws.desktop->opened.empty());
+        ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
+        EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
+        EXPECT_EQ(d.ws.dialogs->boxes[0].caption, "Kestrova-VQ");
+        EXPECT_EQ(d.ws.ctx.db.table("SOFT").currentOrder(), "");
+        EXPECT_EQ(&d.ws.ctx.db.current(), &d.ws.ctx.db.table("COMP"));
+    }
+}
+
+TEST(RegisterPagesWrite, FailedWriteShowsStopBoxAndOpensNothing) {
+    ReportsData d;
+    fs::create_directories(d.page("Реестр"));  // a folder where the page should go
+    REPSOFTH(d.ws.ctx, "Реестр");
+    EXPECT_TRUE(d.ws.desktop->opened.empty());
+    ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
+    EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
+}
+
+}  // namespace
+}  // namespace kvq::reports
