@@ -17,10 +17,8 @@ std::string numberCell(int n) {
 }
 
 bool onlyMarked(dbf::Table& comp) {
-    const uint32_t saved = comp.recno();
-    const bool marked = reg::IFMETKACOMP(comp, saved);
-    comp.go(saved);
-    return marked;
+    const dbf::RecordPointerGuard keep(comp);
+    return reg::IFMETKACOMP(comp, keep.saved());
 }
 
 bool listed(const dbf::Table& comp, bool onlyMarked) {

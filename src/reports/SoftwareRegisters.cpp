@@ -16,19 +16,6 @@ namespace {
 using documents::htmlEscape;
 using documents::htmlValue;
 
-// Puts the table back on its record when the register is done, on every path.
-class KeepRecord {
-  public:
-    explicit KeepRecord(dbf::Table& t) : t_(t), recno_(t.recno()) {}
-    ~KeepRecord() { t_.go(recno_); }
-    KeepRecord(const KeepRecord&) = delete;
-    KeepRecord& operator=(const KeepRecord&) = delete;
-
-  private:
-    dbf::Table& t_;
-    uint32_t recno_;
-};
-
 std::string field(const dbf::Table& t, std::string_view name) {
     return htmlValue(t.get(name));
 }
@@ -42,7 +29,7 @@ std::string computerCaption(const dbf::Table& comp) {
 void REPKESTROVAH(Context& ctx, const std::string& reportName) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
-    KeepRecord keep(comp);
+    dbf::RecordPointerGuard keep(comp);
     const bool marked = onlyMarked(comp);
     // One pass over SOFT instead of one per computer; rows stay in table order.
     const RowIndex programs = indexInTableOrder(soft, "ID_COMP");
@@ -95,7 +82,7 @@ void REPSOFTH(Context& ctx, const std::string& reportName) {
 void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
-    KeepRecord keep(comp);
+    dbf::RecordPointerGuard keep(comp);
     // The name of the first computer of each identifier that a search of COMP from its first
     // record through the list's filter finds, looked up once for all SOFT rows.
     std::unordered_map<std::string, std::string> names;
@@ -140,7 +127,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
 void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& dopo = ctx.db.table("DOPO");
-    KeepRecord keep(comp);
+    dbf::RecordPointerGuard keep(comp);
     const bool marked = onlyMarked(comp);
     const RefList types = reflists::SPISTOARRAY(ctx, "DOPT");
     const RefList models = reflists::SPISTOARRAY(ctx, "DOPM");
