@@ -6,6 +6,9 @@
 #include "reflists/gui/WinCabin.h"
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
+#include "reports/SoftwareRegisters.h"
+#include "reports/SummaryRegisters.h"
+#include "reports/gui/FrmSpis.h"
 #include "service/gui/WinSrvc.h"
 #include "shell/Import.h"
 #include "shell/Password.h"
@@ -35,6 +38,15 @@ reg::MainActions makeMainActions() {
             }
         });
     };
+    a.REPCOMPH = [](Context& ctx, const std::string& name, const reg::ListCallbacks& list) {
+        reports::REPCOMPH(ctx, name, list.refreshList);
+    };
+    a.REPKESTROVAH = reports::REPKESTROVAH;
+    a.REPCOMPDOPO = reports::REPCOMPDOPO;
+    a.REPOSH = reports::REPOSH;
+    a.REPSOFTH = reports::REPSOFTH;
+    a.REPSOFTCOMPH = reports::REPSOFTCOMPH;
+    a.REPSOFTLICH = reports::REPSOFTLICH;
     a.DOPDEVICE = equipment::DOPDEVICE;
     a.SERVISECD = service::SERVISECD;
     a.SETLOGIN = SETLOGIN;

@@ -29,8 +29,9 @@ struct MainActions {
     std::function<void(Context&)> SPRCABIN;
     // Card: 2 the selected computer, 1 read this computer into a new card.
     std::function<void(Context&, int mode, const ListCallbacks&)> KARTC;
-    // Registers; the argument is the name of the HTML file.
-    std::function<void(Context&, const std::string&)> REPCOMPH;
+    // Registers; the argument is the name of the HTML file. The register with chosen columns
+    // refreshes the list; the fixed registers leave it alone.
+    std::function<void(Context&, const std::string&, const ListCallbacks&)> REPCOMPH;
     std::function<void(Context&, const std::string&)> REPKESTROVAH;
     std::function<void(Context&, const std::string&)> REPCOMPDOPO;
     std::function<void(Context&, const std::string&)> REPOSH;

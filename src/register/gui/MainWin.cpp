@@ -184,13 +184,20 @@ void MainWin::buildMenu() {
             this, &MainWin::SETCOLUMNBRW);
 
     QMenu* m3 = popup(QStringLiteral("Документы"), "Men3");
+    // The registers run as they are; none of them is followed by a refresh of the list here.
+    connect(addItem(m3, QStringLiteral("Общий реестр компьютеров"), nullptr), &QAction::triggered,
+            this, [this] {
+                if (tablesOpen_ && actions_.REPCOMPH) {
+                    actions_.REPCOMPH(ctx_, "Реестр компьютеров", listCallbacks());
+                }
+                brw_->setFocus();
+            });
     struct Report {
         const char* item;
         const char* file;
         std::function<void(Context&, const std::string&)> MainActions::*action;
     };
     const Report first[] = {
-        {"Общий реестр компьютеров", "Реестр компьютеров", &MainActions::REPCOMPH},
         {"Реестр компьютеров с установленным ПО", "Реестр компьютеров с ПО",
          &MainActions::REPKESTROVAH},
         {"Реестр компьютеров с дополнительным оборудованием",
@@ -207,7 +214,13 @@ void MainWin::buildMenu() {
     auto addReports = [&](const auto& reports) {
         for (const Report& r : reports) {
             connect(addItem(m3, QString::fromUtf8(r.item), nullptr), &QAction::triggered, this,
-                    [this, r] { run(actions_.*(r.action), r.item, std::string(r.file)); });
+                    [this, r] {
+                        const auto& action = actions_.*(r.action);
+                        if (tablesOpen_ && action) {
+                            action(ctx_, r.file);
+                        }
+                        brw_->setFocus();
+                    });
         }
     };
     addReports(first);
