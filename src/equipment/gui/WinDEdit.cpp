@@ -131,6 +131,7 @@ void WinDEdit::save() {
 
 bool DEVICEEDIT(Context& ctx, DeviceFormMode mode, QWidget* parent) {
     WinDEdit form(ctx, mode, parent);
+    ui::centreOnScreen(form);
     return form.exec() == QDialog::Accepted;
 }
 

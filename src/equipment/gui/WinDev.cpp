@@ -256,6 +256,7 @@ void DOPDEVICE(Context& ctx) {
         ~Close() { closeDevices(ctx, computer); }
     } close{ctx, computer};
     WinDev window(ctx, QApplication::activeWindow());
+    ui::centreOnScreen(window);
     window.exec();
 }
 

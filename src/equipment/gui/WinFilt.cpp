@@ -88,6 +88,7 @@ void WinFilt::CHANGEDEVFILT(int option) {
 
 void DEVICEFILT(Context& ctx, QWidget* parent) {
     WinFilt w(ctx, parent);
+    ui::centreOnScreen(w);
     w.exec();
     applyDeviceFilter(ctx, w.choice());
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -29,6 +30,12 @@ QString buttonStyle(const Aclr& aclr) {
                "QPushButton { background-color: %1; border: 1px solid %3; }"
                "QPushButton:focus { background-color: %2; }")
         .arg(darker(aclr[0], 16).name(), toColor(aclr[0]).name(), toColor(aclr[2]).name());
+}
+
+void centreOnScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen()) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
 }
 
 QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name) {

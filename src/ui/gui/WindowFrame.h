@@ -25,6 +25,9 @@ QColor darker(const Rgb& rgb, int delta);
 // The flat buttons of the program's dialogs: light less 16, light while focused.
 QString buttonStyle(const Aclr& aclr);
 
+// Moves a window to the centre of the screen's available area.
+void centreOnScreen(QWidget& window);
+
 // A drop-down list of the names of a reference list, in its order, opening on the first.
 QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name);
 
