@@ -64,12 +64,10 @@ std::string fillLabels(Context& ctx, const std::string& cleaned,
     return std::move(sheet).finish(tags);
 }
 
-bool LABELCOMP(Context& ctx) {
-    dbf::Table& comp = ctx.db.select("COMP");
-    const uint32_t saved = comp.recno();
-    const std::vector<std::string> tags = labelTags(ctx);
-
-    const documents::RtfTemplate templ = documents::loadRtfTemplate(ctx.PATHBLANK, "lblcomp.rtf");
+bool makeLabelSheet(Context& ctx, dbf::Table& table, const LabelSheet& sheet) {
+    const uint32_t saved = table.recno();
+    const documents::RtfTemplate templ =
+        documents::loadRtfTemplate(ctx.PATHBLANK, sheet.templateName);
     if (templ.status == documents::TemplateStatus::Missing) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Отсутствует бланк наклеек");
         return false;
@@ -78,24 +76,32 @@ bool LABELCOMP(Context& ctx) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось прочитать бланк наклеек");
         return false;
     }
-    const std::string cleaned = documents::CLEARTAGRTF(templ.bytes, tags, *ctx.dialogs);
+    const std::string cleaned = documents::CLEARTAGRTF(templ.bytes, sheet.tags, *ctx.dialogs);
     if (cleaned.empty()) {
         return false;
     }
-    if (!IFMETKACOMP(comp, saved)) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Нет отмеченных компьютеров");
+    if (!sheet.anyMarked(table, saved)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, sheet.noMarks);
         return false;
     }
-    const std::string sheet = fillLabels(ctx, cleaned, tags);
-    comp.go(saved);
+    const std::string filled = sheet.fill(cleaned);
+    table.go(saved);
 
-    const std::filesystem::path out = ctx.PATHRPT / "LblComp.rtf";
-    if (!documents::writeRtfDocument(out, sheet)) {
+    const std::filesystem::path out = ctx.PATHRPT / sheet.output;
+    if (!documents::writeRtfDocument(out, filled)) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + out.string());
         return false;
     }
     ctx.desktop->open(out, 5);
     return true;
+}
+
+bool LABELCOMP(Context& ctx) {
+    const std::vector<std::string> tags = labelTags(ctx);
+    return makeLabelSheet(
+        ctx, ctx.db.select("COMP"),
+        {"lblcomp.rtf", tags, "Нет отмеченных компьютеров", "LblComp.rtf", IFMETKACOMP,
+         [&](const std::string& cleaned) { return fillLabels(ctx, cleaned, tags); }});
 }
 
 }  // namespace kvq::reg

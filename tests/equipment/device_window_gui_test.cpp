@@ -17,6 +17,7 @@
 #include "EquipmentFixture.h"
 #include "app/Actions.h"
 #include "register/gui/MainWin.h"
+#include "support/Files.h"
 #include "support/GuiDriver.h"
 
 namespace kvq::equipment {
@@ -197,6 +198,50 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
     EXPECT_EQ(ws.ctx.db.current().alias(), "COMP");
     EXPECT_EQ(ws.ctx.db.table("COMP").recno(), 2u);
     EXPECT_FALSE(dopo.hasFilter());
+}
+
+TEST_F(DeviceWindowTest, DocumentMenuMakesRegistersAndLabels) {
+    std::filesystem::copy_file(std::filesystem::path(KVQ_SOURCE_DIR) / "resources/blank/lbldev.rtf",
+                               ws.ctx.PATHBLANK / "lbldev.rtf");
+    test::GuiDriver driver(15000);
+    driver.onModal("WinDev", [&](test::ModalWindow& w) {
+        auto* list = w.get<QTableView>("brwDev");
+        ASSERT_NE(list, nullptr);
+        // "Документ" pops its menu up under the button.
+        auto* bar = w.get<QToolBar>("ToolBar_1");
+        QWidget* button = bar->widgetForAction(w.window().findChild<QAction*>("tbar5"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* menu = w.window().findChild<QMenu*>("DocMenu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        EXPECT_EQ(menu->actions().size(), 4);  // three items and a separator
+        EXPECT_TRUE(menu->actions()[2]->isSeparator());
+        menu->hide();
+
+        // The registers leave the list in record order.
+        QHeaderView* h = list->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
+        EXPECT_EQ(column(list, 1), (QStringList{"M-1", "P-1"}));
+        trigger(w, "MI1");
+        EXPECT_EQ(column(list, 1), (QStringList{"P-1", "M-1"}));
+        trigger(w, "MI2");
+        // Labels want a mark.
+        trigger(w, "MI3");
+        EXPECT_EQ(ws.dialogs->boxes.back().text, "Нет отмеченных позиций");
+        clickRow(list, 1, true);
+        trigger(w, "MI3");
+        w.window().close();
+    });
+    openDeviceWindow();
+    driver.finish();
+    const auto rpt = ws.ctx.PATHRPT;
+    EXPECT_EQ(ws.desktop->opened,
+              (std::vector<desktop::RecordingDesktop::Opened>{
+                  {rpt / "Реестр дополнительного оборудования.html", 5},
+                  {rpt / "Реестр дополнительного оборудования по типам.html", 5},
+                  {rpt / "lbldev.rtf", 5}}));
+    EXPECT_NE(test::readFile(rpt / "lbldev.rtf").find("M-1"), std::string::npos);
 }
 
 TEST_F(DeviceWindowTest, FilterEditAndDelete) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "equipment/DeviceFilter.h"
+#include "equipment/DeviceLabels.h"
 #include "equipment/DeviceRegisters.h"
 #include "equipment/gui/DeviceListModel.h"
 #include "equipment/gui/WinDEdit.h"
@@ -176,7 +177,7 @@ void WinDev::buildToolBar() {
             connect(a, &QAction::triggered, this, [this, make = item.make] { document(make); });
         } else {
             connect(a, &QAction::triggered, this, [this] {
-                // TODO: LABELDEVICE once the RTF template helpers are in documents/.
+                LABELDEVICE(ctx_);
                 brw_->setFocus();
             });
         }
