@@ -6,6 +6,7 @@
 #include "card/CardSave.h"
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
+#include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::card {
@@ -106,7 +107,7 @@ std::vector<std::string> documentTags(const Context& ctx) {
 std::string documentName(const Context& ctx, const Card& card) {
     const std::string name = card.mode == 2 ? text::trim(card.storedName) : ctx.COMPNAME;
     const std::string id = text::trim(ctx.IDCOMP);
-    return safeFileName(name, id.empty() ? std::string("computer") : id);
+    return files::safeFileName(name, id.empty() ? std::string("computer") : id);
 }
 
 std::string fillCardDocument(const Context& ctx, const Card& card, const std::string& cleaned,

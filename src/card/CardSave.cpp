@@ -1,7 +1,5 @@
 #include "card/CardSave.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,8 @@
 
 #include "common/Container.h"
 #include "common/Ident.h"
+#include "platform/files/SafeFileName.h"
+#include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::card {
@@ -17,34 +17,6 @@ namespace kvq::card {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own for reading the transfer file back, removed with everything in it.
-class CheckFolder {
-  public:
-    explicit CheckFolder(fs::path parent) {
-        std::error_code ec;
-        if (parent.empty()) {
-            parent = fs::temp_directory_path(ec);
-        }
-        fs::create_directories(parent, ec);
-        std::string pattern = (parent / "kartcheck-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~CheckFolder() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove_all(path_, ec);
-        }
-    }
-    CheckFolder(const CheckFolder&) = delete;
-    CheckFolder& operator=(const CheckFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 std::optional<std::string> readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -86,14 +58,22 @@ bool goToComputer(dbf::Table& comp, Card& card, const std::string& id) {
             return true;
         }
     }
-    for (uint32_t r = 1; r <= comp.recCount(); ++r) {
-        comp.go(r);
-        if (!comp.deleted() && text::equalTrimmed(comp.getString("ID_"), id)) {
-            card.record = r;
-            return true;
-        }
+    uint32_t found = 0;
+    comp.scanRecords(
+        [&found](dbf::Table& r) {
+            if (found == 0) {
+                found = r.recno();
+            }
+        },
+        [&id](const dbf::Table& r) {
+            return !r.deleted() && text::equalTrimmed(r.getString("ID_"), id);
+        });
+    if (found == 0) {
+        return false;
     }
-    return false;
+    comp.go(found);
+    card.record = found;
+    return true;
 }
 
 void writeRows(Context& ctx, dbf::Table& comp) {
@@ -157,31 +137,9 @@ SaveOutcome exportCard(Context& ctx, const std::string& id) {
 
 }  // namespace
 
-std::string safeFileName(std::string_view name, std::string_view fallback) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
-            while (i + 1 < name.size() && name[i + 1] == '.') {
-                ++i;
-            }
-            out += '_';
-        } else if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
-            out += '_';
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out = text::trim(out);
-    if (out.empty() || out == ".") {
-        return std::string(fallback);
-    }
-    return out;
-}
-
 fs::path transferFileName(const Context& ctx, const std::string& identifier) {
     return ctx.PATHPXW /
-           (safeFileName(ctx.COMPNAME, "computer") + "_" + text::trim(identifier) + ".pxw");
+           (files::safeFileName(ctx.COMPNAME, "computer") + "_" + text::trim(identifier) + ".pxw");
 }
 
 TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
@@ -219,7 +177,9 @@ TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
             }
         }
     }
-    const CheckFolder check(ctx.PATHTMP);
+    std::error_code tempError;
+    const files::ScratchFolder check(
+        ctx.PATHTMP.empty() ? fs::temp_directory_path(tempError) : ctx.PATHTMP, "kartcheck-");
     if (check.path().empty()) {
         return fail("Не удалось создать временную папку для проверки файла");
     }
@@ -242,12 +202,11 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier) {
         return;
     }
     dbf::Table& soft = ctx.db.table("SOFT");
-    for (uint32_t r = 1; r <= soft.recCount(); ++r) {
-        soft.go(r);
-        if (!soft.deleted() && text::equalTrimmed(soft.getString("ID_COMP"), identifier)) {
-            soft.deleteRecord();
-        }
-    }
+    soft.scanRecords([](dbf::Table& r) { r.deleteRecord(); },
+                     [&identifier](const dbf::Table& r) {
+                         return !r.deleted() &&
+                                text::equalTrimmed(r.getString("ID_COMP"), identifier);
+                     });
     for (const SoftGridRow& row : card.soft) {
         soft.appendBlank();
         soft.set("ID_COMP", identifier);

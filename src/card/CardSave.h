@@ -29,10 +29,6 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
 // SAVESOFT: the computer's SOFT rows replaced by the rows of GridSoft; clears LSAVESOFT.
 void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier);
 
-// A name usable as a single file name in a folder: separators and control characters become
-// "_", runs of dots become one "_", surrounding blanks go; `fallback` when nothing is left.
-std::string safeFileName(std::string_view name, std::string_view fallback);
-
 // PATHPXW + network name + "_" + identifier + ".pxw".
 std::filesystem::path transferFileName(const Context& ctx, const std::string& identifier);
 

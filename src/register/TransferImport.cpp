@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <vector>
 
 #include "common/Container.h"
+#include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::reg {
@@ -16,34 +16,6 @@ namespace {
 
 constexpr std::array<const char*, 3> kMembers = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
 constexpr const char* kNotTransfer = "Выбранный файл не является файлом данных компьютера";
-
-// A folder of its own under the scratch folder, removed with everything in it.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const std::filesystem::path& parent) {
-        std::random_device rd;
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
-            const auto candidate = parent / ("import-" + std::to_string(rd()));
-            if (std::filesystem::create_directory(candidate, ec) && !ec) {
-                path_ = candidate;
-            }
-        }
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path_, ec);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Tables opened for the checks, closed again on every path.
 class CheckTables {
@@ -122,10 +94,10 @@ bool alreadyInRegister(dbf::Table& comp, const std::string& id) {
     // Whatever the list's filter: every record that is not deleted counts.
     const dbf::RecordPointerGuard keep(comp);
     bool found = false;
-    for (uint32_t r = 1; r <= comp.recCount() && !found; ++r) {
-        comp.go(r);
-        found = !comp.deleted() && text::equalTrimmed(comp.getString("ID_"), id);
-    }
+    comp.scanRecords([&found](dbf::Table&) { found = true; },
+                     [&id](const dbf::Table& r) {
+                         return !r.deleted() && text::equalTrimmed(r.getString("ID_"), id);
+                     });
     return found;
 }
 
@@ -178,7 +150,7 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
         return refuse("Этот компьютер уже в базе");
     }
 
-    const ScratchFolder scratch(ctx.PATHTMP);
+    const files::ScratchFolder scratch(ctx.PATHTMP, "import-");
     if (scratch.path().empty()) {
         return refuse("Не удалось создать временную папку в " + ctx.PATHTMP.string());
     }

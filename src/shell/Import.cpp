@@ -1,11 +1,10 @@
 #include "shell/Import.h"
 
-#include <stdlib.h>
-
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
 #include "platform/files/FindNoCase.h"
+#include "platform/files/KeepAside.h"
 #include "platform/text/Cp1251.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
@@ -36,54 +35,6 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return folded(a) == folded(b) || fs::equivalent(a, b, ec);
 }
-
-// The current files, kept aside while the tables are refilled.
-class Snapshot {
-  public:
-    ~Snapshot() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
-    }
-    bool take(const fs::path& scratch, const std::vector<fs::path>& files, std::string& error) {
-        std::error_code ec;
-        fs::create_directories(scratch, ec);
-        std::string pattern = (scratch / "import-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            error = "нельзя создать папку в " + scratch.string();
-            return false;
-        }
-        dir_ = pattern;
-        for (const auto& f : files) {
-            fs::copy_file(f, dir_ / f.filename(), ec);
-            if (ec) {
-                error = f.string() + ": " + ec.message();
-                return false;
-            }
-            files_.push_back(f);
-        }
-        return true;
-    }
-    // Puts every file back, each whole: copied beside it, then renamed over it.
-    bool restore() {
-        bool ok = true;
-        for (const auto& f : files_) {
-            std::error_code ec;
-            const fs::path temp = f.parent_path() / (f.filename().string() + ".restore");
-            fs::copy_file(dir_ / f.filename(), temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec) {
-                fs::rename(temp, f, ec);
-            }
-            ok = ok && !ec;
-        }
-        return ok;
-    }
-
-  private:
-    fs::path dir_;
-    std::vector<fs::path> files_;
-};
 
 }  // namespace
 
@@ -138,11 +89,15 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         }
         check.closeAll();
     }
-    Snapshot snapshot;
+    // The current files, kept aside while the tables are refilled.
+    files::KeepAside kept(ctx.PATHTMP);
     std::string error;
-    if (!snapshot.take(ctx.PATHTMP, targets, error)) {
-        refuse("Не удалось сохранить текущие таблицы: " + error);
-        return;
+    for (const fs::path& target : targets) {
+        if (!kept.keep(target, error)) {
+            kept.commit();  // nothing was changed: nothing to put back
+            refuse("Не удалось сохранить текущие таблицы: " + error);
+            return;
+        }
     }
 
     try {
@@ -160,7 +115,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     } catch (const std::exception& e) {
         // Back to the tables as they were: closed, put back whole, opened again.
         ctx.db.closeAll();
-        const bool restored = snapshot.restore();
+        const bool restored = kept.restore();
         ctx.dialogs->stop(ctx.CNAMEAPP, "Ошибка переноса данных: " + std::string(e.what()) +
                                             (restored ? "\nТаблицы восстановлены в прежнем виде."
                                                       : "\nТаблицы не удалось восстановить."));
@@ -171,6 +126,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         return;
     }
 
+    kept.commit();
     ctx.dialogs->information(ctx.CNAMEAPP, "Данные перенесены в версию " + ctx.CVER);
     ctx.db.select("COMP").go(1);
     if (refreshList) {

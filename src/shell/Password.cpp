@@ -3,9 +3,11 @@
 #include <sodium.h>
 #include <zlib.h>
 
+#include <functional>
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
@@ -28,11 +30,11 @@ fs::path iniPath(const Context& ctx) {
 
 // An ini.dbf of an older version has a P_32 too narrow for a hash: the table is rewritten with
 // the field widened, every record and field kept, and replaces the old file whole.
-void widenPasswordField(const fs::path& ini) {
+void widenPasswordField(const fs::path& ini, const std::function<Date()>& today) {
     dbf::Structure wider;
     std::vector<std::vector<dbf::Value>> records;
     {
-        dbf::Workspace ws;
+        dbf::Workspace ws(today);
         auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
         wider = t.structure();
         for (auto& f : wider) {
@@ -40,23 +42,23 @@ void widenPasswordField(const fs::path& ini) {
                 f.width = shell::kPasswordFieldWidth;
             }
         }
-        for (uint32_t r = 1; r <= t.recCount(); ++r) {
-            t.go(r);
-            if (t.deleted()) {
-                continue;
-            }
+        t.scanRecords([&records](dbf::Table& r) {
             std::vector<dbf::Value> values;
-            for (int i = 0; i < t.fieldCount(); ++i) {
-                values.push_back(t.get(i));
+            for (int i = 0; i < r.fieldCount(); ++i) {
+                values.push_back(r.get(i));
             }
             records.push_back(std::move(values));
-        }
+        });
     }
-    const fs::path temp = ini.parent_path() / "ini.dbf.new";
-    dbf::Workspace::create(temp, wider);
+    // Built beside the old file, then copied over it whole.
+    const files::ScratchFile temp(ini.parent_path());
+    if (!temp.ok()) {
+        throw dbf::DbfError(ini.string() + ": cannot create a temporary file beside it");
+    }
+    dbf::Workspace::create(temp.path(), wider, today());
     {
-        dbf::Workspace ws;
-        auto& t = ws.open(temp, "INI_NEW", dbf::Access::Exclusive);
+        dbf::Workspace ws(today);
+        auto& t = ws.open(temp.path(), "INI_NEW", dbf::Access::Exclusive);
         for (const auto& values : records) {
             t.appendBlank();
             for (size_t i = 0; i < values.size(); ++i) {
@@ -64,7 +66,10 @@ void widenPasswordField(const fs::path& ini) {
             }
         }
     }
-    fs::rename(temp, ini);
+    std::string error;
+    if (!files::copyFileAtomically(temp.path(), ini, error)) {
+        throw dbf::DbfError(ini.string() + ": " + error);
+    }
 }
 
 }  // namespace
@@ -169,10 +174,12 @@ void SETLOGIN(Context& ctx) {
                           "Не найден файл " + ini.string() + ". Пароль не установлен.");
         return;
     }
+    // The tables written here are dated by the program's clock.
+    const std::function<Date()> today = [&ctx] { return ctx.clock->now().date; };
     try {
         const std::string value = makePasswordValue(first);
         {
-            dbf::Workspace ws;
+            dbf::Workspace ws(today);
             auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
             const int field = t.fieldIndex("P_32");
             if (field < 0 || t.field(field).type != dbf::FieldType::Character) {
@@ -188,10 +195,10 @@ void SETLOGIN(Context& ctx) {
             }
             if (t.field(field).width < static_cast<int>(value.size())) {
                 ws.closeAll();
-                widenPasswordField(ini);
+                widenPasswordField(ini, today);
             }
         }
-        dbf::Workspace ws;
+        dbf::Workspace ws(today);
         auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
         t.goTop();
         t.set("P_32", value);

@@ -1,7 +1,5 @@
 #include "shell/Tables.h"
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "platform/files/AtomicFile.h"
@@ -13,27 +11,6 @@ namespace kvq {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Copies a table byte for byte; the target is replaced whole or not at all.
-bool copyWhole(const fs::path& from, const fs::path& to, std::string& error) {
-    const fs::path temp =
-        files::makeUniqueFile(to.parent_path() / (to.filename().string() + ".XXXXXX"));
-    if (temp.empty()) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::error_code ec;
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) {
-        fs::rename(temp, to, ec);
-    }
-    if (ec) {
-        error = ec.message();
-        fs::remove(temp);
-        return false;
-    }
-    return true;
-}
 
 const std::string kReadOnlyHint =
     "Переносной режим записывает рабочие копии таблиц в папку DATA: программа должна лежать на "
@@ -73,7 +50,7 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 if (!fs::exists(file)) {
                     return fail("Не найдена таблица " + file.string());
                 }
-                if (!copyWhole(file, copy, error)) {
+                if (!files::copyFileAtomically(file, copy, error)) {
                     return fail("Нельзя записать рабочую копию " + copy.string() + ": " + error +
                                 "\n" + kReadOnlyHint);
                 }
@@ -109,20 +86,14 @@ void INITARRAYCOMP(Context& ctx) {
     dbf::Table& dict = ctx.db.table("COMPSTRU");
     const dbf::RecordPointerGuard keep(dict);
     std::vector<CardRow>* sections[] = {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH};
-    // Physical record order, whatever order or filter the column chooser left on the table.
-    for (int s = 1; s <= 3; ++s) {
-        for (uint32_t r = 1; r <= dict.recCount(); ++r) {
-            dict.go(r);
-            if (dict.deleted() && ctx.db.hideDeleted()) {
-                continue;
-            }
-            if (static_cast<int>(dict.getNumber("SECT_")) != s) {
-                continue;
-            }
-            sections[s - 1]->push_back(CardRow{text::trim(dict.getString("NAME_")), " ",
-                                               text::trim(dict.getString("FIELD_")), ""});
+    // Record order, whatever order or filter the column chooser left on the table.
+    dict.scanRecords([&sections](dbf::Table& r) {
+        const auto s = static_cast<int>(r.getNumber("SECT_"));
+        if (s >= 1 && s <= 3) {
+            sections[s - 1]->push_back(CardRow{text::trim(r.getString("NAME_")), " ",
+                                               text::trim(r.getString("FIELD_")), ""});
         }
-    }
+    });
 }
 
 }  // namespace kvq

@@ -11,6 +11,7 @@
 #include "card/CardSave.h"
 #include "collect/WmiReading.h"
 #include "common/Container.h"
+#include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 #include "register/TransferImport.h"
 
@@ -408,7 +409,7 @@ TEST(CardSave, SafeFileNames) {
         {"tab\there", "tab_here"},
     };
     for (const auto& [in, out] : cases) {
-        EXPECT_EQ(safeFileName(in, "fallback"), out) << in;
+        EXPECT_EQ(files::safeFileName(in, "fallback"), out) << in;
     }
 }
 

@@ -578,3 +578,30 @@ TEST(DbfNavigation, RecordPointerGuardPutsThePointerBack) {
     }
     EXPECT_TRUE(t.eof());
 }
+
+TEST(DbfNavigation, ScanRecordsIgnoresFilterAndOrderButNotTheDeletedSwitch) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = numbered(ws, dir / "n.dbf", 5);
+    t.go(2);
+    t.deleteRecord();
+    t.setFilter([](const Table& r) { return r.getNumber("N_") > 3; });
+    t.setOrder("down", [](const Table& r) { return Key{-r.getNumber("N_")}; });
+    const auto pass = [&t](const Predicate& pred) {
+        std::vector<uint32_t> seen;
+        t.scanRecords(
+            [&seen](Table& r) {
+                seen.push_back(r.recno());
+                if (r.recno() == 1) {
+                    r.appendBlank();  // not visited: the pass covers the records at its start
+                }
+            },
+            pred);
+        EXPECT_TRUE(t.eof());
+        return seen;
+    };
+    EXPECT_EQ(pass({}), (std::vector<uint32_t>{1, 3, 4, 5}));
+    ws.setHideDeleted(false);
+    EXPECT_EQ(pass([](const Table& r) { return r.getNumber("N_") < 4; }),
+              (std::vector<uint32_t>{1, 2, 3, 6}));
+}

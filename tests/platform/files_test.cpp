@@ -1,13 +1,18 @@
-// Files found without regard to case, and files replaced whole or not at all.
+// Files found without regard to case, files replaced whole or not at all, scratch folders and
+// files kept aside during a replacement of several.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
+#include "platform/files/KeepAside.h"
+#include "platform/files/ScratchFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -89,4 +94,101 @@ TEST(WriteFileAtomically, MissingFolderFailsWithoutMakingIt) {
     test::TempDir dir;
     EXPECT_FALSE(files::writeFileAtomically(dir / "no" / "page.htm", "x"));
     EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(ScratchFolder, RemovedWithEverythingInItWhenAnErrorIsThrown) {
+    test::TempDir dir;
+    fs::path made;
+    try {
+        const files::ScratchFolder scratch(dir / "tmp", "import-");
+        made = scratch.path();
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.parent_path(), dir / "tmp");
+        EXPECT_EQ(made.filename().string().rfind("import-", 0), 0u);
+        fs::create_directories(made / "inner");
+        test::writeFile(made / "inner" / "comp.dbf", "x");
+        throw std::runtime_error("the import failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+    test::writeFile(dir / "file", "not a folder");
+    EXPECT_TRUE(files::ScratchFolder(dir / "file", "x-").path().empty());
+}
+
+namespace {
+
+// A replacement of several files as a backup restore does it: each new file renamed over its
+// old one; the first rename that fails leaves the function without commit.
+bool renameAllOver(const fs::path& scratchParent,
+                   const std::vector<std::pair<fs::path, fs::path>>& newAndOld) {
+    files::KeepAside kept(scratchParent);
+    std::string error;
+    for (const auto& [fresh, old] : newAndOld) {
+        if (!kept.keep(old, error)) {
+            kept.commit();
+            return false;
+        }
+    }
+    for (const auto& [fresh, old] : newAndOld) {
+        std::error_code ec;
+        fs::rename(fresh, old, ec);
+        if (ec) {
+            return false;
+        }
+    }
+    kept.commit();
+    return true;
+}
+
+}  // namespace
+
+TEST(KeepAside, AFailedRenamePutsEveryKeptFileBack) {
+    test::TempDir dir;
+    const fs::path data = dir / "DATA";
+    fs::create_directories(data);
+    test::writeFile(data / "comp.dbf", "old comp");
+    test::writeFile(data / "soft.dbf", "old soft");
+    test::writeFile(dir / "comp.new", "new comp");
+    test::writeFile(dir / "dopo.new", "new dopo");
+    // dopo.dbf is absent, and soft.new is missing: its rename fails after two have gone in.
+    const bool done = renameAllOver(dir / "tmp", {{dir / "comp.new", data / "comp.dbf"},
+                                                  {dir / "dopo.new", data / "dopo.dbf"},
+                                                  {dir / "soft.new", data / "soft.dbf"}});
+    EXPECT_FALSE(done);
+    EXPECT_EQ(test::readFile(data / "comp.dbf"), "old comp");
+    EXPECT_EQ(test::readFile(data / "soft.dbf"), "old soft");
+    EXPECT_FALSE(fs::exists(data / "dopo.dbf"));  // absent before, absent again
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+TEST(KeepAside, CommitKeepsTheNewFilesAndRestoreReportsItsResult) {
+    test::TempDir dir;
+    test::writeFile(dir / "comp.dbf", "old");
+    test::writeFile(dir / "comp.new", "new");
+    EXPECT_TRUE(renameAllOver(dir / "tmp", {{dir / "comp.new", dir / "comp.dbf"}}));
+    EXPECT_EQ(test::readFile(dir / "comp.dbf"), "new");
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+    files::KeepAside kept(dir / "tmp");
+    std::string error;
+    ASSERT_TRUE(kept.keep(dir / "comp.dbf", error)) << error;
+    test::writeFile(dir / "comp.dbf", "changed in place");
+    EXPECT_TRUE(kept.restore());
+    EXPECT_EQ(test::readFile(dir / "comp.dbf"), "new");
+    test::writeFile(dir / "comp.dbf", "after the restore");  // nothing is kept any more
+}
+
+TEST(KeepAside, RefusesWhenNoCopyCanBeMade) {
+    test::TempDir dir;
+    test::writeFile(dir / "comp.dbf", "old");
+    test::writeFile(dir / "tmp", "a file where the scratch folder should go");
+    files::KeepAside kept(dir / "tmp");
+    std::string error;
+    EXPECT_FALSE(kept.keep(dir / "comp.dbf", error));
+    EXPECT_FALSE(error.empty());
+    kept.commit();
+    EXPECT_EQ(test::readFile(dir / "comp.dbf"), "old");
 }

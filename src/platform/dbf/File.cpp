@@ -7,34 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/dbf/Table.h"
+#include "platform/files/AtomicFile.h"
 
 namespace kvq::dbf::file {
 namespace {
 
 [[noreturn]] void fail(const std::string& name, const std::string& what, int err) {
     throw DbfError(name + ": " + what + " (" + std::strerror(err) + ")");
-}
-
-std::string randomSuffix() {
-    std::random_device rd;
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string s;
-    for (int i = 0; i < 8; ++i) {
-        s += kDigits[rd() % 36];
-    }
-    return s;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -169,17 +150,12 @@ bool samePath(const Fd& fd, const std::filesystem::path& path) {
 
 Fd replace(const std::filesystem::path& path, std::string_view bytes, bool checkFree,
            const std::string& name) {
-    // Keep an existing file's permissions; a new one gets the usual ones through the umask.
-    mode_t mode = 0666;
-    bool keepMode = false;
     Fd old;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             throw DbfError(name + ": not a regular file");
         }
-        mode = st.st_mode & 07777;
-        keepMode = true;
         if (checkFree) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) {
@@ -191,40 +167,25 @@ Fd replace(const std::filesystem::path& path, std::string_view bytes, bool check
         }
     }
 
-    const std::filesystem::path folder = path.parent_path();
-    std::filesystem::path temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 20 && !fd.valid(); ++attempt) {
-        temp = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
-        const int f = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (f >= 0) {
-            fd = Fd(f);
-        } else if (errno != EEXIST) {
-            fail(name, "cannot create a temporary file beside it", errno);
-        }
+    files::AtomicFile out(path);
+    if (out.descriptor() < 0) {
+        fail(name, "cannot create a temporary file beside it", out.error().value());
     }
+    // The table keeps this descriptor; the lock taken on it stays when the temporary one goes.
+    Fd fd(::fcntl(out.descriptor(), F_DUPFD_CLOEXEC, 0));
     if (!fd.valid()) {
-        throw DbfError(name + ": cannot create a temporary file beside it");
+        fail(name, "cannot create a temporary file beside it", errno);
     }
-    try {
-        if (keepMode) {
-            ::fchmod(fd.get(), mode);
-        }
-        writeAt(fd, bytes, 0, name);
-        if (::fsync(fd.get()) != 0) {
-            fail(name, "cannot flush the new file", errno);
-        }
-        if (!tryFlock(fd, true, name)) {
-            throw DbfError(name + ": cannot lock the new file");
-        }
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            fail(name, "cannot put the new file in place", errno);
-        }
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+    writeAt(fd, bytes, 0, name);
+    if (!out.close()) {
+        fail(name, "cannot flush the new file", out.error().value());
     }
-    syncFolder(folder);
+    if (!tryFlock(fd, true, name)) {
+        throw DbfError(name + ": cannot lock the new file");
+    }
+    if (!out.commit()) {
+        fail(name, "cannot put the new file in place", out.error().value());
+    }
     return fd;
 }
 

@@ -698,6 +698,21 @@ void Table::scan(const std::function<void(Table&)>& body, const Predicate& pred)
     d.toEof();
 }
 
+void Table::scanRecords(const std::function<void(Table&)>& body, const Predicate& pred) {
+    Impl& d = *impl_;
+    const uint32_t n = d.count;
+    for (uint32_t r = 1; r <= n && r <= d.count; ++r) {
+        if (d.hideDeleted() && d.isDeleted(r)) {
+            continue;
+        }
+        d.toRecord(r);
+        if (!pred || pred(*this)) {
+            body(*this);
+        }
+    }
+    d.toEof();
+}
+
 void Table::setFilter(Predicate pred) {
     impl_->filter = std::move(pred);
 }

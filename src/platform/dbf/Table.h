@@ -127,6 +127,10 @@ public:
     bool locate(const Predicate& pred);  // found: current record; else eof
     bool continueLocate();
     void scan(const std::function<void(Table&)>& body, const Predicate& pred = {});
+    // A pass over the records there were at its start in record order, whatever the filter and
+    // the current order; records marked as deleted only when the switch shows them. The
+    // pointer ends at eof.
+    void scanRecords(const std::function<void(Table&)>& body, const Predicate& pred = {});
 
     // Filter of this work area; every pass respects it. An empty predicate clears it.
     void setFilter(Predicate pred);

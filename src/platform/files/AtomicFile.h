@@ -2,13 +2,16 @@
 // Files written whole or not at all, and scratch files with a name of their own.
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kvq::files {
 
 // A file that replaces `target` only on commit(): the bytes go to a fresh file in the same
-// folder, which is flushed to disk and renamed over the target. Without a successful commit the
-// temporary file is removed and the target stays as it was.
+// folder (with the permissions of the file it replaces), which is flushed to disk and renamed
+// over the target, and the folder is flushed after. Without a successful commit the temporary
+// file is removed and the target stays as it was.
 class AtomicFile {
   public:
     explicit AtomicFile(const std::filesystem::path& target);
@@ -19,18 +22,36 @@ class AtomicFile {
     // False when the temporary file could not be made.
     bool ok() const { return out_.is_open(); }
     std::ofstream& stream() { return out_; }
+    // The temporary file open for reading and writing until commit (-1 when not made): for
+    // callers that write or lock through a descriptor of their own (a dup of it).
+    int descriptor() const { return fd_; }
     // Flushes the bytes to disk and closes the temporary file; commit() does it when needed.
     bool close();
     // Renames the temporary file over the target.
     bool commit();
+    // The system's reason of the last failure.
+    const std::error_code& error() const { return error_; }
 
   private:
+    bool failed(int err);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::ofstream out_;
+    int fd_ = -1;
+    std::error_code error_;
     bool closed_ = false;
     bool done_ = false;
 };
+
+// Replaces target by these bytes through an AtomicFile: false, with the old file left as it
+// was, when they could not all be written.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Replaces `to` by a copy of `from` through an AtomicFile; on failure `to` is left as it was and
+// error says why.
+bool copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::string& error);
 
 // A file of a unique name in a folder, open for reading and writing, removed with its object.
 class ScratchFile {
@@ -48,10 +69,6 @@ class ScratchFile {
     std::filesystem::path path_;
     std::fstream io_;
 };
-
-// Replaces target by these bytes through an AtomicFile: false, with the old file left as it
-// was, when they could not all be written.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Makes a new empty file named after `pattern` (which must end in "XXXXXX") and returns its
 // path, or an empty path on failure.

@@ -1,0 +1,29 @@
+#include "platform/files/SafeFileName.h"
+
+#include "platform/text/TextUtil.h"
+
+namespace kvq::files {
+
+std::string safeFileName(std::string_view name, std::string_view fallback) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
+            while (i + 1 < name.size() && name[i + 1] == '.') {
+                ++i;
+            }
+            out += '_';
+        } else if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
+            out += '_';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out = text::trim(out);
+    if (out.empty() || out == ".") {
+        return std::string(fallback);
+    }
+    return out;
+}
+
+}  // namespace kvq::files

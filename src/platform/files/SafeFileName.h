@@ -1,0 +1,12 @@
+#pragma once
+// File names made from what a user typed.
+#include <string>
+#include <string_view>
+
+namespace kvq::files {
+
+// A name usable as a single file name in a folder: separators and control characters become
+// "_", runs of dots become one "_", surrounding blanks go; `fallback` when nothing is left.
+std::string safeFileName(std::string_view name, std::string_view fallback);
+
+}  // namespace kvq::files

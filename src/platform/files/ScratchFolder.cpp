@@ -1,0 +1,28 @@
+#include "platform/files/ScratchFolder.h"
+
+#include <stdlib.h>
+
+#include <string>
+#include <system_error>
+
+namespace kvq::files {
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix) {
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (!path_.empty()) {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+}
+
+}  // namespace kvq::files
