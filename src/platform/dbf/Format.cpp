@@ -8,6 +8,7 @@
 
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::dbf::format {
 namespace {
@@ -32,10 +33,6 @@ void put16(std::string& b, size_t at, uint32_t v) {
 void put32(std::string& b, size_t at, uint32_t v) {
     put16(b, at, v & 0xFFFF);
     put16(b, at + 2, v >> 16);
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool nameChar(char c) {
@@ -101,7 +98,7 @@ Structure checkStructure(const Structure& structure, const std::string& file) {
     uint32_t length = 1;
     for (FieldDef& f : out) {
         for (char& c : f.name) {
-            c = upper(c);
+            c = text::upperAscii(c);
         }
         if (f.name.empty() || f.name.size() > kNameLength - 1 || f.name[0] < 'A' ||
             f.name[0] > 'Z') {
@@ -200,7 +197,7 @@ Layout parseHeader(std::string_view h, const std::string& file) {
         const std::string_view d = h.substr(at, kDescriptorSize);
         FieldDef f;
         for (size_t i = 0; i < kNameLength && d[i] != '\0'; ++i) {
-            f.name += upper(d[i]);
+            f.name += text::upperAscii(d[i]);
         }
         const std::string shown = std::to_string(l.fields.size() + 1);
         if (f.name.empty() || f.name.size() >= kNameLength) {
@@ -211,7 +208,7 @@ Layout parseHeader(std::string_view h, const std::string& file) {
                 fail(file, "field " + shown + " has a bad name");
             }
         }
-        const char type = upper(d[11]);
+        const char type = text::upperAscii(d[11]);
         if (!knownType(type)) {
             fail(file, "field " + f.name + " has the unsupported type '" +
                            (static_cast<unsigned char>(type) >= 0x20 ? std::string(1, type)

@@ -10,16 +10,6 @@
 namespace kvq::dbf {
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
 // Makes record r current for a predicate and puts the old position back afterwards.
 class CurrentRecord {
   public:
@@ -58,7 +48,7 @@ void Table::Impl::requireWritable() const {
 }
 
 int Table::Impl::requireField(std::string_view fieldName) const {
-    const auto it = byName.find(upperAscii(fieldName));
+    const auto it = byName.find(text::upperAscii(fieldName));
     if (it == byName.end()) {
         throw DbfError(name + ": no field " + std::string(fieldName));
     }
@@ -361,7 +351,7 @@ const Structure& Table::structure() const {
 }
 
 int Table::fieldIndex(std::string_view name) const {
-    const auto it = impl_->byName.find(upperAscii(name));
+    const auto it = impl_->byName.find(text::upperAscii(name));
     return it == impl_->byName.end() ? -1 : it->second;
 }
 

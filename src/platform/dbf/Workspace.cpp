@@ -4,21 +4,9 @@
 
 #include "platform/dbf/File.h"
 #include "platform/dbf/Format.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::dbf {
-namespace {
-
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 struct Workspace::Impl {
     EngineSettings settings;                     // first: the tables point at it and go before it
@@ -28,9 +16,9 @@ struct Workspace::Impl {
     std::string lastError;
 
     int find(std::string_view alias) const {
-        const std::string a = upperAscii(alias);
+        const std::string a = text::upperAscii(alias);
         for (size_t i = 0; i < tables.size(); ++i) {
-            if (upperAscii(tables[i]->alias()) == a) {
+            if (text::upperAscii(tables[i]->alias()) == a) {
                 return static_cast<int>(i);
             }
         }
@@ -65,7 +53,7 @@ void Workspace::create(const std::filesystem::path& path, const Structure& struc
 Table& Workspace::open(const std::filesystem::path& path, std::string alias, Access access) {
     Impl& d = *impl_;
     if (alias.empty()) {
-        alias = upperAscii(path.stem().string());
+        alias = text::upperAscii(path.stem().string());
     }
     try {
         if (d.find(alias) >= 0) {

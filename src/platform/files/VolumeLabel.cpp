@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/ReadFile.h"
 #include "platform/system/DriveType.h"
 
 namespace kvq::files {
@@ -21,21 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t kMaxTableSize = 1 << 20;
-
-std::optional<std::string> readSmallFile(const fs::path& p) {
-    std::error_code ec;
-    const auto size = fs::file_size(p, ec);
-    if (ec || size > kMaxTableSize) {
-        return std::nullopt;
-    }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 fs::path below(const fs::path& root, const fs::path& systemPath) {
     return root / systemPath.relative_path();
@@ -141,7 +127,7 @@ std::optional<std::string> attribute(std::string_view line, std::string_view nam
 // Lines of the cache: <device DEVNO="0x0801" LABEL="..." UUID="..." TYPE="ext4">/dev/sda1</device>
 std::string labelFromBlkid(const fs::path& root, const Device& dev) {
     for (const char* cache : {"/run/blkid/blkid.tab", "/etc/blkid.tab"}) {
-        const auto text = readSmallFile(below(root, cache));
+        const auto text = readFileCapped(below(root, cache), kMaxTableSize);
         if (!text) {
             continue;
         }
@@ -172,7 +158,7 @@ std::string labelFromBlkid(const fs::path& root, const Device& dev) {
 }  // namespace
 
 std::string volumeLabel(const std::string& mountPoint, const fs::path& root) {
-    const auto text = readSmallFile(below(root, "/proc/self/mountinfo"));
+    const auto text = readFileCapped(below(root, "/proc/self/mountinfo"), kMaxTableSize);
     if (!text || mountPoint.empty()) {
         return {};
     }
@@ -195,7 +181,7 @@ std::string volumeLabel(const std::string& mountPoint, const fs::path& root) {
 }
 
 std::string mountPointOf(const std::string& path, const fs::path& root) {
-    const auto text = readSmallFile(below(root, "/proc/self/mountinfo"));
+    const auto text = readFileCapped(below(root, "/proc/self/mountinfo"), kMaxTableSize);
     std::string best = "/";
     if (!text) {
         return best;

@@ -8,45 +8,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/files/ReadFile.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::registry {
 
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string trimAll(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 // A package database larger than this is not one we can trust.
 constexpr std::uintmax_t kMaxDatabase = 256 * 1024 * 1024;
-
-std::optional<std::string> readFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec || size > kMaxDatabase) {
-        return std::nullopt;
-    }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The paragraphs of a dpkg control file as field maps; continuation lines are dropped.
 std::vector<std::map<std::string, std::string>> paragraphs(std::string_view text) {
@@ -58,7 +28,7 @@ std::vector<std::map<std::string, std::string>> paragraphs(std::string_view text
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (trimAll(line).empty()) {
+        if (text::trimSpace(line).empty()) {
             if (!cur.empty()) {
                 out.push_back(std::move(cur));
                 cur.clear();
@@ -70,7 +40,7 @@ std::vector<std::map<std::string, std::string>> paragraphs(std::string_view text
         }
         const auto colon = line.find(':');
         if (colon != std::string::npos) {
-            cur[line.substr(0, colon)] = trimAll(line.substr(colon + 1));
+            cur[line.substr(0, colon)] = std::string(text::trimSpace(line.substr(colon + 1)));
         }
     }
     if (!cur.empty()) {
@@ -83,7 +53,7 @@ std::vector<std::map<std::string, std::string>> paragraphs(std::string_view text
 
 KeyNode* KeyNode::child(std::string_view n) {
     for (auto& k : subKeys) {
-        if (equalNoCase(k.name, n)) {
+        if (text::equalNoCaseAscii(k.name, n)) {
             return &k;
         }
     }
@@ -104,7 +74,7 @@ KeyNode& KeyNode::ensure(std::string_view n) {
 
 void KeyNode::setValue(std::string_view n, std::string text) {
     for (auto& [name, value] : values) {
-        if (equalNoCase(name, n)) {
+        if (text::equalNoCaseAscii(name, n)) {
             value = std::move(text);
             return;
         }
@@ -126,7 +96,7 @@ long Key::enumKey(size_t index, std::string& name, size_t bufferSize) const {
 
 std::optional<std::string> Key::queryValue(std::string_view name) const {
     for (const auto& [n, v] : node_->values) {
-        if (equalNoCase(n, name)) {
+        if (text::equalNoCaseAscii(n, name)) {
             return v;
         }
     }
@@ -159,8 +129,8 @@ std::unique_ptr<Key> Registry::openKey(Root, std::string_view path, unsigned acc
     auto parts = splitPath(path);
     // A 32-bit process sees the 32-bit programs' branch unless it asks for the 64-bit view.
     if (wow64_ && (access & kWow64View64) == 0 && parts.size() >= 1 &&
-        equalNoCase(parts[0], "SOFTWARE") &&
-        !(parts.size() >= 2 && equalNoCase(parts[1], "Wow6432Node"))) {
+        text::equalNoCaseAscii(parts[0], "SOFTWARE") &&
+        !(parts.size() >= 2 && text::equalNoCaseAscii(parts[1], "Wow6432Node"))) {
         parts.insert(parts.begin() + 1, "Wow6432Node");
     }
     const KeyNode* node = localMachine_.get();
@@ -183,12 +153,13 @@ Registry linuxRegistry(const std::filesystem::path& root) {
         }
         keys[i] = k;
     }
-    const auto status = readFile(root / "var/lib/dpkg/status");
+    const auto status = files::readFileCapped(root / "var/lib/dpkg/status", kMaxDatabase);
     if (!status) {
         return Registry(std::move(hklm));
     }
     std::set<std::pair<std::string, std::string>> automatic;  // {package, architecture}
-    if (const auto ext = readFile(root / "var/lib/apt/extended_states")) {
+    if (const auto ext =
+            files::readFileCapped(root / "var/lib/apt/extended_states", kMaxDatabase)) {
         for (auto& p : paragraphs(*ext)) {
             if (p["Auto-Installed"] == "1") {
                 automatic.insert({p["Package"], p["Architecture"]});
@@ -203,8 +174,9 @@ Registry linuxRegistry(const std::filesystem::path& root) {
             native = p["Architecture"];
         }
     }
-    if (const auto arch = readFile(root / "var/lib/dpkg/arch"); native.empty() && arch) {
-        native = trimAll(arch->substr(0, arch->find('\n')));
+    if (const auto arch = files::readFileCapped(root / "var/lib/dpkg/arch", kMaxDatabase);
+        native.empty() && arch) {
+        native = std::string(text::trimSpace(arch->substr(0, arch->find('\n'))));
     }
     if (native.empty()) {
         // Else the architecture most packages have.
@@ -241,7 +213,7 @@ Registry linuxRegistry(const std::filesystem::path& root) {
         }
         const bool foreign = arch != "all" && arch != native;
         auto maintainer = p["Maintainer"];
-        maintainer = trimAll(maintainer.substr(0, maintainer.find('<')));
+        maintainer = std::string(text::trimSpace(maintainer.substr(0, maintainer.find('<'))));
         KeyNode entry{name, {}, {}};
         entry.setValue("DisplayName", name);
         entry.setValue("DisplayVersion", p["Version"]);
@@ -264,7 +236,7 @@ Registry fixtureRegistry(std::string_view text) {
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
-        const auto line = trimAll(raw);
+        const std::string line(text::trimSpace(raw));
         const auto fail = [&](const std::string& why) {
             return std::runtime_error("Registry fixture line " + std::to_string(lineNo) + ": " +
                                       why);
@@ -279,8 +251,8 @@ Registry fixtureRegistry(std::string_view text) {
                 throw fail("unclosed key");
             }
             auto parts = splitPath(std::string_view(line).substr(1, line.size() - 2));
-            if (parts.empty() ||
-                !(equalNoCase(parts[0], "HKLM") || equalNoCase(parts[0], "HKEY_LOCAL_MACHINE"))) {
+            if (parts.empty() || !(text::equalNoCaseAscii(parts[0], "HKLM") ||
+                                   text::equalNoCaseAscii(parts[0], "HKEY_LOCAL_MACHINE"))) {
                 throw fail("keys lie below HKLM");
             }
             current = &hklm;
@@ -320,7 +292,7 @@ Registry fixtureRegistry(std::string_view text) {
                 }
                 quoted.push_back(std::move(s));
             }
-            if (quoted.size() != 2 || trimAll(rest) != "=" || i != line.size()) {
+            if (quoted.size() != 2 || text::trimSpace(rest) != "=" || i != line.size()) {
                 throw fail("expected \"name\" = \"text\"");
             }
             current->setValue(quoted[0], std::move(quoted[1]));

@@ -1,5 +1,7 @@
 #include "platform/sysinfo/Firmware.h"
 
+#include "platform/text/TextUtil.h"
+
 namespace kvq::sysinfo {
 
 namespace {
@@ -12,15 +14,6 @@ unsigned wordAt(std::string_view s, size_t i) {
 }
 std::uint32_t dwordAt(std::string_view s, size_t i) {
     return wordAt(s, i) | (static_cast<std::uint32_t>(wordAt(s, i + 2)) << 16);
-}
-
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ SmbiosInfo parseSmbios(std::string_view table) {
             if (index == 0 || index > strings.size()) {
                 return {};
             }
-            return trimmed(strings[index - 1]);
+            return std::string(text::trimSpace(strings[index - 1]));
         };
 
         if (type == 17 && len >= 0x11) {
@@ -128,7 +121,7 @@ std::optional<EdidInfo> parseEdid(std::string_view block) {
                     name.push_back(c);
                 }
             }
-            info.name = trimmed(name);
+            info.name = std::string(text::trimSpace(name));
         }
     }
     return info;

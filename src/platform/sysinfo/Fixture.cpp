@@ -7,23 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/TextUtil.h"
+
 namespace kvq::sysinfo {
 
 namespace {
-
-std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 Value parseValue(const std::string& v, int lineNo) {
     const auto bad = [&] {
@@ -84,12 +72,12 @@ class FixtureService : public Service {
     std::vector<Object> ExecQuery(std::string_view query) override {
         const auto cls = queryClass(query);
         blankObject(cls);  // throws for an unknown class
-        if (data_.failing.count(lower(cls))) {
+        if (data_.failing.count(text::lowerAscii(cls))) {
             throw Error("Query failed: " + std::string(query));
         }
         std::vector<Object> out;
         for (const auto& o : data_.objects) {
-            if (lower(o.className()) == lower(cls)) {
+            if (text::lowerAscii(o.className()) == text::lowerAscii(cls)) {
                 out.push_back(o);
             }
         }
@@ -109,7 +97,7 @@ FixtureData parseFixture(std::string_view text) {
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
-        const auto line = trim(raw);
+        const auto line = std::string(text::trimSpace(raw));
         if (line.empty() || line[0] == '#') {
             continue;
         }
@@ -119,16 +107,16 @@ FixtureData parseFixture(std::string_view text) {
         if (line == "%no-architecture") {
             data.architectureKnown = false;
         } else if (line.rfind("%fail ", 0) == 0) {
-            const auto cls = trim(line.substr(6));
+            const auto cls = std::string(text::trimSpace(line.substr(6)));
             if (classProperties(cls) == nullptr) {
                 throw fail("unknown class " + cls);
             }
-            data.failing.insert(lower(cls));
+            data.failing.insert(text::lowerAscii(cls));
         } else if (line.front() == '[') {
             if (line.back() != ']') {
                 throw fail("unclosed class header");
             }
-            const auto cls = trim(line.substr(1, line.size() - 2));
+            const auto cls = std::string(text::trimSpace(line.substr(1, line.size() - 2)));
             if (classProperties(cls) == nullptr) {
                 throw fail("unknown class " + cls);
             }
@@ -138,11 +126,12 @@ FixtureData parseFixture(std::string_view text) {
             if (eq == std::string::npos || data.objects.empty()) {
                 throw fail("expected a class header or name = value");
             }
-            const auto name = trim(line.substr(0, eq));
+            const auto name = std::string(text::trimSpace(line.substr(0, eq)));
             if (name.empty()) {
                 throw fail("empty property name");
             }
-            data.objects.back().set(name, parseValue(trim(line.substr(eq + 1)), lineNo));
+            data.objects.back().set(
+                name, parseValue(std::string(text::trimSpace(line.substr(eq + 1))), lineNo));
         }
     }
     return data;

@@ -17,8 +17,10 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/files/ReadFile.h"
 #include "platform/sysinfo/Firmware.h"
 #include "platform/system/DriveType.h"
+#include "platform/text/TextUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -30,31 +32,7 @@ namespace {
 constexpr std::uintmax_t kMaxFile = 16 * 1024 * 1024;
 
 std::optional<std::string> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string data;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        data.append(buf, static_cast<size_t>(in.gcount()));
-        if (data.size() > kMaxFile) {
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return data;
-}
-
-std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) {
-        return {};
-    }
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
+    return files::readFileCapped(p, kMaxFile);
 }
 
 // The first line of a file, trimmed; nothing when it cannot be read or is blank.
@@ -63,7 +41,7 @@ std::optional<std::string> readValue(const fs::path& p) {
     if (!data) {
         return std::nullopt;
     }
-    auto line = trim(data->substr(0, data->find('\n')));
+    auto line = std::string(text::trimSpace(data->substr(0, data->find('\n'))));
     if (line.empty()) {
         return std::nullopt;
     }
@@ -202,7 +180,7 @@ std::optional<std::time_t> birthTime(const fs::path& p) {
 std::map<std::string, std::string> parseOsRelease(std::string_view text) {
     std::map<std::string, std::string> values;
     for (const auto& raw : splitLines(text)) {
-        const auto line = trim(raw);
+        const auto line = std::string(text::trimSpace(raw));
         const auto eq = line.find('=');
         if (line.empty() || line[0] == '#' || eq == std::string::npos) {
             continue;
@@ -274,7 +252,7 @@ class PciNames {
             return false;
         }
         id = static_cast<unsigned>(std::stoul(idText, nullptr, 16));
-        into[id] = trim(std::string_view(line).substr(at + 4));
+        into[id] = std::string(text::trimSpace(std::string_view(line).substr(at + 4)));
         return true;
     }
     std::map<unsigned, std::string> vendors_;
@@ -289,12 +267,7 @@ class LinuxService : public Service {
     std::vector<Object> ExecQuery(std::string_view query) override {
         const std::string cls = queryClass(query);
         blankObject(cls);  // throws for a class we do not know
-        const auto is = [&](std::string_view name) {
-            return std::equal(cls.begin(), cls.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            });
-        };
+        const auto is = [&](std::string_view name) { return text::equalNoCaseAscii(cls, name); };
         if (is("Win32_ComputerSystem"))
             return computerSystem();
         if (is("Win32_BIOS"))
@@ -384,11 +357,9 @@ class LinuxService : public Service {
                 if (eq == std::string::npos) {
                     continue;
                 }
-                std::string key = trim(line.substr(0, eq));
-                std::transform(key.begin(), key.end(), key.begin(),
-                               [](unsigned char c) { return std::tolower(c); });
+                const std::string key = text::lowerAscii(text::trimSpace(line.substr(0, eq)));
                 if (key == "realm" || key == "workgroup") {
-                    auto v = trim(line.substr(eq + 1));
+                    auto v = std::string(text::trimSpace(line.substr(eq + 1)));
                     if (!v.empty()) {
                         return v;
                     }
@@ -481,7 +452,7 @@ class LinuxService : public Service {
             any = false;
         };
         for (const auto& line : splitLines(*text)) {
-            if (trim(line).empty()) {
+            if (text::trimSpace(line).empty()) {
                 flush();
                 continue;
             }
@@ -489,8 +460,8 @@ class LinuxService : public Service {
             if (colon == std::string::npos) {
                 continue;
             }
-            const auto key = trim(line.substr(0, colon));
-            const auto value = trim(line.substr(colon + 1));
+            const auto key = std::string(text::trimSpace(line.substr(0, colon)));
+            const auto value = std::string(text::trimSpace(line.substr(colon + 1)));
             if (key == "processor") {
                 any = true;
             } else if (key == "model name") {
@@ -628,7 +599,7 @@ class LinuxService : public Service {
         std::string serial;
         for (char c : uuid) {
             if (std::isxdigit(static_cast<unsigned char>(c)) && serial.size() < 8) {
-                serial.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+                serial.push_back(text::upperAscii(c));
             }
         }
         if (serial.empty()) {
@@ -710,7 +681,8 @@ class LinuxService : public Service {
             const auto model = readValue(dir / "model");
             Object o = blankObject("Win32_CDROMDrive");
             if (vendor || model) {
-                o.set("Name", trim((vendor ? *vendor : "") + " " + (model ? *model : "")));
+                o.set("Name", std::string(text::trimSpace((vendor ? *vendor : "") + " " +
+                                                          (model ? *model : ""))));
             }
             o.set("Drive", "/dev/" + name);
             out.push_back(std::move(o));
@@ -780,7 +752,7 @@ class LinuxService : public Service {
                     continue;
                 }
                 Object o = blankObject("Win32_SoundDevice");
-                const auto name = trim(line.substr(dash + 3));
+                const auto name = std::string(text::trimSpace(line.substr(dash + 3)));
                 o.set("Name", name);
                 o.set("ProductName", name);
                 out.push_back(std::move(o));
@@ -811,10 +783,7 @@ class LinuxService : public Service {
             o.set("Name", pci ? pciNames().name(pci->vendor, pci->device) : name);
             o.set("NetConnectionID", name);
             if (auto mac = readValue(dir / "address")) {
-                std::string upper = *mac;
-                std::transform(upper.begin(), upper.end(), upper.begin(),
-                               [](unsigned char c) { return std::toupper(c); });
-                o.set("MACAddress", upper);
+                o.set("MACAddress", text::upperAscii(*mac));
             }
             if (readValue(dir / "type") == "1") {
                 o.set("AdapterType", std::string("Ethernet 802.3"));
@@ -893,7 +862,7 @@ class LinuxService : public Service {
             ev.reset();
         };
         for (const auto& line : splitLines(*text)) {
-            if (trim(line).empty()) {
+            if (text::trimSpace(line).empty()) {
                 flush();
             } else if (startsWith(line, "N: Name=")) {
                 name = line.substr(8);
@@ -935,7 +904,7 @@ class LinuxService : public Service {
             return {};
         }
         std::string gecos = pw.pw_gecos ? pw.pw_gecos : "";
-        gecos = trim(gecos.substr(0, gecos.find(',')));
+        gecos = std::string(text::trimSpace(gecos.substr(0, gecos.find(','))));
         return gecos.empty() ? std::string(pw.pw_name) : gecos;
     }
 

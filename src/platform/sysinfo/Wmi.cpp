@@ -6,22 +6,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/text/TextUtil.h"
+
 namespace kvq::sysinfo {
 
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct ClassDef {
     std::string_view name;
@@ -55,20 +44,10 @@ const std::vector<ClassDef>& classes() {
     return defs;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // Takes the keyword from the front of s (followed by a blank), or returns false.
 bool takeWord(std::string_view& s, std::string_view word) {
-    s = trimBlanks(s);
-    if (s.size() <= word.size() || !equalNoCase(s.substr(0, word.size()), word) ||
+    s = text::trimSpace(s);
+    if (s.size() <= word.size() || !text::equalNoCaseAscii(s.substr(0, word.size()), word) ||
         !std::isspace(static_cast<unsigned char>(s[word.size()]))) {
         return false;
     }
@@ -79,15 +58,7 @@ bool takeWord(std::string_view& s, std::string_view word) {
 }  // namespace
 
 bool Object::LessNoCase::operator()(std::string_view a, std::string_view b) const {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) {
-            return ca < cb;
-        }
-    }
-    return a.size() < b.size();
+    return text::lessNoCaseAscii(a, b);
 }
 
 const Value& Object::get(std::string_view name) const {
@@ -115,11 +86,11 @@ std::string queryClass(std::string_view query) {
     std::string_view s = query;
     std::string_view rest;
     if (takeWord(s, "SELECT")) {
-        s = trimBlanks(s);
+        s = text::trimSpace(s);
         if (!s.empty() && s.front() == '*') {
             s.remove_prefix(1);
             if (takeWord(s, "FROM")) {
-                rest = trimBlanks(s);
+                rest = text::trimSpace(s);
             }
         }
     }
@@ -134,7 +105,7 @@ std::string queryClass(std::string_view query) {
 
 const std::vector<std::string_view>* classProperties(std::string_view className) {
     for (const auto& c : classes()) {
-        if (equalNoCase(c.name, className)) {
+        if (text::equalNoCaseAscii(c.name, className)) {
             return &c.properties;
         }
     }
@@ -148,7 +119,7 @@ Object blankObject(std::string_view className) {
     }
     std::string name;
     for (const auto& c : classes()) {
-        if (equalNoCase(c.name, className)) {
+        if (text::equalNoCaseAscii(c.name, className)) {
             name = c.name;
         }
     }

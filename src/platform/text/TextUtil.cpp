@@ -1,5 +1,7 @@
 #include "platform/text/TextUtil.h"
 
+#include <algorithm>
+
 #include "platform/text/Cp1251.h"
 
 namespace kvq::text {
@@ -45,6 +47,15 @@ std::string rtrim(std::string_view s) {
 }
 
 std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
+
+std::string_view trimSpace(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) {
+        return {};
+    }
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
 
 std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, offsetOfChar(s, n))); }
 
@@ -103,6 +114,18 @@ bool equalNoCaseAscii(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+bool lessNoCaseAscii(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char ca = lowerAscii(a[i]);
+        const char cb = lowerAscii(b[i]);
+        if (ca != cb) {
+            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+        }
+    }
+    return a.size() < b.size();
 }
 
 bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }

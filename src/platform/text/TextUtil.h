@@ -14,6 +14,8 @@ std::string ltrim(std::string_view s);
 std::string rtrim(std::string_view s);
 // Both: leading blanks, tabs, CR, LF and trailing blanks.
 std::string trim(std::string_view s);
+// Blanks, tabs, CR and LF off both ends (lines of system files and queries); the view is of s.
+std::string_view trimSpace(std::string_view s);
 
 // The first n characters.
 std::string left(std::string_view s, size_t n);
@@ -31,6 +33,8 @@ std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
 // Equal when Latin letters are compared without regard to case.
 bool equalNoCaseAscii(std::string_view a, std::string_view b);
+// Ordered so: Latin letters compared without regard to case, a prefix before the longer text.
+bool lessNoCaseAscii(std::string_view a, std::string_view b);
 
 // Equal after trailing blanks are removed; case significant.
 bool equalTrimmed(std::string_view a, std::string_view b);
