@@ -38,7 +38,7 @@ std::vector<std::string> labelTags(Context& ctx) {
 std::string fillLabels(Context& ctx, const std::string& cleaned,
                        const std::vector<std::string>& tags) {
     dbf::Table& comp = ctx.db.table("COMP");
-    const uint32_t saved = comp.recno();
+    const dbf::RecordPointerGuard keep(comp);
     const std::string today = ctx.clock->now().date.toText();
     documents::TagFiller sheet(cleaned);
     for (comp.goTop(); !comp.eof(); comp.skip()) {
@@ -60,12 +60,11 @@ std::string fillLabels(Context& ctx, const std::string& cleaned,
             sheet.fillFirst(tag, documents::rtfEscape(value));
         }
     }
-    comp.go(saved);
     return std::move(sheet).finish(tags);
 }
 
 bool makeLabelSheet(Context& ctx, dbf::Table& table, const LabelSheet& sheet) {
-    const uint32_t saved = table.recno();
+    const dbf::RecordPointerGuard keep(table);
     const documents::RtfTemplate templ =
         documents::loadRtfTemplate(ctx.PATHBLANK, sheet.templateName);
     if (templ.status == documents::TemplateStatus::Missing) {
@@ -80,12 +79,11 @@ bool makeLabelSheet(Context& ctx, dbf::Table& table, const LabelSheet& sheet) {
     if (cleaned.empty()) {
         return false;
     }
-    if (!sheet.anyMarked(table, saved)) {
+    if (!sheet.anyMarked(table, keep.saved())) {
         ctx.dialogs->stop(ctx.CNAMEAPP, sheet.noMarks);
         return false;
     }
     const std::string filled = sheet.fill(cleaned);
-    table.go(saved);
 
     const std::filesystem::path out = ctx.PATHRPT / sheet.output;
     if (!documents::writeRtfDocument(out, filled)) {

@@ -12,6 +12,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
 #include "platform/files/KeepAside.h"
+#include "platform/files/ReadFile.h"
 #include "platform/files/ScratchFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -191,4 +192,16 @@ TEST(KeepAside, RefusesWhenNoCopyCanBeMade) {
     EXPECT_FALSE(error.empty());
     kept.commit();
     EXPECT_EQ(test::readFile(dir / "comp.dbf"), "old");
+}
+
+TEST(ReadFileCapped, UpToTheLimitAndFilesOfUnknownSize) {
+    test::TempDir dir;
+    test::writeFile(dir / "ten", std::string(10, 'x'));
+    EXPECT_EQ(files::readFileCapped(dir / "ten", 10), std::string(10, 'x'));
+    EXPECT_FALSE(files::readFileCapped(dir / "ten", 9));
+    EXPECT_FALSE(files::readFileCapped(dir / "missing", 10));
+    EXPECT_FALSE(files::readFileCapped(dir.path(), 10));                  // a folder
+    const auto self = files::readFileCapped("/proc/self/stat", 1 << 20);  // its size reads as 0
+    ASSERT_TRUE(self);
+    EXPECT_FALSE(self->empty());
 }
