@@ -1,11 +1,11 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 namespace kvq::files {
@@ -14,16 +14,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// mkstemp makes the file private; a new table or archive should read like any other.
-constexpr mode_t kNewFileMode = 0644;
-
-// Makes the file and returns it open for reading and writing (closed on exec), or -1.
+// Makes the file, its trailing "XXXXXX" replaced by random characters, and returns it open for
+// reading and writing (closed on exec), or -1. Unlike mkstemp's private files, a new table or
+// archive gets the permissions the umask gives every other new file.
 int openUnique(std::string& name) {
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        ::fchmod(fd, kNewFileMode);
+    static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const size_t n = name.size();
+    if (n < 6 || name.compare(n - 6, 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
     }
-    return fd;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (size_t i = n - 6; i < n; ++i) {
+            name[i] = kChars[random() % 36];
+        }
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 fs::path folderOf(const fs::path& target) {
