@@ -1,7 +1,8 @@
 // The registers over the sample installation of 10,000 computers with 30 programs each (and
 // its devices). Each benchmark writes its register; beside it, the same run times one plain
-// scan of the tables that register reads (the fields it reads, record by record) and reports
-// it with the ratio, so that a register that passes over a table once per listed row shows.
+// scan of the tables that register reads, once reading only the fields it reads (scan_ms) and
+// once reading whole records (records_ms), and reports the ratios, so that a register that
+// passes over a table once per listed row shows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,10 +68,28 @@ double scanMs(Context& ctx, const std::vector<Read>& reads) {
         .count();
 }
 
+// One pass over each table reading every field of every record.
+double recordScanMs(Context& ctx, const std::vector<Read>& reads) {
+    const auto start = std::chrono::steady_clock::now();
+    size_t values = 0;
+    for (const Read& r : reads) {
+        ctx.db.table(r.alias).scan([&](dbf::Table& t) {
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                benchmark::DoNotOptimize(t.get(i));
+                ++values;
+            }
+        });
+    }
+    benchmark::DoNotOptimize(values);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 void runRegister(benchmark::State& state, const std::function<void(Context&)>& report,
                  const std::vector<Read>& reads) {
     Context& ctx = station().ctx;
     const double scan = scanMs(ctx, reads);
+    const double records = recordScanMs(ctx, reads);
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -85,6 +104,8 @@ void runRegister(benchmark::State& state, const std::function<void(Context&)>& r
     state.counters["scan_ms"] = scan;
     state.counters["register_ms"] = mean;
     state.counters["ratio"] = mean / scan;
+    state.counters["records_ms"] = records;
+    state.counters["ratio_records"] = mean / records;
 }
 
 const Read kComp = {"COMP", {"ID_", "M_", "COMP_NAME", "INV_N"}};

@@ -1,6 +1,8 @@
 #include "reports/RegisterPage.h"
 
 #include "documents/HtmlPage.h"
+#include "platform/text/TextUtil.h"
+#include "reflists/RefList.h"
 #include "register/ComputerList.h"
 
 namespace kvq::reports {
@@ -23,6 +25,24 @@ bool onlyMarked(dbf::Table& comp) {
 
 bool listed(const dbf::Table& comp, bool onlyMarked) {
     return !onlyMarked || comp.getNumber("M_") == 1;
+}
+
+PageNames::PageNames(const RefList& list)
+    : fallback_(documents::htmlEscape(reflists::nameOrFallback(list, {}))) {
+    for (const RefRow& row : list) {
+        byCode_.try_emplace(text::rtrim(row.code), documents::htmlEscape(row.name));
+    }
+}
+
+const std::string& PageNames::operator()(std::string_view code) const {
+    const std::string key = text::rtrim(code);
+    if (!key.empty()) {
+        const auto it = byCode_.find(key);
+        if (it != byCode_.end()) {
+            return it->second;
+        }
+    }
+    return fallback_;
 }
 
 FixedRegister::FixedRegister(const std::vector<int>& widths, std::string_view title,

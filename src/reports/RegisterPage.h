@@ -3,8 +3,10 @@
 // the mark rule of the computer registers and a fixed register page built row by row.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "core/Context.h"
 #include "platform/dbf/Table.h"
 
 namespace kvq::reports {
@@ -30,6 +32,18 @@ std::string numberCell(int n);
 bool onlyMarked(dbf::Table& comp);
 // Whether the current computer is listed under the rule.
 bool listed(const dbf::Table& comp, bool onlyMarked);
+
+// The names of a reference list by code, escaped for the page, as reflists::nameOrFallback
+// gives them; built once so that a register of many rows does not search the list per row.
+class PageNames {
+  public:
+    explicit PageNames(const RefList& list);
+    const std::string& operator()(std::string_view code) const;
+
+  private:
+    std::unordered_map<std::string, std::string> byCode_;
+    std::string fallback_;
+};
 
 // A fixed register: a 700-pixel table with the given column widths, its title and column
 // header; then group captions spanning every column and data rows; then the closing rule and

@@ -33,6 +33,7 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
     const bool marked = onlyMarked(comp);
     // One pass over SOFT instead of one per computer; rows stay in table order.
     const RowIndex programs = indexInTableOrder(soft, "ID_COMP");
+    const PageNames licences(ctx.ASPISLIC);
 
     FixedRegister page({30, 380, 150, 100}, "Реестр компьютеров с установленным ПО",
                        {"№№", "Наименование ПО", "Лицензия", "Дата установки"});
@@ -45,8 +46,7 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
         int n = 0;
         for (const uint32_t r : rowsOf(programs, id)) {
             soft.go(r);
-            page.row({numberCell(++n), field(soft, "NAME_"),
-                      htmlEscape(reflists::nameOrFallback(ctx.ASPISLIC, soft.getString("ID_LIC"))),
+            page.row({numberCell(++n), field(soft, "NAME_"), licences(soft.getString("ID_LIC")),
                       centred(field(soft, "DATE_"))});
         }
     });
@@ -90,6 +90,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
         names.try_emplace(text::rtrim(c.getString("ID_")), field(c, "COMP_NAME"));
     });
 
+    const PageNames licences(ctx.ASPISLIC);
     struct Installation {
         std::string computer, date, licence, folder;
     };
@@ -108,8 +109,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
         const auto found = names.find(text::rtrim(s.getString("ID_COMP")));
         programs[it->second].installations.push_back(
             {found != names.end() ? found->second : std::string(), field(s, "DATE_"),
-             htmlEscape(reflists::nameOrFallback(ctx.ASPISLIC, s.getString("ID_LIC"))),
-             htmlEscape(text::trim(s.getString("PATH_")))});
+             licences(s.getString("ID_LIC")), htmlEscape(text::trim(s.getString("PATH_")))});
     });
 
     FixedRegister page({30, 150, 100, 120, 280}, "Реестр установленного ПО по компьютерам",
@@ -129,8 +129,8 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
     dbf::Table& dopo = ctx.db.table("DOPO");
     dbf::RecordPointerGuard keep(comp);
     const bool marked = onlyMarked(comp);
-    const RefList types = reflists::SPISTOARRAY(ctx, "DOPT");
-    const RefList models = reflists::SPISTOARRAY(ctx, "DOPM");
+    const PageNames types(reflists::SPISTOARRAY(ctx, "DOPT"));
+    const PageNames models(reflists::SPISTOARRAY(ctx, "DOPM"));
     // One pass over DOPO in its current order instead of one per computer.
     const RowIndex devices = indexInCurrentOrder(dopo, "ID_COMP");
 
@@ -146,10 +146,9 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
         int n = 0;
         for (const uint32_t r : rowsOf(devices, c.getString("ID_"))) {
             dopo.go(r);
-            page.row({numberCell(++n),
-                      htmlEscape(reflists::nameOrFallback(types, dopo.getString("ID_T"))),
-                      htmlEscape(reflists::nameOrFallback(models, dopo.getString("ID_M"))),
-                      centred(field(dopo, "INV_N")), centred(field(dopo, "DATE_"))});
+            page.row({numberCell(++n), types(dopo.getString("ID_T")),
+                      models(dopo.getString("ID_M")), centred(field(dopo, "INV_N")),
+                      centred(field(dopo, "DATE_"))});
         }
     });
     documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleUpper));

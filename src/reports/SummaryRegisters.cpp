@@ -62,8 +62,10 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             ctx.db.select("COMP");
         }
     } finish{ctx, soft};
+    // Fields of fixed width: without the last one's trailing blanks the key orders and compares
+    // as the whole text does, and is cheaper to order by.
     const auto key = [](const dbf::Table& t) {
-        return t.getString("ID_LIC") + t.getString("NAME_");
+        return text::rtrim(t.getString("ID_LIC") + t.getString("NAME_"));
     };
     soft.setOrder("lic_name", [key](const dbf::Table& t) { return dbf::Key{key(t)}; });
     const auto summary = documents::SummaryTable::make(ctx, soft, "SLI", key, {"COUNT_"});
@@ -120,12 +122,12 @@ void REPOSH(Context& ctx, const std::string& reportName) {
         }
     } finish{ctx, comp};
     comp.setOrder("softcnt", [](const dbf::Table& t) {
-        return dbf::Key{t.getString("OS_NAME") + t.getString("OS_ID")};
+        return dbf::Key{text::rtrim(t.getString("OS_NAME") + t.getString("OS_ID"))};
     });
     const auto summary = documents::SummaryTable::make(
         ctx, comp, "SC",
         [](const dbf::Table& t) {
-            return t.getString("OS_NAME") + t.getString("OS_ID") + t.getString("ID_");
+            return text::rtrim(t.getString("OS_NAME") + t.getString("OS_ID") + t.getString("ID_"));
         },
         {"COUNT_"});
     if (!summary) {
@@ -135,6 +137,7 @@ void REPOSH(Context& ctx, const std::string& reportName) {
 
     using Row = std::vector<std::string>;
     std::vector<Group<Row>> groups;
+    const PageNames licences(ctx.ASPISLIC);
     summary->table().scan([&](dbf::Table& sc) {
         const std::string name = text::trim(sc.getString("OS_NAME"));
         bool opened = false;
@@ -143,10 +146,8 @@ void REPOSH(Context& ctx, const std::string& reportName) {
             g.label = htmlEscape(name);
         }
         g.total += sc.getNumber("COUNT_");
-        g.rows.push_back(
-            {htmlValue(sc.get("COMP_NAME")), htmlValue(sc.get("OS_DATE")),
-             htmlEscape(reflists::nameOrFallback(ctx.ASPISLIC, sc.getString("OS_LIC"))),
-             htmlValue(sc.get("OS_ID"))});
+        g.rows.push_back({htmlValue(sc.get("COMP_NAME")), htmlValue(sc.get("OS_DATE")),
+                          licences(sc.getString("OS_LIC")), htmlValue(sc.get("OS_ID"))});
     });
 
     FixedRegister page({30, 200, 100, 150, 200}, "Реестр операционных систем",
