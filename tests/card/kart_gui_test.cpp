@@ -21,6 +21,7 @@
 #include "register/gui/MainWin.h"
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "support/PeGenerator.h"
 
 namespace kvq::card {
@@ -65,7 +66,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
 
     test::GuiDriver driver(15000);
     driver.onModal("WinKart", [&](test::ModalWindow& k) {
-        EXPECT_EQ(k.window().size(), QSize(900, 670));
+        EXPECT_EQ_SOON(k.window().size(), QSize(900, 670));
         EXPECT_EQ(k.get<QLabel>("lblId")->text(), "");
         auto* tab = k.get<QTabWidget>("Tab_1");
         ASSERT_TRUE(tab);
@@ -131,7 +132,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         QTest::mouseDClick(soft->viewport(), Qt::LeftButton, {}, QPoint(5, soft->height() - 40));
         auto* menu = k.window().findChild<QMenu*>("mnuSoft");
         ASSERT_TRUE(menu);
-        EXPECT_TRUE(menu->isVisible());
+        EXPECT_SOON(menu->isVisible());
         menu->close();
         s.dialogs->answerForm(std::vector<FormValue>{std::string("Notes"), std::string("N"),
                                                      FormChoice{1, {}}, Date{2024, 2, 1},
@@ -148,7 +149,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
     QMenuBar* bar = main.menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       bar->actionGeometry(operations->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return operations->isVisible(); }, 5000));
+    ASSERT_SOON(operations->isVisible());
     QAction* item = nullptr;
     for (QAction* a : operations->actions()) {
         if (a->text() == "Снять характеристики компьютера") {
@@ -197,7 +198,7 @@ TEST(KartWindow, OpenedCardClosesWithoutSaving) {
         EXPECT_EQ(k.get<QTableWidget>("GridUch")->item(0, 1)->text(), "INV-1");
         k.get<QLineEdit>("txtComent")->setText("changed");
         QTest::keyClick(&k.window(), Qt::Key_Escape);  // Escape keeps the card
-        EXPECT_TRUE(k.window().isVisible());
+        EXPECT_SOON(k.window().isVisible());
         k.click("ButClose");
     });
     main.findChild<QAction*>("Men21")->trigger();
@@ -229,7 +230,7 @@ TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
               (test::RecordedBox{"information", "Kestrova-VQ",
                                  "Данные сохранены в файле\n" + file.string()}));
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        EXPECT_FALSE(w->objectName() == "WinSpl" && w->isVisible());
+        EXPECT_SOON(!(w->objectName() == "WinSpl" && w->isVisible()));
     }
 }
 

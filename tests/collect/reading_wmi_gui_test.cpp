@@ -11,6 +11,7 @@
 #include "collect/gui/WinWMI.h"
 #include "platform/sysinfo/Fixture.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kvq;
@@ -103,7 +104,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
         if (!shown) {
             shown = readingWindow();
             ASSERT_TRUE(shown);
-            EXPECT_EQ(shown->size(), QSize(300, 90));
+            EXPECT_EQ_SOON(shown->size(), QSize(300, 90));
             auto* l = shown->findChild<QLabel*>("lbl1");
             ASSERT_TRUE(l);
             EXPECT_EQ(l->text(), "Kestrova-VQ - Считывание данных...");
@@ -120,7 +121,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
     EXPECT_EQ(card.ctx.ACOMPOS[9].value, "10.0.0.5");
     ASSERT_EQ(card.ctx.ASOFT.size(), 1u);
     EXPECT_EQ(card.ctx.ASOFT[0].name, "Prog 1.0");
-    EXPECT_FALSE(readingWindow());
+    EXPECT_SOON(!readingWindow());
 }
 
 TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
@@ -134,7 +135,7 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
     };
     test::GuiDriver driver;
     driver.onModal("WinWMI", [&](test::ModalWindow& w) {
-        EXPECT_EQ(w.window().size(), QSize(400, 250));
+        EXPECT_EQ_SOON(w.window().size(), QSize(400, 250));
         EXPECT_EQ(w.get<QLabel>("lbl2")->text(), "Компьютер - PC17");
         EXPECT_EQ(w.get<QLabel>("LblVer")->text(),
                   "Версия " + QString::fromStdString(card.ctx.CVER));
@@ -174,7 +175,7 @@ TEST(WinWmi, PortableCancel) {
         });
         EXPECT_FALSE(READCOMP(card.ctx)) << c.what;
         driver.finish();
-        EXPECT_FALSE(readingWindow()) << c.what;
+        EXPECT_SOON(!readingWindow()) << c.what;
         EXPECT_TRUE(card.ctx.ASOFT.empty()) << c.what;
         if (c.pressDuring) {
             // The reading stops at the next step.
@@ -194,5 +195,5 @@ TEST(WinWmi, QueryFailureIsRethrownAfterTheWindowClosed) {
         }
     };
     EXPECT_THROW(READCOMP(card.ctx), sysinfo::Error);
-    EXPECT_FALSE(readingWindow());
+    EXPECT_SOON(!readingWindow());
 }

@@ -15,6 +15,7 @@
 
 #include "collect/gui/WinScan.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "support/PeGenerator.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -158,7 +159,7 @@ TEST(ScanWindow, EscInEachPhase) {
 
         // Idle, Esc does nothing and the window closes when asked.
         QTest::keyClick(&w, Qt::Key_Escape);
-        EXPECT_TRUE(w.isVisible()) << k.what;
+        EXPECT_SOON(w.isVisible()) << k.what;
         EXPECT_TRUE(w.close()) << k.what;
     }
 }

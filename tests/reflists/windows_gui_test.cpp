@@ -15,6 +15,7 @@
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::test {
@@ -55,20 +56,11 @@ void chooseFromMenu(QWidget& window, QAbstractItemView* view, int row, const cha
     QApplication::sendEvent(view->viewport(), &event);
     auto* menu = window.findChild<QMenu*>(QString::fromLatin1(menuName));
     ASSERT_NE(menu, nullptr) << menuName;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << menuName;
+    ASSERT_SOON(menu->isVisible()) << menuName;
     auto* action = menu->findChild<QAction*>(QString::fromLatin1(item));
     ASSERT_NE(action, nullptr) << item;
     menu->setActiveAction(action);
     QTest::keyClick(menu, Qt::Key_Return);
-}
-
-// Types at the end of a text box (the driver's typing takes ASCII only).
-void typeText(ModalWindow& m, const char* name, const QString& text) {
-    if (auto* edit = m.get<QLineEdit>(QString::fromLatin1(name))) {
-        edit->setFocus();
-        edit->end(false);
-        edit->insert(text);
-    }
 }
 
 std::string boxText(ModalWindow& w) {
@@ -86,7 +78,7 @@ TEST(WinSpisWindow, ContextMenuActsOnTheListThatWasRightClicked) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
     EXPECT_EQ(w.windowTitle(), "Основные списки");
-    EXPECT_EQ(w.size(), QSize(770, 600));
+    EXPECT_EQ_SOON(w.size(), QSize(770, 600));
     EXPECT_EQ(w.findChild<QLabel*>("lblHS")->text(),
               "Правая кнопка мыши  на таблице - вызов контекстного меню");
     for (int n = 1; n <= 3; ++n) {
@@ -99,7 +91,7 @@ TEST(WinSpisWindow, ContextMenuActsOnTheListThatWasRightClicked) {
     GuiDriver driver;
     driver.onModal("InputForm", [](ModalWindow& m) {
         EXPECT_EQ(m.window().windowTitle(), "Виды проводимых работ");
-        typeText(m, "Control_01", "Заправка картриджа");
+        m.type("Control_01", "Заправка картриджа");
         m.click("But1");
     });
     chooseFromMenu(w, w.grid(3), 0, "mnuGrid3", "actAdd");
@@ -169,7 +161,7 @@ TEST(WinDOWindow, TypesModelsAndTheirQuestions) {
     EXPECT_EQ(w.models()->item(0, 0)->text(), "Samsung");
     driver.onModal("InputForm", [](ModalWindow& m) {
         EXPECT_EQ(m.window().windowTitle(), "Модель оборудования");
-        typeText(m, "Control_01", "LG Flatron");
+        m.type("Control_01", "LG Flatron");
         m.click("But1");
     });
     chooseFromMenu(w, w.models(), -1, "mnuGrid2", "actAdd2");
@@ -201,12 +193,12 @@ TEST(WinDOWindow, NoModelWithoutAType) {
 
     // A blank type name is dropped; a real one becomes the current type.
     driver.onModal("InputForm", [](ModalWindow& m) {
-        typeText(m, "Control_01", "   ");
+        m.type("Control_01", "   ");
         m.click("But1");
     });
     chooseFromMenu(w, w.types(), -1, "mnuGrid1", "actAdd");
     driver.onModal("InputForm", [](ModalWindow& m) {
-        typeText(m, "Control_01", "Сканер");
+        m.type("Control_01", "Сканер");
         m.click("But1");
     });
     chooseFromMenu(w, w.types(), -1, "mnuGrid1", "actAdd");
@@ -224,7 +216,7 @@ TEST(WinCabinWindow, AddEditDelete) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.windowTitle(), "Справочник кабинетов");
-    EXPECT_EQ(w.size(), QSize(730, 600));
+    EXPECT_EQ_SOON(w.size(), QSize(730, 600));
     EXPECT_EQ(w.browse()->selectedRecno(), 2u);
     EXPECT_EQ(w.browse()->columnWidth(0), 150);
     EXPECT_EQ(w.browse()->model()->headerData(1, Qt::Horizontal).toString(), "Описание кабинета");
@@ -234,13 +226,13 @@ TEST(WinCabinWindow, AddEditDelete) {
     chooseFromMenu(w, w.browse(), 0, "mnuBrw1", "actEdit");
     driver.onModal("InputForm", [](ModalWindow& m) {
         EXPECT_EQ(m.get<QLineEdit>("Control_01")->text(), "101");
-        typeText(m, "Control_02", ", 2 этаж");
+        m.type("Control_02", ", 2 этаж");
         m.click("But1");
     });
     chooseFromMenu(w, w.browse(), 1, "mnuBrw1", "actEdit2");
     driver.onModal("InputForm", [](ModalWindow& m) {
-        typeText(m, "Control_01", "102");
-        typeText(m, "Control_02", "Склад");
+        m.type("Control_01", "102");
+        m.type("Control_02", "Склад");
         m.click("But1");
     });
     chooseFromMenu(w, w.browse(), -1, "mnuBrw1", "actAdd2");

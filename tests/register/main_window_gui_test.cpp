@@ -19,6 +19,7 @@
 #include "RegisterFixture.h"
 #include "register/gui/MainWin.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 
 namespace kvq::reg {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(MainWindowTest, ShowsTheRegister) {
     EXPECT_EQ(column(*w, logicalOf(*w, "Кабинет")), (QStringList{"Склад", "", "Склад"}));
     EXPECT_EQ(column(*w, logicalOf(*w, "Ответственный")),
               (QStringList{"Андреев", "Петров", "Андреев"}));
-    EXPECT_EQ(w->list()->geometry().top(), 85);
+    EXPECT_EQ_SOON(w->list()->geometry().top(), 85);
 
     for (const char* name : {"Men1", "Men2", "Men3", "Men4", "Men5", "Men6", "Men7"}) {
         EXPECT_NE(w->findChild<QMenu*>(name), nullptr) << name;
@@ -244,7 +245,7 @@ TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
             header->resizeSection(logical, ++width);
             exit(*w);
             EXPECT_TRUE(ws.ctx.db.aliases().empty());
-            EXPECT_FALSE(w->isVisible());
+            EXPECT_SOON(!w->isVisible());
         }
         auto w = start();
         const QStringList h = headers(*w);

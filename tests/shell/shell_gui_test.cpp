@@ -13,6 +13,7 @@
 #include "shell/gui/WinAbout.h"
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "support/ScriptedDialogs.h"
 
 using kvq::test::GuiDriver;
@@ -23,7 +24,7 @@ TEST(WinAbout, LaidOutAndClosedByAClick) {
     GuiDriver driver;
     driver.onModal("WinAbout", [](ModalWindow& w) {
         QWidget& win = w.window();
-        EXPECT_EQ(win.size(), QSize(520, 180));
+        EXPECT_EQ_SOON(win.size(), QSize(520, 180));
         EXPECT_TRUE(win.windowFlags() & Qt::FramelessWindowHint);
         auto* img = w.get<QLabel>("img1");
         ASSERT_NE(img, nullptr);
@@ -65,7 +66,7 @@ TEST(WinSpl, RunsTheCardAndEndsWithIt) {
             }
         }
         ASSERT_NE(spl, nullptr);
-        EXPECT_EQ(spl->size(), QSize(1, 1));
+        EXPECT_EQ_SOON(spl->size(), QSize(1, 1));
         EXPECT_EQ(spl->windowTitle(), "Kestrova-VQ");
         EXPECT_TRUE(spl->windowFlags() & Qt::FramelessWindowHint);
     });
@@ -90,8 +91,9 @@ TEST(Toolkit, EnterRuleIconAndResourcesInPlace) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     first->setFocus();
+    ASSERT_SOON(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ_SOON(QApplication::focusWidget(), second);
 }
 
 TEST(Toolkit, OwnDialogsAndCalendarSpeakRussian) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -47,6 +48,8 @@ void ModalWindow::click(const QString& name) {
 void ModalWindow::type(const QString& name, const QString& text) {
     if (QWidget* w = find(name)) {
         w->setFocus();
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && !box->inputMask().isEmpty())
+            box->home(false);
         // Key events carry the text, so any letter can be typed, not only ASCII ones.
         for (QChar ch : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
@@ -90,24 +93,31 @@ void GuiDriver::poll() {
         timer_.stop();
         return;
     }
-    if (QWidget* w = activeModal(steps_.front().name)) {
+    // A step waiting inside its window must not see the next step act on that window.
+    if (QWidget* w = activeModal(steps_.front().name); w && !acting(w)) {
         Step step = std::move(steps_.front());
         steps_.pop_front();
         waitedMs_ = 0;
         // Act outside this timer's handler: an action that opens a nested modal window must
         // not keep the driver's timer from firing.
         QPointer<QWidget> target(w);
-        QTimer::singleShot(0, [target, act = std::move(step.act)] {
-            if (!target)
-                return;
-            ModalWindow window(*target);
-            act(window);
+        acting_.push_back(w);
+        QTimer::singleShot(0, &timer_, [this, target, acted = w, act = std::move(step.act)] {
+            if (target) {
+                ModalWindow window(*target);
+                act(window);
+            }
+            acting_.erase(std::find(acting_.begin(), acting_.end(), acted));
         });
         return;
     }
     waitedMs_ += kPollMs;
     if (waitedMs_ >= waitMs_)
         giveUp();
+}
+
+bool GuiDriver::acting(const QWidget* w) const {
+    return std::find(acting_.begin(), acting_.end(), w) != acting_.end();
 }
 
 void GuiDriver::giveUp() {

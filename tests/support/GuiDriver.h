@@ -15,6 +15,9 @@
 #include <deque>
 #include <functional>
 #include <ostream>
+#include <vector>
+
+#include "GuiWait.h"
 
 // Readable values in failure messages.
 inline void PrintTo(const QRect& r, std::ostream* os) {
@@ -45,7 +48,9 @@ class ModalWindow {
     }
     // Clicks a button as the mouse would.
     void click(const QString& name);
-    // Focuses a control and types the text into it.
+    // Focuses a control and types the text into it at the caret. A box with an input mask is
+    // typed from its first position, over what it holds, as after Home: its caret rests at the
+    // end, where the mask takes nothing.
     void type(const QString& name, const QString& text);
     // Presses a key on a control (or on the window when name is empty).
     void key(const QString& name, Qt::Key key);
@@ -57,7 +62,7 @@ class ModalWindow {
 
 class GuiDriver {
   public:
-    explicit GuiDriver(int waitMs = 5000);
+    explicit GuiDriver(int waitMs = kSettleMs);
     ~GuiDriver();
     GuiDriver(const GuiDriver&) = delete;
     GuiDriver& operator=(const GuiDriver&) = delete;
@@ -77,7 +82,10 @@ class GuiDriver {
     };
     void poll();
     void giveUp();
+    bool acting(const QWidget* w) const;
     std::deque<Step> steps_;
+    // Windows whose step is still running (waiting, or inside a nested modal window).
+    std::vector<const QWidget*> acting_;
     QTimer timer_;
     int waitMs_;
     int waitedMs_ = 0;

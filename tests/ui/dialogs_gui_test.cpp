@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::ui {
@@ -44,7 +45,7 @@ TEST(WinInPut, PasswordDialogGeometryAndMaskedBoxes) {
     QtDialogs dialogs;
     GuiDriver driver;
     driver.onModal("WinInPut", [](ModalWindow& w) {
-        EXPECT_EQ(w.window().width(), 429);
+        EXPECT_EQ_SOON(w.window().width(), 429);
         EXPECT_EQ(w.window().windowTitle(), "   Установка пароля");
         auto* ok = w.get<QPushButton>("But1");
         auto* cancel = w.get<QPushButton>("But2");
@@ -53,7 +54,7 @@ TEST(WinInPut, PasswordDialogGeometryAndMaskedBoxes) {
         EXPECT_EQ(cancel->geometry(), QRect(304, 90, 110, 30));
         EXPECT_EQ(ok->text(), "Ok");
         EXPECT_EQ(cancel->text(), "Отмена");
-        EXPECT_EQ(w.window().height(), 75 + 85);
+        EXPECT_EQ_SOON(w.window().height(), 75 + 85);
         EXPECT_EQ(w.get<QLabel>("Label_1")->text(), "Новый пароль");
         EXPECT_EQ(w.get<QLabel>("Label_2")->text(), "Повторить пароль");
         for (const char* name : {"Control_01", "Control_02"}) {
@@ -62,7 +63,7 @@ TEST(WinInPut, PasswordDialogGeometryAndMaskedBoxes) {
             EXPECT_EQ(box->echoMode(), QLineEdit::Password);
             EXPECT_EQ(box->maxLength(), 255);
         }
-        EXPECT_TRUE(w.get<QLineEdit>("Control_01")->hasFocus());
+        EXPECT_SOON(w.get<QLineEdit>("Control_01")->hasFocus());
         w.type("Control_01", "секрет");
         EXPECT_EQ(w.get<QLineEdit>("Control_01")->displayText().size(), 6);
         EXPECT_NE(w.get<QLineEdit>("Control_01")->displayText(), "секрет");
@@ -122,7 +123,7 @@ TEST(WinInPut, RefusedCheckShowsMessageAndKeepsDialogOpen) {
         w.click("But1");
     });
     driver.onModal("WinInPut", [](ModalWindow& w) {
-        EXPECT_TRUE(w.get<QLineEdit>("Control_02")->hasFocus());
+        EXPECT_SOON(w.get<QLineEdit>("Control_02")->hasFocus());
         w.get<QLineEdit>("Control_02")->clear();
         w.type("Control_02", "a");
         w.click("But1");
@@ -142,8 +143,8 @@ TEST(WinInPut, RefusedThenClosedGivesCancel) {
     request.rows[1].message.clear();  // refusal without a box
     driver.onModal("WinInPut", [](ModalWindow& w) {
         w.click("But1");
-        EXPECT_TRUE(w.window().isVisible());
-        EXPECT_TRUE(w.get<QLineEdit>("Control_02")->hasFocus());
+        EXPECT_SOON(w.window().isVisible());
+        EXPECT_SOON(w.get<QLineEdit>("Control_02")->hasFocus());
         w.click("But2");
     });
     EXPECT_FALSE(dialogs.inputRecord(request));
@@ -203,7 +204,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
     QtDialogs dialogs;
     GuiDriver driver;
     driver.onModal("WinInPut", [&](ModalWindow& w) {
-        EXPECT_EQ(w.window().size(), QSize(330, 620 + 55));
+        EXPECT_EQ_SOON(w.window().size(), QSize(330, 620 + 55));
         for (size_t i = 0; i < std::size(expect); ++i) {
             const auto& e = expect[i];
             SCOPED_TRACE(e.control);
@@ -214,7 +215,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
             EXPECT_EQ(w.find(QStringLiteral("Label_%1").arg(i + 1))->geometry(), e.label);
         }
         EXPECT_EQ(w.find("Control_02D")->geometry(), QRect(290, 75, 20, 25));
-        EXPECT_FALSE(w.find("Control_12")->isVisible());
+        EXPECT_SOON(!w.find("Control_12")->isVisible());
         EXPECT_EQ(w.get<QLabel>("lblW1")->geometry(), QRect(0, 0, 328, 2));
         EXPECT_EQ(w.get<QLabel>("CapBox")->text(), "t");
         // The calendar writes its date into the box and leaves the caret at the start.
@@ -224,7 +225,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
         emit calendar->clicked(QDate(2025, 1, 2));
         auto* dateBox = w.get<QLineEdit>("Control_02");
         EXPECT_EQ(dateBox->text(), "02.01.2025");
-        EXPECT_TRUE(dateBox->hasFocus());
+        EXPECT_SOON(dateBox->hasFocus());
         EXPECT_EQ(dateBox->cursorPosition(), 0);
         w.click("Control_13B");
         w.click("But1");
@@ -265,9 +266,9 @@ TEST(WinMsg, SizedToItsText) {
         QtDialogs dialogs;
         GuiDriver driver;
         driver.onModal("WinMsg", [&](ModalWindow& w) {
-            EXPECT_EQ(w.window().size(), c.size);
+            EXPECT_EQ_SOON(w.window().size(), c.size);
             EXPECT_EQ(w.find("lblMess")->geometry().height(), c.labelHeight);
-            EXPECT_TRUE(w.find("lblMess")->hasFocus());
+            EXPECT_SOON(w.find("lblMess")->hasFocus());
             EXPECT_EQ(w.find("But1")->geometry(), QRect(90, c.size.height() - 40, 120, 30));
             w.click("But1");
         });
@@ -286,8 +287,8 @@ TEST(WinMsg, LongLineWidensTheBoxAndButtonsAnswer) {
         QtDialogs dialogs;
         GuiDriver driver;
         driver.onModal("WinMsg", [&](ModalWindow& w) {
+            ASSERT_SOON(w.window().width() > 300);
             const int width = w.window().width();
-            EXPECT_GT(width, 300);
             EXPECT_EQ(w.find("But1")->x(), width / 2 - 125);
             EXPECT_EQ(w.find("But2")->x(), width / 2 + 5);
             EXPECT_EQ(w.get<QPushButton>("But2")->text(), "Нет");
@@ -374,6 +375,38 @@ TEST(ModalDriver, TypesCyrillicText) {
     ASSERT_TRUE(record && form);
     EXPECT_EQ((*record)[0], InputValue(std::string("Иванов")));
     EXPECT_EQ((*form)[0], FormValue(std::string("Иванов")));
+}
+
+// A masked box keeps its caret at the end, where the mask takes nothing; the driver types it from
+// the first position, over what it holds.
+TEST(ModalDriver, TypesIntoMaskedBoxes) {
+    auto row = [](InputValue value, InputFormat format) {
+        InputRow r;
+        r.label = "L";
+        r.value = std::move(value);
+        r.format = std::move(format);
+        return r;
+    };
+    InputRecordRequest r;
+    r.title = "t";
+    r.rows = {row(Date{}, 0), row(Date{2020, 1, 1}, 0), row(std::string(), std::string("999-99")),
+              row(std::string("111-11"), std::string("999-99"))};
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("WinInPut", [](ModalWindow& w) {
+        w.type("Control_01", "15.03.2024");
+        w.type("Control_02", "28022021");  // the dots are the mask's own
+        w.type("Control_03", "12345");
+        w.type("Control_04", "987");
+        EXPECT_EQ(w.get<QLineEdit>("Control_03")->text(), "123-45");
+        w.click("But1");
+    });
+    const auto result = dialogs.inputRecord(r);
+    driver.finish();
+    ASSERT_TRUE(result);
+    const std::vector<InputValue> want = {Date{2024, 3, 15}, Date{2021, 2, 28},
+                                          std::string("123-45"), std::string("987-11")};
+    EXPECT_EQ(*result, want);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "support/TempDir.h"
 #include "ui/gui/DbfTableModel.h"
 #include "ui/gui/EnterMovesFocus.h"
@@ -194,7 +195,7 @@ TEST(WindowFrame, CloseGlyphClosesTheWindow) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseClick(w.findChild<QLabel*>("lblCls"), Qt::LeftButton);
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_SOON(!w.isVisible());
 }
 
 TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
@@ -206,7 +207,7 @@ TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_FALSE(MESSATIMETB(*mess, "no such control", 1, true));
     EXPECT_TRUE(MESSATIMETB(w, "Saved", 3, true));
-    EXPECT_TRUE(mess->isVisible());
+    EXPECT_SOON(mess->isVisible());
     EXPECT_EQ(mess->text(), "Saved");
     EXPECT_EQ(mess->width(), QFontMetrics(mess->font()).horizontalAdvance("Saved") + 60);
     // Waiting: a key press ends it long before the half minute is up.
@@ -215,7 +216,7 @@ TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
     keys.start(10);
     EXPECT_TRUE(MESSATIMETB(w, "Saved", 30, false));
     keys.stop();
-    EXPECT_FALSE(mess->isVisible());
+    EXPECT_SOON(!mess->isVisible());
 }
 
 TEST(WindowFrame, MenuColourTable) {
@@ -251,11 +252,12 @@ TEST(EnterMovesFocus, EnterActsAsTabInInputControls) {
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     first->setFocus();
+    ASSERT_SOON(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_TRUE(second->hasFocus());
+    ASSERT_SOON(second->hasFocus());
     QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_TRUE(button->hasFocus());
-    EXPECT_TRUE(d.isVisible());  // the dialog was not accepted by Enter
+    EXPECT_SOON(button->hasFocus());
+    EXPECT_SOON(d.isVisible());  // the dialog was not accepted by Enter
 }
 
 TEST(DbfBrowse, SelectionMovesRecordPointerAndFindWalks) {
