@@ -19,6 +19,7 @@
 #include "register/gui/MainWin.h"
 #include "support/Files.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 
 namespace kvq::equipment {
 namespace {
@@ -80,7 +81,7 @@ class DeviceWindowTest : public ::testing::Test {
 TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
     test::GuiDriver driver(15000);
     driver.onModal("WinDev", [&](test::ModalWindow& w) {
-        EXPECT_EQ(w.window().size(), QSize(1200, 680));
+        EXPECT_EQ_SOON(w.window().size(), QSize(1200, 680));
         EXPECT_EQ(w.window().minimumSize(), w.window().maximumSize());
         EXPECT_EQ(w.window().windowTitle(), "Kestrova-VQ");
         EXPECT_EQ(w.get<QLabel>("lblTit1")->text(),
@@ -145,7 +146,7 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
 
         driver.onModal("WinDEdit", [&](test::ModalWindow& f) {
             EXPECT_EQ(f.window().windowTitle(), "Дополнительное оборудование ");
-            EXPECT_EQ(f.window().size(), QSize(500, 370));
+            EXPECT_EQ_SOON(f.window().size(), QSize(500, 370));
             EXPECT_EQ(f.get<QComboBox>("cboTO")->currentText(), "Монитор");
             EXPECT_EQ(f.get<QComboBox>("cboMO")->currentText(), "Samsung 19");
             EXPECT_EQ(f.get<QLineEdit>("txtDATE")->text(), "14.02.2024");
@@ -157,7 +158,7 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
             f.click("ButOk");
             EXPECT_EQ(ws.dialogs->boxes.back(),
                       (test::RecordedBox{"stop", "Kestrova-VQ", "Отсутствует инвентарный номер"}));
-            EXPECT_TRUE(f.window().isVisible());
+            EXPECT_SOON(f.window().isVisible());
             // Another type: its models in model table order.
             auto* type = f.get<QComboBox>("cboTO");
             type->setCurrentIndex(1);
@@ -169,12 +170,12 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
             model->setCurrentIndex(1);
             f.get<QComboBox>("cboCO")->setCurrentIndex(1);
             // An impossible date is refused as well.
-            f.get<QLineEdit>("txtDATE")->setText("31.02.2024");
+            f.type("txtDATE", "31.02.2024");
             f.type("txtIN", "Нов-1");
             f.click("ButOk");
             EXPECT_EQ(ws.dialogs->boxes.back().text,
                       "Неверная дата установки. Введите дату в виде дд.мм.гггг.");
-            f.get<QLineEdit>("txtDATE")->setText("01.02.2024");
+            f.type("txtDATE", "01.02.2024");
             f.click("ButOk");
         });
         trigger(w, "tBar1");
@@ -251,7 +252,7 @@ TEST_F(DeviceWindowTest, FilterEditAndDelete) {
         ASSERT_NE(list, nullptr);
         // Filter by type "Монитор".
         driver.onModal("WinFilt", [&](test::ModalWindow& f) {
-            EXPECT_EQ(f.window().size(), QSize(410, 220));
+            EXPECT_EQ_SOON(f.window().size(), QSize(410, 220));
             EXPECT_TRUE(f.get<QComboBox>("cboCab")->isEnabled());
             EXPECT_FALSE(f.get<QComboBox>("cboObT")->isEnabled());
             f.click("optObT");
@@ -262,7 +263,7 @@ TEST_F(DeviceWindowTest, FilterEditAndDelete) {
         });
         trigger(w, "tbar4");
         EXPECT_EQ(column(list, 1), (QStringList{"M-1"}));
-        EXPECT_EQ(w.window().focusWidget(), list);  // the focus returns to the list
+        EXPECT_EQ_SOON(w.window().focusWidget(), list);  // the focus returns to the list
 
         // Edit the monitor: another cabinet clears its plan place.
         auto& dopo = ws.ctx.db.table("DOPO");
