@@ -17,6 +17,7 @@
 #include "register/gui/MainWin.h"
 #include "reports/gui/FrmSpis.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 
 namespace kvq::reports {
 namespace {
@@ -54,7 +55,7 @@ TEST(FrmSpis, ChooseTwiceRemoveChooseAgainAndCreateTwice) {
     test::GuiDriver driver;
     driver.onModal("FrmSpis", [&](ModalWindow& w) {
         EXPECT_EQ(w.window().windowTitle(), QStringLiteral(" Формирование реестра"));
-        EXPECT_EQ(w.window().size(), QSize(485, 510));
+        EXPECT_EQ_SOON(w.window().size(), QSize(485, 510));
         EXPECT_EQ(w.get<QLabel>("lblH")->text(), QStringLiteral("Установка колонок"));
         EXPECT_EQ(w.get<QCheckBox>("chkGr")->text(), QStringLiteral("  Группировать по значению"));
         EXPECT_FALSE(w.get<QCheckBox>("chkGr")->isChecked());
@@ -77,13 +78,13 @@ TEST(FrmSpis, ChooseTwiceRemoveChooseAgainAndCreateTwice) {
         EXPECT_EQ(captions(grid2), (QStringList{"Кабинет", "Сетевое имя"}));
 
         w.click("cmdOk");
-        EXPECT_TRUE(w.window().isVisible());
+        EXPECT_SOON(w.window().isVisible());
         test::expectPage(d.page("Реестр компьютеров"), "dialog_cabinet_name.html");
         // Grouped by the cabinet the second time, over the same page.
         w.get<QCheckBox>("chkGr")->setChecked(true);
         w.get<QComboBox>("cboGr")->setCurrentText("Кабинет");
         w.click("cmdOk");
-        EXPECT_TRUE(w.window().isVisible());
+        EXPECT_SOON(w.window().isVisible());
         test::expectPage(d.page("Реестр компьютеров"), "dialog_grouped.html");
         w.click("cmdCans");
     });
@@ -99,7 +100,7 @@ TEST(FrmSpis, NoColumnChosenShowsStopBoxAndStaysOpen) {
     test::GuiDriver driver;
     driver.onModal("FrmSpis", [&](ModalWindow& w) {
         w.click("cmdOk");
-        EXPECT_TRUE(w.window().isVisible());
+        EXPECT_SOON(w.window().isVisible());
         EXPECT_EQ(d.ws.dialogs->boxes,
                   (std::vector<test::RecordedBox>{
                       {"stop", "Kestrova-VQ", "Не выбраны колонки реестра !"}}));

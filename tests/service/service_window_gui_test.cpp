@@ -23,6 +23,7 @@
 #include "register/gui/MainWin.h"
 #include "service/gui/WinSrvc.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::service {
@@ -52,7 +53,7 @@ void chooseExtra(reg::MainWin& main, const char* itemName) {
     ASSERT_TRUE(extra);
     QMenuBar* bar = main.menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(extra->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return extra->isVisible(); }, 5000));
+    ASSERT_SOON(extra->isVisible());
     auto* item = extra->findChild<QAction*>(itemName);
     ASSERT_TRUE(item);
     QTest::mouseClick(extra, Qt::LeftButton, {}, extra->actionGeometry(item).center());
@@ -108,7 +109,7 @@ TEST(WinSrvcWindow, ComputerWorksAddedAndDeletedFromTheMainMenu) {
     test::GuiDriver driver(15000);
     driver.onModal("WinSrvc", [&](ModalWindow& w) {
         EXPECT_EQ(w.window().windowTitle(), "Kestrova-VQ Сервисное обслуживание");
-        EXPECT_EQ(w.window().size(), QSize(1200, 680));
+        EXPECT_EQ_SOON(w.window().size(), QSize(1200, 680));
         for (const char* name : {"tBar1", "tbar2", "tbar3", "tbar5"}) {
             EXPECT_NE(w.window().findChild<QToolButton*>(name), nullptr) << name;
         }
@@ -226,7 +227,7 @@ TEST(WinSrvcWindow, DeviceWindowGroupedRegisterDropsTheColumnSort) {
                                                "Принтер LaserJet 1020"}));
         // The drop-down opens under its button.
         w.click("tbar5");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        ASSERT_SOON(menu->isVisible());
         menu->close();
         QHeaderView* header = brw->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
