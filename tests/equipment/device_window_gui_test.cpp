@@ -214,7 +214,7 @@ TEST_F(DeviceWindowTest, DocumentMenuMakesRegistersAndLabels) {
         QTest::mouseClick(button, Qt::LeftButton);
         auto* menu = w.window().findChild<QMenu*>("DocMenu");
         ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        EXPECT_SOON(menu->isVisible());
         EXPECT_EQ(menu->actions().size(), 4);  // three items and a separator
         EXPECT_TRUE(menu->actions()[2]->isSeparator());
         menu->hide();
