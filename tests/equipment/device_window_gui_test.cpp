@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "EquipmentFixture.h"
 #include "app/Actions.h"
@@ -100,6 +103,11 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
             EXPECT_EQ(a->text(), QString::fromUtf8(caption));
             if (*tip != '\0') {
                 EXPECT_EQ(a->toolTip(), QString::fromUtf8(tip)) << name;
+            } else {
+                // No tooltip, not even the caption a tool button shows by default.
+                QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
+                QApplication::sendEvent(bar->widgetForAction(a), &help);
+                EXPECT_FALSE(QToolTip::isVisible()) << name;
             }
             EXPECT_EQ(bar->widgetForAction(a)->size(), QSize(100, 28)) << name;
         }

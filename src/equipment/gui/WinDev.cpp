@@ -16,6 +16,7 @@
 #include "equipment/gui/DeviceListModel.h"
 #include "equipment/gui/WinDEdit.h"
 #include "equipment/gui/WinFilt.h"
+#include "ui/gui/NoToolTip.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::equipment {
@@ -145,6 +146,9 @@ void WinDev::buildToolBar() {
             w->setFixedSize(100, 28);
             if (auto* tb = qobject_cast<QToolButton*>(w)) {
                 tb->setAutoRaise(true);
+            }
+            if (b.tip == nullptr) {
+                ui::NoToolTip::on(*w);
             }
         }
         actions.push_back(a);
