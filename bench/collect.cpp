@@ -12,23 +12,23 @@
 
 namespace {
 
-std::unique_ptr<kvq::Context> freshCard() {
-    auto ctx = std::make_unique<kvq::Context>();
-    ctx->ACOMPDATA.assign(14, kvq::CardRow{});
-    ctx->ACOMPOS.assign(10, kvq::CardRow{});
-    return ctx;
+kvq::CardState freshCard() {
+    kvq::CardState card;
+    card.ACOMPDATA.assign(14, kvq::CardRow{});
+    card.ACOMPOS.assign(10, kvq::CardRow{});
+    return card;
 }
 
-void print(const kvq::Context& ctx) {
-    for (size_t i = 0; i < ctx.ACOMPDATA.size(); ++i) {
-        std::printf("hardware %2zu: %s\n", i + 1, ctx.ACOMPDATA[i].value.c_str());
+void print(const kvq::CardState& card) {
+    for (size_t i = 0; i < card.ACOMPDATA.size(); ++i) {
+        std::printf("hardware %2zu: %s\n", i + 1, card.ACOMPDATA[i].value.c_str());
     }
-    for (size_t i = 0; i < ctx.ACOMPOS.size(); ++i) {
-        std::printf("system   %2zu: %s\n", i + 1, ctx.ACOMPOS[i].value.c_str());
+    for (size_t i = 0; i < card.ACOMPOS.size(); ++i) {
+        std::printf("system   %2zu: %s\n", i + 1, card.ACOMPOS[i].value.c_str());
     }
-    std::printf("programs: %zu\n", ctx.ASOFT.size());
-    for (size_t i = 0; i < ctx.ASOFT.size() && i < 10; ++i) {
-        const auto& r = ctx.ASOFT[i];
+    std::printf("programs: %zu\n", card.ASOFT.size());
+    for (size_t i = 0; i < card.ASOFT.size() && i < 10; ++i) {
+        const auto& r = card.ASOFT[i];
         std::printf("  %s | %s | %s | %s\n", r.name.c_str(), r.publisher.c_str(),
                     r.installDate.c_str(), r.folder.c_str());
     }
@@ -38,12 +38,13 @@ void print(const kvq::Context& ctx) {
 void BM_ReadThisMachine(benchmark::State& state) {
     static bool printed = false;
     for (auto _ : state) {
-        auto ctx = freshCard();
-        kvq::WMIINFO(*ctx, "localhost");
-        benchmark::DoNotOptimize(ctx->ACOMPDATA.data());
+        auto ctx = std::make_unique<kvq::Context>();
+        kvq::CardState card = freshCard();
+        kvq::WMIINFO(*ctx, card, "localhost");
+        benchmark::DoNotOptimize(card.ACOMPDATA.data());
         if (!printed) {
             printed = true;
-            print(*ctx);
+            print(card);
         }
     }
 }
@@ -72,9 +73,10 @@ void BM_InstalledPrograms(benchmark::State& state) {
     for (auto _ : state) {
         kvq::Context ctx;
         ctx.registry = std::make_unique<kvq::registry::Registry>(kvq::registry::linuxRegistry("/"));
-        kvq::READSOFT(ctx, kvq::registry::kUninstallKey);
-        kvq::READSOFT(ctx, kvq::registry::kUninstallKey32);
-        benchmark::DoNotOptimize(ctx.ASOFT.size());
+        std::vector<kvq::SoftRow> programs;
+        kvq::READSOFT(ctx, programs, kvq::registry::kUninstallKey);
+        kvq::READSOFT(ctx, programs, kvq::registry::kUninstallKey32);
+        benchmark::DoNotOptimize(programs.size());
     }
 }
 BENCHMARK(BM_InstalledPrograms)->Unit(benchmark::kMillisecond);

@@ -106,27 +106,27 @@ const T* answerAt(const FormResult& result, size_t i) {
 void loadStored(Context& ctx, Card& card) {
     dbf::Table& comp = ctx.db.table("COMP");
     card.record = comp.recno();
-    ctx.IDCOMP = comp.getString("ID_");
+    card.IDCOMP = comp.getString("ID_");
     card.comment = comp.getTrimmed("COMNT_");
     card.storedName = comp.fieldIndex("COMP_NAME") >= 0 ? comp.getTrimmed("COMP_NAME") : "";
     const auto fieldText = [&](const std::string& field) {
         return comp.fieldIndex(field) >= 0 ? comp.getTrimmed(field) : std::string(" ");
     };
-    for (CardRow& row : ctx.ACOMPDATA) {
+    for (CardRow& row : card.ACOMPDATA) {
         row.value = fieldText(row.field);
     }
     const auto withCode = [&](CardRow& row, const RefList& list) {
         row.code = fieldText(row.field);
         row.value = reflists::NAMESPR(list, row.code);
     };
-    for (CardRow& row : ctx.ACOMPOS) {
+    for (CardRow& row : card.ACOMPOS) {
         if (fieldKey(row.field) == "OS_LIC") {
             withCode(row, ctx.ASPISLIC);
         } else {
             row.value = fieldText(row.field);
         }
     }
-    for (CardRow& row : ctx.ACOMPUCH) {
+    for (CardRow& row : card.ACOMPUCH) {
         const std::string f = fieldKey(row.field);
         if (f == "CABIN_") {
             withCode(row, ctx.ASPISCAB);
@@ -137,14 +137,14 @@ void loadStored(Context& ctx, Card& card) {
         }
     }
 
-    const std::string id = ctx.IDCOMP;
+    const std::string id = card.IDCOMP;
     if (ctx.db.isOpen("SOFT")) {
         ctx.db.table("SOFT").scan(
             [&](dbf::Table& s) {
-                ctx.ASOFT.push_back({s.getTrimmed("NAME_"), s.getTrimmed("PUBLISH_"),
-                                     text::rtrim(s.getString("ID_LIC")),
-                                     s.getDate("DATE_").toText(), s.getTrimmed("PATH_")});
-                card.softComments.push_back(s.getTrimmed("COMNT_"));
+                card.ASOFT.push_back({s.getTrimmed("NAME_"), s.getTrimmed("PUBLISH_"),
+                                      text::rtrim(s.getString("ID_LIC")),
+                                      s.getDate("DATE_").toText(), s.getTrimmed("PATH_"),
+                                      s.getTrimmed("COMNT_")});
             },
             [&](const dbf::Table& s) { return text::equalTrimmed(s.getString("ID_COMP"), id); });
     }
@@ -179,14 +179,14 @@ std::string fieldKey(std::string_view field) {
     return key;
 }
 
-std::vector<CardRow>& sectionRows(Context& ctx, Section section) {
+std::vector<CardRow>& sectionRows(CardState& card, Section section) {
     switch (section) {
         case Section::Data:
-            return ctx.ACOMPDATA;
+            return card.ACOMPDATA;
         case Section::OS:
-            return ctx.ACOMPOS;
+            return card.ACOMPOS;
         default:
-            return ctx.ACOMPUCH;
+            return card.ACOMPUCH;
     }
 }
 
@@ -196,10 +196,6 @@ std::optional<Card> prepareCard(Context& ctx, int mode) {
     }
     Card card;
     card.mode = mode;
-    ctx.IDCOMP.clear();
-    ctx.LSAVECOMP = false;
-    ctx.LSAVESOFT = false;
-    ctx.ASOFT.clear();
 
     // Building the lists moves their tables only; COMP keeps its record.
     ctx.ASPISLIC = reflists::SPISTOARRAY(ctx, "SLIC");
@@ -209,7 +205,7 @@ std::optional<Card> prepareCard(Context& ctx, int mode) {
     ctx.ASPISOBM = reflists::SPISTOARRAY(ctx, "DOPM");
 
     if (ctx.db.isOpen("COMPSTRU")) {
-        INITARRAYCOMP(ctx);
+        INITARRAYCOMP(ctx, card);
     }
     if (mode == 2) {
         loadStored(ctx, card);
@@ -217,14 +213,13 @@ std::optional<Card> prepareCard(Context& ctx, int mode) {
     return card;
 }
 
-void afterReading(Context& ctx, Card& card) {
-    ctx.LSAVECOMP = true;
-    ctx.LSAVESOFT = true;
+void afterReading(Card& card) {
+    card.LSAVECOMP = true;
+    card.LSAVESOFT = true;
     card.comment.clear();
-    card.softComments.clear();
 }
 
-SoftGridRow softGridRow(const Context& ctx, const SoftRow& row, std::string comment) {
+SoftGridRow softGridRow(const Context& ctx, const SoftRow& row) {
     const auto date = Date::fromText(row.installDate);
     return {row.name,
             row.publisher,
@@ -232,15 +227,10 @@ SoftGridRow softGridRow(const Context& ctx, const SoftRow& row, std::string comm
             date ? *date : Date{},
             row.folder,
             row.licence,
-            std::move(comment)};
+            row.comment};
 }
 
 void fillGrids(Context& ctx, Card& card) {
-    card.soft.clear();
-    for (size_t i = 0; i < ctx.ASOFT.size(); ++i) {
-        card.soft.push_back(softGridRow(ctx, ctx.ASOFT[i],
-                                        i < card.softComments.size() ? card.softComments[i] : ""));
-    }
     card.dop.clear();
     for (const DopRow& d : card.ADOPO) {
         card.dop.push_back({nameOrFallback(ctx.ASPISOBT, d.typeCode),
@@ -253,8 +243,8 @@ std::string shownValue(Section section, const CardRow& row) {
     return section == Section::Data ? text::trim(row.value) : row.value;
 }
 
-bool EDITDATA(Context& ctx, Section section, std::optional<size_t> selected) {
-    std::vector<CardRow>& rows = sectionRows(ctx, section);
+bool EDITDATA(Context& ctx, Card& card, Section section, std::optional<size_t> selected) {
+    std::vector<CardRow>& rows = sectionRows(card, section);
     if (!selected || *selected >= rows.size()) {
         return false;
     }
@@ -295,15 +285,15 @@ bool EDITDATA(Context& ctx, Section section, std::optional<size_t> selected) {
     } else {
         return false;
     }
-    ctx.LSAVECOMP = true;
+    card.LSAVECOMP = true;
     return true;
 }
 
 bool SOFTEDIT(Context& ctx, Card& card, bool edit, std::optional<size_t> selected) {
-    if (edit && (!selected || *selected >= card.soft.size())) {
+    if (edit && (!selected || *selected >= card.ASOFT.size())) {
         return false;
     }
-    const SoftGridRow old = edit ? card.soft[*selected] : SoftGridRow{};
+    const SoftGridRow old = edit ? softGridRow(ctx, card.ASOFT[*selected]) : SoftGridRow{};
     const CodeChoice offered = choiceFor(ctx.ASPISLIC, edit ? old.licenceCode : "");
 
     FormRequest form = cardForm("Установленное программное обеспечение");
@@ -323,40 +313,30 @@ bool SOFTEDIT(Context& ctx, Card& card, bool edit, std::optional<size_t> selecte
     if (!name || !publisher || !licence || !date || !folder) {
         return false;
     }
+    // The grid shows the licence by the name of its code (see softGridRow).
     const auto entry = picked(ctx.ASPISLIC, offered, *licence, old.licenceCode);
-    SoftGridRow row{*name, *publisher, "", *date, *folder, "", edit ? old.comment : ""};
-    if (entry) {
-        row.licenceCode = entry->code;
-        row.licenceName =
-            entry->name.empty() ? nameOrFallback(ctx.ASPISLIC, entry->code) : entry->name;
-    }
+    SoftRow row{*name,          *publisher, entry ? entry->code : std::string(),
+                date->toText(), *folder,    edit ? old.comment : std::string()};
     if (edit) {
-        card.soft[*selected] = std::move(row);
+        card.ASOFT[*selected] = std::move(row);
     } else {
-        card.soft.push_back(std::move(row));
+        card.ASOFT.push_back(std::move(row));
     }
-    ctx.LSAVESOFT = true;
+    card.LSAVESOFT = true;
     return true;
 }
 
 bool DELSOFT(Context& ctx, Card& card, std::optional<size_t> selected) {
-    if (!selected || *selected >= card.soft.size()) {
+    if (!selected || *selected >= card.ASOFT.size()) {
         return false;
     }
     if (!ctx.dialogs->okCancel(ctx.CNAMEAPP,
-                               "Удалить ПО\n" + text::trim(card.soft[*selected].name))) {
+                               "Удалить ПО\n" + text::trim(card.ASOFT[*selected].name))) {
         return false;
     }
-    card.soft.erase(card.soft.begin() + static_cast<std::ptrdiff_t>(*selected));
-    ctx.LSAVESOFT = true;
+    card.ASOFT.erase(card.ASOFT.begin() + static_cast<std::ptrdiff_t>(*selected));
+    card.LSAVESOFT = true;
     return true;
-}
-
-void addScannedRows(Context& ctx, Card& card, int count) {
-    const size_t n = std::min(ctx.ASOFT.size(), static_cast<size_t>(std::max(count, 0)));
-    for (size_t i = ctx.ASOFT.size() - n; i < ctx.ASOFT.size(); ++i) {
-        card.soft.push_back(softGridRow(ctx, ctx.ASOFT[i]));
-    }
 }
 
 }  // namespace kvq::card

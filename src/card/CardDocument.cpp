@@ -60,8 +60,8 @@ void fillCardValues(const Context& ctx, const Card& card, const std::string& com
     using documents::rtfEscape;
     text.fillAll("COMPNAME", rtfEscape(documentName(ctx, card)));
     text.fillAll("COMENT", rtfEscape(text::trim(comment)));
-    text.fillAll("IDCOMP", rtfEscape(text::trim(ctx.IDCOMP)));
-    for (const auto* rows : {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH}) {
+    text.fillAll("IDCOMP", rtfEscape(text::trim(card.IDCOMP)));
+    for (const auto* rows : {&card.ACOMPDATA, &card.ACOMPOS, &card.ACOMPUCH}) {
         for (const CardRow& row : *rows) {
             text.fillAll(text::trim(row.field), rtfEscape(row.value));
         }
@@ -92,11 +92,11 @@ std::string blockRows(const Context& ctx, const Card& card, const std::string& c
 
 }  // namespace
 
-std::vector<std::string> documentTags(const Context& ctx) {
+std::vector<std::string> documentTags(const Card& card) {
     std::vector<std::string> tags = {"IDCOMP", "COMPNAME", "DATEKART", "TABLEP",  "NPPO",
                                      "NAMEPO", "DATEPO",   "LICPO",    "TABLED",  "NPDO",
                                      "NAMEDO", "DATEDO",   "INVDO",    "COMNTDO", "COMENT"};
-    for (const auto* rows : {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH}) {
+    for (const auto* rows : {&card.ACOMPDATA, &card.ACOMPOS, &card.ACOMPUCH}) {
         for (const CardRow& row : *rows) {
             tags.push_back(text::trim(row.field));
         }
@@ -106,7 +106,7 @@ std::vector<std::string> documentTags(const Context& ctx) {
 
 std::string documentName(const Context& ctx, const Card& card) {
     const std::string name = card.mode == 2 ? text::trim(card.storedName) : ctx.COMPNAME;
-    const std::string id = text::trim(ctx.IDCOMP);
+    const std::string id = text::trim(card.IDCOMP);
     return files::safeFileName(name, id.empty() ? std::string("computer") : id);
 }
 
@@ -119,8 +119,9 @@ std::string fillCardDocument(const Context& ctx, const Card& card, const std::st
     const auto dopTemplate = takeBlock(text, kDopMarker);
 
     const std::string softRows =
-        blockRows(ctx, card, comment, softTemplate, card.soft, today,
-                  [](documents::TagFiller& row, size_t n, const SoftGridRow& s) {
+        blockRows(ctx, card, comment, softTemplate, card.ASOFT, today,
+                  [&ctx](documents::TagFiller& row, size_t n, const SoftRow& program) {
+                      const SoftGridRow s = softGridRow(ctx, program);
                       row.fillFirst("NPPO", std::to_string(n));
                       row.fillFirst("NAMEPO", rtfEscape(text::trim(s.name)));
                       row.fillFirst("LICPO", rtfEscape(text::trim(s.licenceName)));
@@ -166,7 +167,7 @@ fs::path KARTCREATERTF(Context& ctx, const Card& card, const std::string& commen
         return {};
     }
     const std::string cleaned =
-        documents::CLEARTAGRTF(templ.bytes, documentTags(ctx), *ctx.dialogs);
+        documents::CLEARTAGRTF(templ.bytes, documentTags(card), *ctx.dialogs);
     if (cleaned.empty()) {
         return {};
     }

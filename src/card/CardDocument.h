@@ -12,7 +12,7 @@ namespace kvq::card {
 
 // The tags known to the document: the fifteen fixed ones, then the field names of the card
 // rows in card order.
-std::vector<std::string> documentTags(const Context& ctx);
+std::vector<std::string> documentTags(const Card& card);
 
 // The document's name: this computer's network name in modes 0 and 1, the stored COMP_NAME in
 // mode 2, made safe as one file name (the identifier, or "computer", when nothing is left).

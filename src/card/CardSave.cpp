@@ -32,14 +32,14 @@ std::optional<std::string> readBytes(const fs::path& file) {
 
 // Every card row names a field of COMP; a dictionary that names another field would leave a
 // half-written record.
-std::string missingField(Context& ctx, dbf::Table& comp) {
+std::string missingField(const Card& card, dbf::Table& comp) {
     for (const char* field :
          {"ID_", "D_READ", "COUNT_", "COMNT_", "PICT_", "PICT_HW", "PICT_ROT"}) {
         if (comp.fieldIndex(field) < 0) {
             return field;
         }
     }
-    for (const auto* rows : {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH}) {
+    for (const auto* rows : {&card.ACOMPDATA, &card.ACOMPOS, &card.ACOMPUCH}) {
         for (const CardRow& row : *rows) {
             if (comp.fieldIndex(text::trim(row.field)) < 0) {
                 return text::trim(row.field);
@@ -76,14 +76,14 @@ bool goToComputer(dbf::Table& comp, Card& card, const std::string& id) {
     return true;
 }
 
-void writeRows(Context& ctx, dbf::Table& comp) {
-    for (const CardRow& row : ctx.ACOMPDATA) {
+void writeRows(const Card& card, dbf::Table& comp) {
+    for (const CardRow& row : card.ACOMPDATA) {
         comp.set(text::trim(row.field), text::trim(row.value));
     }
-    for (const CardRow& row : ctx.ACOMPOS) {
+    for (const CardRow& row : card.ACOMPOS) {
         comp.set(text::trim(row.field), row.code.empty() ? row.value : row.code);
     }
-    for (const CardRow& row : ctx.ACOMPUCH) {
+    for (const CardRow& row : card.ACOMPUCH) {
         const std::string field = text::trim(row.field);
         const std::string value = row.code.empty() ? row.value : row.code;
         if (fieldKey(field) == "CABIN_" && !text::equalTrimmed(comp.getString(field), value)) {
@@ -196,7 +196,7 @@ TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
     return {true, {}};
 }
 
-void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier) {
+void SAVESOFT(Context& ctx, Card& card, const std::string& identifier) {
     // Rows are found by the identifier; a blank one would match unrelated rows.
     if (text::trim(identifier).empty()) {
         return;
@@ -207,18 +207,19 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier) {
                          return !r.deleted() &&
                                 text::equalTrimmed(r.getString("ID_COMP"), identifier);
                      });
-    for (const SoftGridRow& row : card.soft) {
+    for (const SoftRow& row : card.ASOFT) {
+        const auto date = Date::fromText(row.installDate);
         soft.appendBlank();
         soft.set("ID_COMP", identifier);
         soft.set("NAME_", row.name);
         soft.set("PUBLISH_", row.publisher);
-        soft.set("DATE_", row.date);
+        soft.set("DATE_", date ? *date : Date{});
         soft.set("PATH_", row.folder);
-        soft.set("ID_LIC", row.licenceCode);
+        soft.set("ID_LIC", row.licence);
         soft.set("COUNT_", 1.0);
         soft.set("COMNT_", row.comment);
     }
-    ctx.LSAVESOFT = false;
+    card.LSAVESOFT = false;
 }
 
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
@@ -227,19 +228,19 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
         return SaveOutcome::Refused;
     }
     dbf::Table& comp = ctx.db.select("COMP");
-    if (const std::string field = missingField(ctx, comp); !field.empty()) {
+    if (const std::string field = missingField(card, comp); !field.empty()) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
                           "В таблице компьютеров нет поля " + field + "\nДанные не сохранены");
         return SaveOutcome::Refused;
     }
-    std::string id = text::trim(ctx.IDCOMP);
+    std::string id = text::trim(card.IDCOMP);
     const bool creating = card.mode != 2 && id.empty();
     if (!creating && !goToComputer(comp, card, id)) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
                           "Компьютер " + id + " не найден в базе, данные не сохранены");
         return SaveOutcome::Refused;
     }
-    if (ctx.LSAVECOMP || creating) {
+    if (card.LSAVECOMP || creating) {
         if (creating) {
             id = common::CREATEID(*ctx.clock, "c");
             comp.appendBlank();
@@ -247,13 +248,13 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
             comp.set("D_READ", ctx.clock->now().date.toText());
             comp.set("COUNT_", 1.0);
             card.record = comp.recno();
-            ctx.IDCOMP = id;
+            card.IDCOMP = id;
         }
-        writeRows(ctx, comp);
-        ctx.LSAVECOMP = false;
+        writeRows(card, comp);
+        card.LSAVECOMP = false;
     }
     comp.set("COMNT_", comment);
-    if (ctx.LSAVESOFT) {
+    if (card.LSAVESOFT) {
         SAVESOFT(ctx, card, id);
     }
     comp.go(card.record);

@@ -26,8 +26,8 @@ inline constexpr const char* kTransferMembers[] = {"compa.dbf", "softa.dbf", "do
 // was opened on, found by its identifier. Shows the box of the outcome.
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
 
-// SAVESOFT: the computer's SOFT rows replaced by the rows of GridSoft; clears LSAVESOFT.
-void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier);
+// SAVESOFT: the computer's SOFT rows replaced by the card's programs; clears LSAVESOFT.
+void SAVESOFT(Context& ctx, Card& card, const std::string& identifier);
 
 // PATHPXW + network name + "_" + identifier + ".pxw".
 std::filesystem::path transferFileName(const Context& ctx, const std::string& identifier);

@@ -275,7 +275,8 @@ std::vector<ScanRow> READEXE(Context& ctx, ScanState& state, ScanProgress& progr
     return rows;
 }
 
-std::vector<SoftRow> EXETOKART(Context& ctx, const std::vector<ScanRow>& rows) {
+std::vector<SoftRow> EXETOKART(Context& ctx, std::vector<SoftRow>& programs,
+                               const std::vector<ScanRow>& rows) {
     std::vector<SoftRow> added;
     if (!anyMarked(rows)) {
         if (ctx.dialogs) {
@@ -290,7 +291,7 @@ std::vector<SoftRow> EXETOKART(Context& ctx, const std::vector<ScanRow>& rows) {
         struct stat st {};
         const Date folderDate = ::stat(r.folder.c_str(), &st) == 0 ? dateOf(st.st_mtime) : Date{};
         added.push_back({r.description, r.company, "", folderDate.toText(), r.folder});
-        ctx.ASOFT.push_back(added.back());
+        programs.push_back(added.back());
     }
     return added;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collect/ScanDrives.h"
+#include "core/CardState.h"
 #include "core/Context.h"
 #include "platform/dbf/Date.h"
 #include "platform/sysinfo/LinuxSystem.h"
@@ -103,9 +104,10 @@ FileInfo READFILEINFO(const std::string& path);
 std::vector<ScanRow> READEXE(Context& ctx, ScanState& state, ScanProgress& progress,
                              const ScanSetup& setup, const std::string& comboText);
 
-// The marked rows, in their order, appended to the card's software list; the stop box when no
-// row is marked. Returns the appended rows.
-std::vector<SoftRow> EXETOKART(Context& ctx, const std::vector<ScanRow>& rows);
+// The marked rows, in their order, appended to the card's programs; the stop box when no row is
+// marked. Returns the appended rows.
+std::vector<SoftRow> EXETOKART(Context& ctx, std::vector<SoftRow>& programs,
+                               const std::vector<ScanRow>& rows);
 
 // Grid operations on the scan rows.
 // Sorted ascending by a column (1 = mark ... 7 = date); equal rows keep their order.

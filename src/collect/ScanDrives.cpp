@@ -58,14 +58,14 @@ std::string GETVOLINFO(const DriveList& drives, std::string_view root,
     return files::volumeLabel(*mount, fsRoot);
 }
 
-std::vector<std::string> driveItems(const Context& ctx, const DriveList& drives,
+std::vector<std::string> driveItems(const CardState& card, const DriveList& drives,
                                     const std::filesystem::path& fsRoot) {
     std::vector<std::string> items;
     // Row 7 of the hardware section lists the local fixed disks as "C:(ext4 Tot:...".
-    if (ctx.ACOMPDATA.size() < 7) {
+    if (card.ACOMPDATA.size() < 7) {
         return items;
     }
-    const std::string& disks = ctx.ACOMPDATA[6].value;
+    const std::string& disks = card.ACOMPDATA[6].value;
     for (char letter = 'C'; letter <= 'W'; ++letter) {
         const std::string drive = std::string(1, letter) + ":";
         if (disks.find(drive + "(") == std::string::npos) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 #include "platform/sysinfo/Wmi.h"
 
@@ -58,7 +59,7 @@ std::string GETVOLINFO(const DriveList& drives, std::string_view root,
 
 // The items of the drive combo: for the letters C to W, in order, that occur followed by ":("
 // in hardware row 7 of the card, the letter + ": [ " + label + " ]".
-std::vector<std::string> driveItems(const Context& ctx, const DriveList& drives,
+std::vector<std::string> driveItems(const CardState& card, const DriveList& drives,
                                     const std::filesystem::path& fsRoot = "/");
 
 }  // namespace kvq::collect

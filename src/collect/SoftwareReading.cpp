@@ -86,13 +86,14 @@ long REGENUMKEY(const registry::Key& key, size_t index, std::string& name) {
     return key.enumKey(index, name, 128);
 }
 
-std::vector<SoftRow>& READSOFT(Context& ctx, std::string_view keyPath) {
+std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
+                               std::string_view keyPath) {
     useThisMachine(ctx);
     const auto& reg = *ctx.registry;
     const auto root = registry::Root::LocalMachine;
     const auto key = OPENREGKEY(reg, root, keyPath);
     if (!key) {
-        return ctx.ASOFT;
+        return programs;
     }
     std::string subName;
     for (size_t index = 0; REGENUMKEY(*key, index, subName) == registry::kSuccess; ++index) {
@@ -119,7 +120,7 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::string_view keyPath) {
             name += " " + text::trim(value("DisplayVersion"));
         }
         bool listed = false;
-        for (const auto& row : ctx.ASOFT) {
+        for (const auto& row : programs) {
             listed = listed || text::equalTrimmed(row.name, name);
         }
         if (listed) {
@@ -155,10 +156,10 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::string_view keyPath) {
         if (date.empty()) {
             continue;
         }
-        ctx.ASOFT.push_back(
+        programs.push_back(
             {name, text::trim(publisher), "0000", date.toText(), text::trim(folder)});
     }
-    return ctx.ASOFT;
+    return programs;
 }
 
 }  // namespace kvq

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 
 namespace kvq {
@@ -23,9 +24,10 @@ std::string GETREGVAR(const registry::Registry& reg, registry::Root root, std::s
 // The name of the sub-key at a 0-based index, read into a buffer of 128 bytes; 0 on success.
 long REGENUMKEY(const registry::Key& key, size_t index, std::string& name);
 
-// Appends the acceptable programs of one uninstall key to ctx.ASOFT and returns it. Install
-// folders are looked up below ctx.machineRoot. The registry is ctx.registry (this machine's
-// when empty).
-std::vector<SoftRow>& READSOFT(Context& ctx, std::string_view keyPath);
+// Appends the acceptable programs of one uninstall key that are not in the list yet to
+// `programs` and returns it. Install folders are looked up below ctx.machineRoot. The registry
+// is ctx.registry (this machine's when empty).
+std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
+                               std::string_view keyPath);
 
 }  // namespace kvq

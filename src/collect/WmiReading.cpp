@@ -79,20 +79,21 @@ std::string sizeText(std::string_view propertyText, double unit) {
     return twoDecimals(hundredths(propertyText, unit));
 }
 
-void WMIINFO(Context& ctx, const std::string& computer, const ReadingProgress& progress) {
+void WMIINFO(Context& ctx, CardState& card, const std::string& computer,
+             const ReadingProgress& progress) {
     useThisMachine(ctx);
-    if (ctx.ACOMPDATA.size() < kHardwareRows || ctx.ACOMPOS.size() < kSystemRows) {
+    if (card.ACOMPDATA.size() < kHardwareRows || card.ACOMPOS.size() < kSystemRows) {
         if (ctx.dialogs) {
             ctx.dialogs->stop(
                 ctx.CNAMEAPP,
                 "В словаре колонок не хватает строк карточки: оборудование " +
-                    std::to_string(ctx.ACOMPDATA.size()) + " из " + std::to_string(kHardwareRows) +
-                    ", операционная система " + std::to_string(ctx.ACOMPOS.size()) + " из " +
+                    std::to_string(card.ACOMPDATA.size()) + " из " + std::to_string(kHardwareRows) +
+                    ", операционная система " + std::to_string(card.ACOMPOS.size()) + " из " +
                     std::to_string(kSystemRows) + ".\nЗначения для недостающих строк не записаны.");
         }
     }
-    Rows hw(ctx.ACOMPDATA);
-    Rows os(ctx.ACOMPOS);
+    Rows hw(card.ACOMPDATA);
+    Rows os(card.ACOMPOS);
     const auto step = [&](int bar) {
         if (progress) {
             progress(bar);
@@ -235,14 +236,15 @@ void WMIINFO(Context& ctx, const std::string& computer, const ReadingProgress& p
     }
 
     step(16);
-    ctx.ASOFT.clear();
-    READSOFT(ctx, registry::kUninstallKey);
+    card.ASOFT.clear();
+    READSOFT(ctx, card.ASOFT, registry::kUninstallKey);
     if (architecture.find("64") != std::string::npos) {
-        READSOFT(ctx, registry::kUninstallKey32);
+        READSOFT(ctx, card.ASOFT, registry::kUninstallKey32);
     }
 }
 
-bool ReadingOnce::run(Context& ctx, const std::string& computer, const ReadingProgress& progress) {
+bool ReadingOnce::run(Context& ctx, CardState& card, const std::string& computer,
+                      const ReadingProgress& progress) {
     if (running_) {
         return false;
     }
@@ -251,7 +253,7 @@ bool ReadingOnce::run(Context& ctx, const std::string& computer, const ReadingPr
         ~Reset() { flag = false; }
     } reset{running_};
     running_ = true;
-    WMIINFO(ctx, computer, progress);
+    WMIINFO(ctx, card, computer, progress);
     return true;
 }
 

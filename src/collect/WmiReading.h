@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 
 namespace kvq {
@@ -23,16 +24,19 @@ std::string DATEWMI(std::string_view text);
 // A size property text in units of `unit` bytes with exactly two decimals ("465.76").
 std::string sizeText(std::string_view propertyText, double unit);
 
-// The reading. Writes only the value of rows chosen by position, never outside the arrays: a
-// dictionary with fewer rows than the reading fills is reported in a stop box and the missing
-// rows are left out. A failure of the query layer throws sysinfo::Error.
-void WMIINFO(Context& ctx, const std::string& computer, const ReadingProgress& progress = {});
+// The reading into the card's ACOMPDATA, ACOMPOS and ASOFT. Writes only the value of rows chosen
+// by position, never outside the arrays: a dictionary with fewer rows than the reading fills is
+// reported in a stop box and the missing rows are left out. A failure of the query layer throws
+// sysinfo::Error.
+void WMIINFO(Context& ctx, CardState& card, const std::string& computer,
+             const ReadingProgress& progress = {});
 
 // Runs WMIINFO at most once at a time: a call made while one runs (a second press of the
 // button during the reading's event processing) does nothing and returns false.
 class ReadingOnce {
   public:
-    bool run(Context& ctx, const std::string& computer, const ReadingProgress& progress);
+    bool run(Context& ctx, CardState& card, const std::string& computer,
+             const ReadingProgress& progress);
     bool running() const { return running_; }
 
   private:

@@ -19,24 +19,7 @@ namespace kvq {
 
 using Rgb = std::array<int, 3>;
 
-// One row of a card section: {caption, value text, COMP field name, reference code}.
-struct CardRow {
-    std::string caption;
-    std::string value = " ";
-    std::string field;
-    std::string code;
-    bool operator==(const CardRow&) const = default;
-};
-
-// One software row of the card.
-struct SoftRow {
-    std::string name;
-    std::string publisher;
-    std::string licence;  // reference code of SLIC
-    std::string installDate;
-    std::string folder;
-    bool operator==(const SoftRow&) const = default;
-};
+struct CardState;
 
 // One row of a reference list: {code as stored, name trimmed}.
 struct RefRow {
@@ -70,14 +53,8 @@ struct Context {
     Rgb CLRMAIN = {200, 200, 200};
     std::array<unsigned, 3> ACLRRGB = {15790320, 15790320, 12500670};
 
-    // Card of the open computer.
-    std::vector<CardRow> ACOMPDATA;
-    std::vector<CardRow> ACOMPOS;
-    std::vector<CardRow> ACOMPUCH;
-    std::vector<SoftRow> ASOFT;
-    std::string IDCOMP;
-    bool LSAVECOMP = false;
-    bool LSAVESOFT = false;
+    // The card being shown, if any (it owns its values; see core/CardState.h).
+    const CardState* openCard = nullptr;
 
     // Values of the main window (workstation mode only).
     RefList ASPISLIC;

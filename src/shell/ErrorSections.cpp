@@ -3,6 +3,8 @@
 #include <clocale>
 #include <system_error>
 
+#include "core/CardState.h"
+
 namespace kvq {
 
 std::vector<errors::Section> errorSections(Context& ctx) {
@@ -36,6 +38,9 @@ std::vector<errors::Section> errorSections(Context& ctx) {
     }
     out.push_back(std::move(tables));
 
+    // The values of the open card; a program without one shows those of an empty card.
+    const CardState none;
+    const CardState& card = ctx.openCard != nullptr ? *ctx.openCard : none;
     errors::Section vars{"Переменные программы", {}};
     vars.rows = {
         {"CNAMEAPP", ctx.CNAMEAPP},
@@ -50,13 +55,13 @@ std::vector<errors::Section> errorSections(Context& ctx) {
         {"PATHBACK", ctx.PATHBACK.string()},
         {"PATHCAB", ctx.PATHCAB.string()},
         {"COMPNAME", ctx.COMPNAME},
-        {"IDCOMP", ctx.IDCOMP},
-        {"LSAVECOMP", ctx.LSAVECOMP ? ".T." : ".F."},
-        {"LSAVESOFT", ctx.LSAVESOFT ? ".T." : ".F."},
-        {"ACOMPDATA", std::to_string(ctx.ACOMPDATA.size()) + " строк"},
-        {"ACOMPOS", std::to_string(ctx.ACOMPOS.size()) + " строк"},
-        {"ACOMPUCH", std::to_string(ctx.ACOMPUCH.size()) + " строк"},
-        {"ASOFT", std::to_string(ctx.ASOFT.size()) + " строк"},
+        {"IDCOMP", card.IDCOMP},
+        {"LSAVECOMP", card.LSAVECOMP ? ".T." : ".F."},
+        {"LSAVESOFT", card.LSAVESOFT ? ".T." : ".F."},
+        {"ACOMPDATA", std::to_string(card.ACOMPDATA.size()) + " строк"},
+        {"ACOMPOS", std::to_string(card.ACOMPOS.size()) + " строк"},
+        {"ACOMPUCH", std::to_string(card.ACOMPUCH.size()) + " строк"},
+        {"ASOFT", std::to_string(card.ASOFT.size()) + " строк"},
         {"CABOTLFILTER", ctx.CABOTLFILTER},
     };
     out.push_back(std::move(vars));

@@ -106,10 +106,6 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
     ctx.ACLR = {Rgb{245, 245, 245}, Rgb{220, 220, 220}, Rgb{164, 164, 164}};
     ctx.CLRMAIN = {200, 200, 200};
     ctx.ACLRRGB = {15790320, 15790320, 12500670};
-    ctx.ACOMPDATA.clear();
-    ctx.ACOMPOS.clear();
-    ctx.ACOMPUCH.clear();
-    ctx.ASOFT.clear();
     ctx.APPTYPE.clear();
 
     // Insert toggle: on.

@@ -79,13 +79,13 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
     return true;
 }
 
-void INITARRAYCOMP(Context& ctx) {
-    ctx.ACOMPDATA.clear();
-    ctx.ACOMPOS.clear();
-    ctx.ACOMPUCH.clear();
+void INITARRAYCOMP(Context& ctx, CardState& card) {
+    card.ACOMPDATA.clear();
+    card.ACOMPOS.clear();
+    card.ACOMPUCH.clear();
     dbf::Table& dict = ctx.db.table("COMPSTRU");
     const dbf::RecordPointerGuard keep(dict);
-    std::vector<CardRow>* sections[] = {&ctx.ACOMPDATA, &ctx.ACOMPOS, &ctx.ACOMPUCH};
+    std::vector<CardRow>* sections[] = {&card.ACOMPDATA, &card.ACOMPOS, &card.ACOMPUCH};
     // Record order, whatever order or filter the column chooser left on the table.
     dict.scanRecords([&sections](dbf::Table& r) {
         const auto s = static_cast<int>(r.getNumber("SECT_"));

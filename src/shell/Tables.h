@@ -2,6 +2,7 @@
 // Opening the data tables for the run and the card sections built from the column dictionary.
 #include <filesystem>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 
 namespace kvq {
@@ -13,7 +14,8 @@ namespace kvq {
 // written, it says so in a stop box naming the file, leaves no table open and returns false.
 bool OPENAPPDATA(Context& ctx, const std::filesystem::path& dataFolder);
 
-// Rebuilds ACOMPDATA, ACOMPOS and ACOMPUCH from COMPSTRU: sections 1, 2 and 3 in record order.
-void INITARRAYCOMP(Context& ctx);
+// Rebuilds the card's ACOMPDATA, ACOMPOS and ACOMPUCH from COMPSTRU: sections 1, 2 and 3 in
+// record order.
+void INITARRAYCOMP(Context& ctx, CardState& card);
 
 }  // namespace kvq

@@ -90,7 +90,7 @@ TEST(CardDocument, FromTheShippedTemplate) {
     const std::string first = doc;
     ASSERT_EQ(KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c "), out);
     EXPECT_EQ(test::readAll(out), first);
-    for (const CardRow& r : s.ctx.ACOMPOS) {
+    for (const CardRow& r : s.card->ACOMPOS) {
         if (r.field == "OS_DIR") {
             EXPECT_EQ(r.value, "C:\\WINDOWS");
         }
@@ -143,7 +143,7 @@ TEST(CardDocument, NamesAndFailures) {
         DocumentSetup s("");  // no network name stored: the identifier names it
         EXPECT_EQ(KARTCREATERTF(s.ctx, *s.card, ""), s.ctx.PATHAPP / "KART" / "c4000000001.rtf");
         s.card->mode = 1;  // this computer, not saved yet
-        s.ctx.IDCOMP.clear();
+        s.card->IDCOMP.clear();
         EXPECT_EQ(documentName(s.ctx, *s.card), "WS-17");
     }
     {
@@ -198,7 +198,7 @@ TEST(CardDocument, RowBlocksAndReplacements) {
         SCOPED_TRACE(c.templ);
         DocumentSetup s;
         if (!c.withRows) {
-            s.card->soft.clear();
+            s.card->ASOFT.clear();
             s.card->dop.clear();
         }
         // The licence kind's name goes in escaped.
@@ -214,9 +214,9 @@ TEST(CardDocument, RowBlocksAndReplacements) {
 
 TEST(CardDocument, TagListInOrder) {
     DocumentSetup s;
-    const std::vector<std::string> tags = documentTags(s.ctx);
+    const std::vector<std::string> tags = documentTags(*s.card);
     ASSERT_EQ(tags.size(),
-              15 + s.ctx.ACOMPDATA.size() + s.ctx.ACOMPOS.size() + s.ctx.ACOMPUCH.size());
+              15 + s.card->ACOMPDATA.size() + s.card->ACOMPOS.size() + s.card->ACOMPUCH.size());
     EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.begin() + 4),
               (std::vector<std::string>{"IDCOMP", "COMPNAME", "DATEKART", "TABLEP"}));
     EXPECT_EQ(tags[14], "COMENT");

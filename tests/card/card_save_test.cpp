@@ -55,8 +55,8 @@ std::vector<std::vector<std::string>> softOf(Context& ctx, const std::string& id
 Card readCard(test::CardSetup& s, int mode) {
     auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
-    WMIINFO(s.ctx, s.ctx.COMPNAME);
-    afterReading(s.ctx, *card);
+    WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
+    afterReading(*card);
     fillGrids(s.ctx, *card);
     return *card;
 }
@@ -104,16 +104,16 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     s.open();
     s.addRef("SCAB", "0001", "Бухгалтерия");
     Card card = readCard(s, 1);
-    EXPECT_TRUE(s.ctx.LSAVECOMP && s.ctx.LSAVESOFT);
-    EXPECT_EQ(s.ctx.IDCOMP, "");
-    ASSERT_EQ(card.soft.size(), 2u);
-    EXPECT_EQ(card.soft[0].licenceName, "(не определена)");  // code "0000"
+    EXPECT_TRUE(card.LSAVECOMP && card.LSAVESOFT);
+    EXPECT_EQ(card.IDCOMP, "");
+    ASSERT_EQ(card.ASOFT.size(), 2u);
+    EXPECT_EQ(softGridRow(s.ctx, card.ASOFT[0]).licenceName, "(не определена)");  // code "0000"
 
     // The cabinet picked from its list; the inventory number typed with blanks around it.
     s.dialogs->answerForm(pick(2));
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_")));
+    ASSERT_TRUE(EDITDATA(s.ctx, card, Section::Uch, rowOf(card.ACOMPUCH, "CABIN_")));
     s.dialogs->answerForm(textAnswer("  INV-7 "));
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "INV_N")));
+    ASSERT_TRUE(EDITDATA(s.ctx, card, Section::Uch, rowOf(card.ACOMPUCH, "INV_N")));
 
     EXPECT_EQ(SAVEKART(s.ctx, card, "new one"), SaveOutcome::Stored);
     EXPECT_EQ(s.dialogs->boxes.back(),
@@ -122,7 +122,7 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     EXPECT_EQ(comp.count(), 1u);
     comp.goTop();
     EXPECT_EQ(comp.getTrimmed("ID_"), kNewId);
-    EXPECT_EQ(s.ctx.IDCOMP, kNewId);
+    EXPECT_EQ(card.IDCOMP, kNewId);
     EXPECT_EQ(comp.getTrimmed("D_READ"), "14.02.2024");
     EXPECT_EQ(comp.getNumber("COUNT_"), 1);
     EXPECT_EQ(comp.getString("MANUFACT").substr(0, 15), "Acme Computers ");  // trimmed in front
@@ -133,7 +133,7 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     EXPECT_EQ(comp.getTrimmed("COMNT_"), "new one");
     EXPECT_EQ(softOf(s.ctx, kNewId), (std::vector<std::vector<std::string>>{
                                          {"Editor 2.1", "0000", ""}, {"Viewer 1.5", "0000", ""}}));
-    EXPECT_FALSE(s.ctx.LSAVECOMP || s.ctx.LSAVESOFT);
+    EXPECT_FALSE(card.LSAVECOMP || card.LSAVESOFT);
 }
 
 // Mode 2: what each kind of edit writes.
@@ -151,15 +151,15 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
     const std::vector<Case> cases = {
         {"nothing edited", [](StoredComputer&, Card&) {}, "0001", true, kept, 2},
         {"cabinet changed",
-         [](StoredComputer& s, Card&) {
+         [](StoredComputer& s, Card& card) {
              s.dialogs->answerForm(pick(3));  // (не указан), Бухгалтерия, Склад
-             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_"));
+             EDITDATA(s.ctx, card, Section::Uch, rowOf(card.ACOMPUCH, "CABIN_"));
          },
          "0002", false, kept, 2},
         {"cabinet picked again",
-         [](StoredComputer& s, Card&) {
+         [](StoredComputer& s, Card& card) {
              s.dialogs->answerForm(pick(2));
-             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "CABIN_"));
+             EDITDATA(s.ctx, card, Section::Uch, rowOf(card.ACOMPUCH, "CABIN_"));
          },
          "0001", true, kept, 2},
         {"one program removed",
@@ -172,9 +172,9 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
          {{"Beta", "0001", "imported Beta"}},
          3},
         {"pointer moved elsewhere",
-         [](StoredComputer& s, Card&) {
+         [](StoredComputer& s, Card& card) {
              s.dialogs->answerForm(textAnswer("S-9"));
-             EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "S_BLOK"));
+             EDITDATA(s.ctx, card, Section::Uch, rowOf(card.ACOMPUCH, "S_BLOK"));
              s.ctx.db.table("COMP").go(2);
          },
          "0001", true, kept, 2},
@@ -185,8 +185,8 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
         auto card = prepareCard(s.ctx, 2);
         ASSERT_TRUE(card);
         fillGrids(s.ctx, *card);
-        EXPECT_EQ(s.ctx.IDCOMP, "c4000000001");
-        EXPECT_EQ(card->soft[0].licenceName, "Коммерческая");
+        EXPECT_EQ(card->IDCOMP, "c4000000001");
+        EXPECT_EQ(softGridRow(s.ctx, card->ASOFT[0]).licenceName, "Коммерческая");
         c.edit(s, *card);
         ASSERT_EQ(SAVEKART(s.ctx, *card, "checked"), SaveOutcome::Stored);
 
@@ -230,33 +230,34 @@ TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
     StoredComputer s;
     auto card = prepareCard(s.ctx, 2);
     ASSERT_TRUE(card);
-    const size_t lic = rowOf(s.ctx.ACOMPOS, "OS_LIC");
-    EXPECT_EQ(s.ctx.ACOMPOS[lic].value, "");
-    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0077");
+    const size_t lic = rowOf(card->ACOMPOS, "OS_LIC");
+    EXPECT_EQ(card->ACOMPOS[lic].value, "");
+    EXPECT_EQ(card->ACOMPOS[lic].code, "0077");
 
     // Confirmed as offered: the code stays.
     s.dialogs->answerForm(pick(1));
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::OS, lic));
+    ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::OS, lic));
     const auto& offered = std::get<FormChoice>(s.dialogs->formRequests.back().fields[0].value);
     EXPECT_EQ(offered.index, 1);
     EXPECT_EQ(offered.texts.size(), 3u);  // its own entry, then the two licence kinds
-    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0077");
+    EXPECT_EQ(card->ACOMPOS[lic].code, "0077");
     // Another entry picked: its code and name.
     s.dialogs->answerForm(pick(3));
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::OS, lic));
-    EXPECT_EQ(s.ctx.ACOMPOS[lic].code, "0001");
-    EXPECT_EQ(s.ctx.ACOMPOS[lic].value, "Коммерческая");
+    ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::OS, lic));
+    EXPECT_EQ(card->ACOMPOS[lic].code, "0001");
+    EXPECT_EQ(card->ACOMPOS[lic].value, "Коммерческая");
 
     // A program whose licence kind is gone keeps its code through an edit.
     fillGrids(s.ctx, *card);
-    card->soft[0].licenceCode = "0042";
+    card->ASOFT[0].licence = "0042";
     s.dialogs->answerForm(std::vector<FormValue>{std::string("Alpha 2"), std::string("P"),
                                                  FormChoice{1, {}}, Date{2024, 1, 2},
                                                  std::string("/opt/a")});
     ASSERT_TRUE(SOFTEDIT(s.ctx, *card, true, 0));
-    EXPECT_EQ(card->soft[0].licenceCode, "0042");
-    EXPECT_EQ(card->soft[0].licenceName, "(не определена)");  // the list's first entry shows
-    EXPECT_EQ(card->soft[0].comment, "imported Alpha");
+    EXPECT_EQ(card->ASOFT[0].licence, "0042");
+    EXPECT_EQ(softGridRow(s.ctx, card->ASOFT[0]).licenceName,
+              "(не определена)");  // the list's first entry shows
+    EXPECT_EQ(card->ASOFT[0].comment, "imported Alpha");
     ASSERT_EQ(SAVEKART(s.ctx, *card, ""), SaveOutcome::Stored);
     EXPECT_EQ(softOf(s.ctx, "c4000000001")[0],
               (std::vector<std::string>{"Alpha 2", "0042", "imported Alpha"}));
@@ -269,22 +270,22 @@ TEST(CardSave, RowEditsAndTheirCancels) {
     fillGrids(s.ctx, *card);
     // Cancelled edits and commands without a row change nothing.
     s.dialogs->answerForm(std::nullopt);
-    EXPECT_FALSE(EDITDATA(s.ctx, Section::Data, 0));
-    EXPECT_FALSE(EDITDATA(s.ctx, Section::Data, std::nullopt));
+    EXPECT_FALSE(EDITDATA(s.ctx, *card, Section::Data, 0));
+    EXPECT_FALSE(EDITDATA(s.ctx, *card, Section::Data, std::nullopt));
     EXPECT_FALSE(SOFTEDIT(s.ctx, *card, true, std::nullopt));
     EXPECT_FALSE(DELSOFT(s.ctx, *card, 5));
     s.dialogs->answer(false);
     EXPECT_FALSE(DELSOFT(s.ctx, *card, 0));
-    EXPECT_FALSE(s.ctx.LSAVECOMP || s.ctx.LSAVESOFT);
-    EXPECT_EQ(card->soft.size(), 2u);
+    EXPECT_FALSE(card->LSAVECOMP || card->LSAVESOFT);
+    EXPECT_EQ(card->ASOFT.size(), 2u);
 
     // A hardware value shows trimmed and is stored trimmed; a date row gets a date picker.
     s.dialogs->answerForm(textAnswer("  Board X  "));
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::Data, rowOf(s.ctx.ACOMPDATA, "MBOARD")));
-    EXPECT_EQ(shownValue(Section::Data, s.ctx.ACOMPDATA[rowOf(s.ctx.ACOMPDATA, "MBOARD")]),
+    ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::Data, rowOf(card->ACOMPDATA, "MBOARD")));
+    EXPECT_EQ(shownValue(Section::Data, card->ACOMPDATA[rowOf(card->ACOMPDATA, "MBOARD")]),
               "Board X");
     s.dialogs->answerForm(std::vector<FormValue>{Date{2020, 3, 9}});
-    ASSERT_TRUE(EDITDATA(s.ctx, Section::Uch, rowOf(s.ctx.ACOMPUCH, "D_VVOD")));
+    ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::Uch, rowOf(card->ACOMPUCH, "D_VVOD")));
     EXPECT_TRUE(std::holds_alternative<Date>(s.dialogs->formRequests.back().fields[0].value));
 
     // A program added by hand: today's date offered, the licence picked.
@@ -294,7 +295,7 @@ TEST(CardSave, RowEditsAndTheirCancels) {
     ASSERT_TRUE(SOFTEDIT(s.ctx, *card, false, std::nullopt));
     EXPECT_EQ(std::get<Date>(s.dialogs->formRequests.back().fields[3].value), (Date{2024, 2, 14}));
     EXPECT_EQ(s.dialogs->formRequests.back().title, "Установленное программное обеспечение");
-    EXPECT_EQ(card->soft.back(),
+    EXPECT_EQ(softGridRow(s.ctx, card->ASOFT.back()),
               (SoftGridRow{"Gamma", "G", "Коммерческая", Date{2024, 2, 14}, "/opt/g", "0001", ""}));
 
     ASSERT_EQ(SAVEKART(s.ctx, *card, ""), SaveOutcome::Stored);
@@ -376,7 +377,7 @@ TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
     }
     ASSERT_TRUE(s.ctx.db.isOpen("COMP"));
     EXPECT_EQ(s.ctx.db.table("COMP").count(), 1u);
-    EXPECT_EQ(s.ctx.IDCOMP, kNewId);
+    EXPECT_EQ(card.IDCOMP, kNewId);
 
     // Room again: the same computer, once, goes into the file.
     fs::remove(s.ctx.PATHPXW);

@@ -19,6 +19,7 @@
 #include "app/Actions.h"
 #include "card/gui/WinKart.h"
 #include "register/gui/MainWin.h"
+#include "shell/ErrorSections.h"
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
@@ -33,6 +34,18 @@ void doubleClickRow(QTableWidget* grid, int row) {
     const QPoint at = grid->visualItemRect(grid->item(row, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A program variable as the error log lists it.
+std::string logged(Context& ctx, const std::string& name) {
+    for (const auto& section : errorSections(ctx)) {
+        for (const auto& [n, value] : section.rows) {
+            if (n == name) {
+                return value;
+            }
+        }
+    }
+    return "(missing)";
 }
 
 QStringList column(QTableWidget* grid, int col) {
@@ -207,6 +220,45 @@ TEST(KartWindow, OpenedCardClosesWithoutSaving) {
     after.goTop();
     EXPECT_EQ(after.getTrimmed("COMNT_"), "was");
     EXPECT_TRUE(s.dialogs->boxes.empty());
+    main.close();
+}
+
+// The error log lists the programs the card shows, while it is open; none once it is closed.
+TEST(KartWindow, ErrorLogListsTheOpenCard) {
+    test::CardSetup s("R");
+    s.open();
+    auto& comp = s.ctx.db.table("COMP");
+    comp.appendBlank();
+    comp.set("ID_", std::string("c4000000001"));
+    auto& soft = s.ctx.db.table("SOFT");
+    for (const char* name : {"Alpha", "Beta"}) {
+        soft.appendBlank();
+        soft.set("ID_COMP", std::string("c4000000001"));
+        soft.set("NAME_", std::string(name));
+    }
+    s.ctx.db.closeAll();
+
+    reg::MainWin main(s.ctx, makeMainActions());
+    main.show();
+    ASSERT_TRUE(main.ENTERAPP(""));
+    test::GuiDriver driver(15000);
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        EXPECT_EQ(logged(s.ctx, "IDCOMP"), "c4000000001");
+        EXPECT_EQ(logged(s.ctx, "ASOFT"), "2 строк");
+        EXPECT_EQ(logged(s.ctx, "LSAVESOFT"), ".F.");
+        auto* grid = k.get<QTableWidget>("GridSoft");
+        grid->selectRow(0);
+        s.dialogs->answer(true);
+        static_cast<WinKart&>(k.window()).delSoft();
+        EXPECT_EQ(column(grid, 0), (QStringList{"Beta"}));
+        EXPECT_EQ(logged(s.ctx, "ASOFT"), "1 строк");
+        EXPECT_EQ(logged(s.ctx, "LSAVESOFT"), ".T.");
+        k.click("ButClose");
+    });
+    main.findChild<QAction*>("Men21")->trigger();
+    driver.finish();
+    EXPECT_EQ(logged(s.ctx, "IDCOMP"), "");
+    EXPECT_EQ(logged(s.ctx, "ASOFT"), "0 строк");
     main.close();
 }
 

@@ -119,8 +119,9 @@ TEST(ReadingSoft, RulesOfOneKeyAndTheSecond) {
     Context ctx;
     ctx.machineRoot = root.path();
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(kEntries));
+    std::vector<SoftRow> programs;
 
-    READSOFT(ctx, registry::kUninstallKey);
+    READSOFT(ctx, programs, registry::kUninstallKey);
     const std::vector<SoftRow> first = {
         {"Alpha 1.0", "Acme", "0000", "01.07.2020", "/apps/one"},
         {"Beta 2.5", "", "0000", "01.07.2020", "/apps/one"},
@@ -131,31 +132,32 @@ TEST(ReadingSoft, RulesOfOneKeyAndTheSecond) {
         {"Later 1.0", "", "0000", "01.07.2020", "/apps/one"},
         {"Slash App 1.0", "", "0000", "01.07.2020", "/apps/one"},
     };
-    EXPECT_EQ(ctx.ASOFT, first);
+    EXPECT_EQ(programs, first);
 
     // The second key adds to the rows; a name of 128 characters ends its enumeration.
-    const auto& all = READSOFT(ctx, registry::kUninstallKey32);
-    EXPECT_EQ(&all, &ctx.ASOFT);
-    ASSERT_EQ(ctx.ASOFT.size(), first.size() + 1);
-    EXPECT_EQ(ctx.ASOFT.back(),
+    const auto& all = READSOFT(ctx, programs, registry::kUninstallKey32);
+    EXPECT_EQ(&all, &programs);
+    ASSERT_EQ(programs.size(), first.size() + 1);
+    EXPECT_EQ(programs.back(),
               (SoftRow{"Delta 4.0", "Delta Inc.", "0000", "01.07.2020", "/apps/one"}));
 }
 
 TEST(ReadingSoft, KeysThatCannotBeOpened) {
     Context ctx;
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(""));
-    ctx.ASOFT.push_back({"Kept", "", "", "", ""});
-    READSOFT(ctx, registry::kUninstallKey32);
-    EXPECT_EQ(ctx.ASOFT.size(), 1u);
+    std::vector<SoftRow> programs;
+    programs.push_back({"Kept", "", "", "", ""});
+    READSOFT(ctx, programs, registry::kUninstallKey32);
+    EXPECT_EQ(programs.size(), 1u);
     // A 32-bit process reads the native programs through the 64-bit view.
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(
         "%wow64\n[HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\x]"
         "\n\"DisplayName\" = \"Native 1.0\"\n"
         "\"InstallLocation\" = \"/\"\n"));
     EXPECT_TRUE(ISWOW64VQ(*ctx.registry));
-    READSOFT(ctx, registry::kUninstallKey);
-    ASSERT_EQ(ctx.ASOFT.size(), 2u);
-    EXPECT_EQ(ctx.ASOFT[1].name, "Native 1.0");
+    READSOFT(ctx, programs, registry::kUninstallKey);
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(programs[1].name, "Native 1.0");
     EXPECT_EQ(GETREGVAR(*ctx.registry, registry::Root::LocalMachine,
                         std::string(registry::kUninstallKey) + "\\x", "DisplayName"),
               "Native 1.0");

@@ -58,14 +58,15 @@ class ObservedLocator : public sysinfo::Locator {
 
 struct Card {
     Context ctx;
+    CardState state;
     ObservedLocator* locator = nullptr;
 
     explicit Card(const char* appType) {
         ctx.APPTYPE = appType;
         ctx.COMPNAME = "PC17";
         ctx.dialogs = std::make_unique<test::ScriptedDialogs>();
-        ctx.ACOMPDATA.assign(14, CardRow{});
-        ctx.ACOMPOS.assign(10, CardRow{});
+        state.ACOMPDATA.assign(14, CardRow{});
+        state.ACOMPOS.assign(10, CardRow{});
         auto l = std::make_unique<ObservedLocator>();
         locator = l.get();
         ctx.wmi = std::move(l);
@@ -78,7 +79,7 @@ struct Card {
         n->resolved = {{10, 0, 0, 5}};
         ctx.network = std::move(n);
         ctx.machineRoot = "/";
-        ctx.ASOFT.push_back({"From an earlier card", "", "", "", ""});
+        state.ASOFT.push_back({"From an earlier card", "", "", "", ""});
     }
 };
 
@@ -115,12 +116,12 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
             }
         }
     };
-    EXPECT_TRUE(READCOMP(card.ctx));
+    EXPECT_TRUE(READCOMP(card.ctx, card.state));
     EXPECT_EQ(bar, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15}));
-    EXPECT_EQ(card.ctx.ACOMPDATA[0].value, "Maker");
-    EXPECT_EQ(card.ctx.ACOMPOS[9].value, "10.0.0.5");
-    ASSERT_EQ(card.ctx.ASOFT.size(), 1u);
-    EXPECT_EQ(card.ctx.ASOFT[0].name, "Prog 1.0");
+    EXPECT_EQ(card.state.ACOMPDATA[0].value, "Maker");
+    EXPECT_EQ(card.state.ACOMPOS[9].value, "10.0.0.5");
+    ASSERT_EQ(card.state.ASOFT.size(), 1u);
+    EXPECT_EQ(card.state.ASOFT[0].name, "Prog 1.0");
     EXPECT_SOON(!readingWindow());
 }
 
@@ -146,12 +147,12 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
                          [&steps, bar](int) { steps.push_back(bar->value()); });
         w.click("ButSave");
     });
-    EXPECT_TRUE(READCOMP(card.ctx));
+    EXPECT_TRUE(READCOMP(card.ctx, card.state));
     driver.finish();
     EXPECT_EQ(card.locator->connections, 1);
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 16}));
-    EXPECT_EQ(card.ctx.ACOMPDATA[3].value, " CPU A ");  // appended once
-    EXPECT_EQ(card.ctx.ASOFT.size(), 1u);
+    EXPECT_EQ(card.state.ACOMPDATA[3].value, " CPU A ");  // appended once
+    EXPECT_EQ(card.state.ASOFT.size(), 1u);
 }
 
 TEST(WinWmi, PortableCancel) {
@@ -173,16 +174,16 @@ TEST(WinWmi, PortableCancel) {
         driver.onModal("WinWMI", [&](test::ModalWindow& w) {
             w.click(c.pressDuring ? "ButSave" : "ButClose");
         });
-        EXPECT_FALSE(READCOMP(card.ctx)) << c.what;
+        EXPECT_FALSE(READCOMP(card.ctx, card.state)) << c.what;
         driver.finish();
         EXPECT_SOON(!readingWindow()) << c.what;
-        EXPECT_TRUE(card.ctx.ASOFT.empty()) << c.what;
+        EXPECT_TRUE(card.state.ASOFT.empty()) << c.what;
         if (c.pressDuring) {
             // The reading stops at the next step.
             EXPECT_EQ(queried.back(), c.pressDuring) << c.what;
         } else {
             EXPECT_TRUE(queried.empty());
-            EXPECT_EQ(card.ctx.ACOMPDATA[0].value, " ");
+            EXPECT_EQ(card.state.ACOMPDATA[0].value, " ");
         }
     }
 }
@@ -194,6 +195,6 @@ TEST(WinWmi, QueryFailureIsRethrownAfterTheWindowClosed) {
             throw sysinfo::Error("Invalid class");
         }
     };
-    EXPECT_THROW(READCOMP(card.ctx), sysinfo::Error);
+    EXPECT_THROW(READCOMP(card.ctx, card.state), sysinfo::Error);
     EXPECT_SOON(!readingWindow());
 }

@@ -30,12 +30,16 @@ std::vector<std::string> values(const std::vector<CardRow>& rows) {
     return v;
 }
 
-// A context with a card of 16 hardware and 11 system rows and the given object answers.
-std::unique_ptr<Context> cardContext(std::string_view objects, std::string_view keys = "") {
-    auto ctx = std::make_unique<Context>();
+// A context with the given object answers, and a card of 16 hardware and 11 system rows.
+struct CardContext : Context {
+    CardState card;
+};
+
+std::unique_ptr<CardContext> cardContext(std::string_view objects, std::string_view keys = "") {
+    auto ctx = std::make_unique<CardContext>();
     ctx->dialogs = std::make_unique<test::ScriptedDialogs>();
-    ctx->ACOMPDATA = blankRows(16);
-    ctx->ACOMPOS = blankRows(11);
+    ctx->card.ACOMPDATA = blankRows(16);
+    ctx->card.ACOMPOS = blankRows(11);
     ctx->wmi =
         std::make_unique<sysinfo::FixtureLocator>(sysinfo::FixtureLocator::fromText(objects));
     ctx->registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(keys));
@@ -151,7 +155,7 @@ InstallDate = "20190316120000.000000+180"
 
 TEST(ReadingWmi, CardRowsByPosition) {
     auto ctx = cardContext(kWorkstation);
-    WMIINFO(*ctx, "PC17");
+    WMIINFO(*ctx, ctx->card, "PC17");
     const std::vector<std::string> hardware = {
         "Micro-Star International Co., Ltd.",
         " BIOS Date: 03/15/19 ALASKA - 1072009 ( 15.03.2019)",
@@ -172,7 +176,7 @@ TEST(ReadingWmi, CardRowsByPosition) {
         " ",
         " ",
     };
-    EXPECT_EQ(values(ctx->ACOMPDATA), hardware);
+    EXPECT_EQ(values(ctx->card.ACOMPDATA), hardware);
     const std::vector<std::string> system = {
         "Debian GNU/Linux 12 (64-bit) Service Pack 1",
         "12 6.1.0-18-amd64",
@@ -186,40 +190,40 @@ TEST(ReadingWmi, CardRowsByPosition) {
         "10.0.0.5",
         " ",
     };
-    EXPECT_EQ(values(ctx->ACOMPOS), system);
+    EXPECT_EQ(values(ctx->card.ACOMPOS), system);
     EXPECT_EQ(static_cast<sysinfo::FixtureLocator&>(*ctx->wmi).connections(),
               std::vector<std::string>{"PC17"});
     EXPECT_TRUE(boxes(*ctx).boxes.empty());
     // Captions, fields and codes are never touched.
-    EXPECT_EQ(ctx->ACOMPDATA[4].caption, "row 5");
-    EXPECT_EQ(ctx->ACOMPOS[9].field, "F10");
+    EXPECT_EQ(ctx->card.ACOMPDATA[4].caption, "row 5");
+    EXPECT_EQ(ctx->card.ACOMPOS[9].field, "F10");
 }
 
 TEST(ReadingWmi, ClassesWithoutObjects) {
     auto ctx = cardContext("");
-    WMIINFO(*ctx, "PC17");
+    WMIINFO(*ctx, ctx->card, "PC17");
     std::vector<std::string> hardware(16, " ");
     hardware[2] = "  (On Board Device: )";  // appended to the blank
     hardware[4] = "0  ( )";
     hardware[5] = "";
     hardware[6] = "";
-    EXPECT_EQ(values(ctx->ACOMPDATA), hardware);
+    EXPECT_EQ(values(ctx->card.ACOMPDATA), hardware);
     std::vector<std::string> system(11, " ");
     system[9] = "10.0.0.5";  // the address also without a computer object
-    EXPECT_EQ(values(ctx->ACOMPOS), system);
+    EXPECT_EQ(values(ctx->card.ACOMPOS), system);
 }
 
 TEST(ReadingWmi, NullPropertiesGiveEmptyText) {
     auto ctx = cardContext(
         "[Win32_BIOS]\n[Win32_PhysicalMemory]\n[Win32_OperatingSystem]\n[Win32_ComputerSystem]\n");
-    WMIINFO(*ctx, "PC17");
-    EXPECT_EQ(ctx->ACOMPDATA[0].value, "");
-    EXPECT_EQ(ctx->ACOMPDATA[1].value, "   ( ..)");
-    EXPECT_EQ(ctx->ACOMPDATA[4].value, "0.00  ( -0.00  )");
-    EXPECT_EQ(ctx->ACOMPOS[0].value, " () ");
-    EXPECT_EQ(ctx->ACOMPOS[1].value, " ");
-    EXPECT_EQ(ctx->ACOMPOS[5].value, "..");
-    EXPECT_EQ(ctx->ACOMPOS[8].value, "");
+    WMIINFO(*ctx, ctx->card, "PC17");
+    EXPECT_EQ(ctx->card.ACOMPDATA[0].value, "");
+    EXPECT_EQ(ctx->card.ACOMPDATA[1].value, "   ( ..)");
+    EXPECT_EQ(ctx->card.ACOMPDATA[4].value, "0.00  ( -0.00  )");
+    EXPECT_EQ(ctx->card.ACOMPOS[0].value, " () ");
+    EXPECT_EQ(ctx->card.ACOMPOS[1].value, " ");
+    EXPECT_EQ(ctx->card.ACOMPOS[5].value, "..");
+    EXPECT_EQ(ctx->card.ACOMPOS[8].value, "");
 }
 
 TEST(ReadingWmi, ArchitectureDecidesTheSecondKey) {
@@ -256,11 +260,11 @@ TEST(ReadingWmi, ArchitectureDecidesTheSecondKey) {
     for (const auto& c : cases) {
         auto ctx = cardContext(c.objects, keys);
         ctx->machineRoot = "/";
-        ctx->ASOFT.push_back({"Left over", "", "", "", ""});
-        WMIINFO(*ctx, "PC17");
-        EXPECT_EQ(ctx->ACOMPOS[0].value, c.os1);
+        ctx->card.ASOFT.push_back({"Left over", "", "", "", ""});
+        WMIINFO(*ctx, ctx->card, "PC17");
+        EXPECT_EQ(ctx->card.ACOMPOS[0].value, c.os1);
         std::vector<std::string> names;
-        for (const auto& r : ctx->ASOFT) {
+        for (const auto& r : ctx->card.ASOFT) {
             names.push_back(r.name);
         }
         EXPECT_EQ(names, c.programs) << c.objects;
@@ -270,29 +274,29 @@ TEST(ReadingWmi, ArchitectureDecidesTheSecondKey) {
 TEST(ReadingWmi, ProgressBeforeEachStep) {
     auto ctx = cardContext(kWorkstation);
     std::vector<int> bar;
-    WMIINFO(*ctx, "PC17", [&](int v) { bar.push_back(v); });
+    WMIINFO(*ctx, ctx->card, "PC17", [&](int v) { bar.push_back(v); });
     EXPECT_EQ(bar, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 16}));
 }
 
 TEST(ReadingWmi, ShortDictionaryIsReportedAndNothingWrittenOutside) {
     auto ctx = cardContext(kWorkstation);
-    ctx->ACOMPDATA = blankRows(5);
-    ctx->ACOMPOS = blankRows(7);
-    WMIINFO(*ctx, "PC17");
+    ctx->card.ACOMPDATA = blankRows(5);
+    ctx->card.ACOMPOS = blankRows(7);
+    WMIINFO(*ctx, ctx->card, "PC17");
     ASSERT_EQ(boxes(*ctx).boxes.size(), 1u);
     EXPECT_EQ(boxes(*ctx).boxes[0].kind, "stop");
     EXPECT_EQ(boxes(*ctx).boxes[0].caption, "Kestrova-VQ");
     EXPECT_NE(boxes(*ctx).boxes[0].text.find("5 из 14"), std::string::npos)
         << boxes(*ctx).boxes[0].text;
-    EXPECT_EQ(ctx->ACOMPDATA.size(), 5u);
-    EXPECT_EQ(ctx->ACOMPOS.size(), 7u);
-    EXPECT_EQ(ctx->ACOMPDATA[4].value, "8192.00  ( DIMM 0-4096.00  DIMM 1-4096.00  )");
-    EXPECT_EQ(ctx->ACOMPOS[5].value, "16.03.2019");
+    EXPECT_EQ(ctx->card.ACOMPDATA.size(), 5u);
+    EXPECT_EQ(ctx->card.ACOMPOS.size(), 7u);
+    EXPECT_EQ(ctx->card.ACOMPDATA[4].value, "8192.00  ( DIMM 0-4096.00  DIMM 1-4096.00  )");
+    EXPECT_EQ(ctx->card.ACOMPOS[5].value, "16.03.2019");
 }
 
 TEST(ReadingWmi, QueryLayerFailureReachesTheCaller) {
     auto ctx = cardContext(std::string(kWorkstation) + "%fail Win32_BIOS\n");
-    EXPECT_THROW(WMIINFO(*ctx, "PC17"), sysinfo::Error);
+    EXPECT_THROW(WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
     // A property the class does not have is a failure too.
     struct OddService : sysinfo::Service {
         std::vector<sysinfo::Object> ExecQuery(std::string_view) override {
@@ -305,18 +309,19 @@ TEST(ReadingWmi, QueryLayerFailureReachesTheCaller) {
         }
     };
     ctx->wmi = std::make_unique<OddLocator>();
-    EXPECT_THROW(WMIINFO(*ctx, "PC17"), sysinfo::Error);
+    EXPECT_THROW(WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
 }
 
 TEST(ReadingWmi, OneReadingAtATime) {
     auto ctx = cardContext(kWorkstation);
     ReadingOnce once;
     std::vector<bool> nested;
-    EXPECT_TRUE(once.run(*ctx, "PC17", [&](int) { nested.push_back(once.run(*ctx, "PC17", {})); }));
+    EXPECT_TRUE(once.run(*ctx, ctx->card, "PC17",
+                         [&](int) { nested.push_back(once.run(*ctx, ctx->card, "PC17", {})); }));
     EXPECT_EQ(nested, std::vector<bool>(17, false));
     EXPECT_FALSE(once.running());
     // A reading that failed leaves the way open for the next.
-    EXPECT_THROW(once.run(*ctx, "PC17",
+    EXPECT_THROW(once.run(*ctx, ctx->card, "PC17",
                           [](int v) {
                               if (v == 3) {
                                   throw std::runtime_error("stopped");
@@ -324,7 +329,7 @@ TEST(ReadingWmi, OneReadingAtATime) {
                           }),
                  std::runtime_error);
     EXPECT_FALSE(once.running());
-    EXPECT_TRUE(once.run(*ctx, "PC17", {}));
+    EXPECT_TRUE(once.run(*ctx, ctx->card, "PC17", {}));
 }
 
 TEST(ReadingWmi, DateAndSizeTexts) {
@@ -369,15 +374,15 @@ TEST(ReadingWmi, CapturedDesktopEndToEnd) {
     ctx->wmi = std::make_unique<sysinfo::LinuxLocator>(root, calls);
     ctx->registry = std::make_unique<registry::Registry>(registry::linuxRegistry(root));
     ctx->machineRoot = root;
-    WMIINFO(*ctx, "office-pc17");
-    EXPECT_EQ(ctx->ACOMPDATA[4].value, "24576.00  ( DIMM A1-8192.00  DIMM B1-16384.00  )");
+    WMIINFO(*ctx, ctx->card, "office-pc17");
+    EXPECT_EQ(ctx->card.ACOMPDATA[4].value, "24576.00  ( DIMM A1-8192.00  DIMM B1-16384.00  )");
     EXPECT_EQ(
-        ctx->ACOMPDATA[6].value,
+        ctx->card.ACOMPDATA[6].value,
         "C:(ext4 Tot:465.76 Free:120.50 S/N:4A1B2C3D)  D:(ext4 Tot:0.00 Free:0.00 S/N:9F8E7D6C)  ");
-    EXPECT_EQ(ctx->ACOMPDATA[11].value, " DELL U2415SAM 0B4C");
-    EXPECT_EQ(ctx->ACOMPOS[0].value, "Debian GNU/Linux 12 (bookworm) (64-bit) ");
+    EXPECT_EQ(ctx->card.ACOMPDATA[11].value, " DELL U2415SAM 0B4C");
+    EXPECT_EQ(ctx->card.ACOMPOS[0].value, "Debian GNU/Linux 12 (bookworm) (64-bit) ");
     std::vector<std::string> names;
-    for (const auto& r : ctx->ASOFT) {
+    for (const auto& r : ctx->card.ASOFT) {
         names.push_back(r.name + " | " + r.publisher + " | " + r.licence + " | " + r.folder);
         EXPECT_FALSE(kvq::Date::fromText(r.installDate).value_or(kvq::Date{}).empty()) << r.name;
     }
@@ -398,10 +403,11 @@ TEST(ReadingWmi, CapturedDesktopEndToEnd) {
 TEST(ReadingWmi, ThisMachine) {
     Context ctx;
     ctx.dialogs = std::make_unique<test::ScriptedDialogs>();
-    ctx.ACOMPDATA = blankRows(14);
-    ctx.ACOMPOS = blankRows(10);
-    ASSERT_NO_THROW(WMIINFO(ctx, "localhost"));
-    EXPECT_NE(ctx.ACOMPOS[0].value, " ");
-    EXPECT_FALSE(ctx.ACOMPOS[9].value.empty());
-    EXPECT_NE(ctx.ACOMPOS[9].value.substr(0, 4), "127.");
+    CardState card;
+    card.ACOMPDATA = blankRows(14);
+    card.ACOMPOS = blankRows(10);
+    ASSERT_NO_THROW(WMIINFO(ctx, card, "localhost"));
+    EXPECT_NE(card.ACOMPOS[0].value, " ");
+    EXPECT_FALSE(card.ACOMPOS[9].value.empty());
+    EXPECT_NE(card.ACOMPOS[9].value.substr(0, 4), "127.");
 }

@@ -30,6 +30,7 @@ struct Machine {
                            {"F:", "/srv/nolabel"},
                            {"X:", "/srv/x"}}};
     Context ctx;
+    CardState card;
     Machine() {
         write(root / "proc/self/mountinfo",
               "27 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
@@ -43,9 +44,9 @@ struct Machine {
         fs::create_symlink("../../sda2", root / "dev/disk/by-label/System");
         fs::create_symlink("../../sdc1", root / "dev/disk/by-label/Data");
         fs::create_symlink("../../sde1", root / "dev/disk/by-label/Xdrive");
-        ctx.ACOMPDATA.resize(7);
+        card.ACOMPDATA.resize(7);
         // D: is an optical drive and not in the row; X: is never offered.
-        ctx.ACOMPDATA[6].value =
+        card.ACOMPDATA[6].value =
             " E:(xfs Tot:1.00 Free:1.00 S/N:1)  C:(ext4 Tot:1.00 Free:1.00 S/N:2)  "
             "F:(ext4 Tot:1.00 Free:1.00 S/N:3)  X:(ext4 Tot:1.00 Free:1.00 S/N:4)  G:ext4";
     }
@@ -55,10 +56,10 @@ struct Machine {
 
 TEST(ScanDrives, ItemsFromTheDiskRowInLetterOrder) {
     Machine m;
-    EXPECT_EQ(driveItems(m.ctx, m.drives, m.root.path()),
+    EXPECT_EQ(driveItems(m.card, m.drives, m.root.path()),
               (std::vector<std::string>{"C: [ System ]", "E: [ Data ]", "F: [  ]"}));
-    m.ctx.ACOMPDATA.resize(6);  // a dictionary without the disk row offers nothing
-    EXPECT_TRUE(driveItems(m.ctx, m.drives, m.root.path()).empty());
+    m.card.ACOMPDATA.resize(6);  // a dictionary without the disk row offers nothing
+    EXPECT_TRUE(driveItems(m.card, m.drives, m.root.path()).empty());
 }
 
 TEST(ScanDrives, VolumeLabelOfADriveRoot) {

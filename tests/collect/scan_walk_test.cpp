@@ -291,19 +291,19 @@ TEST(ScanRows, MarkedRowsGoToTheCard) {
     auto boxes = std::make_unique<test::ScriptedDialogs>();
     auto* b = boxes.get();
     ctx.dialogs = std::move(boxes);
-    ctx.ASOFT = {{"Old", "", "0000", "01.01.2020", "/x"}};
+    std::vector<SoftRow> programs = {{"Old", "", "0000", "01.01.2020", "/x"}};
     std::vector<ScanRow> rows = {{0, "A", "Acme", (dir / "prog").string(), "a.exe", "", ""},
                                  {0, "B", "", "/gone", "b.exe", "", ""}};
 
-    EXPECT_TRUE(EXETOKART(ctx, rows).empty());
+    EXPECT_TRUE(EXETOKART(ctx, programs, rows).empty());
     EXPECT_EQ(b->boxes,
               (std::vector<test::RecordedBox>{{"stop", "Kestrova-VQ", "Нет отмеченных программ"}}));
-    EXPECT_EQ(ctx.ASOFT.size(), 1u);
+    EXPECT_EQ(programs.size(), 1u);
 
     rows[0].mark = 1;
     rows[1].mark = 1;
-    EXETOKART(ctx, rows);
-    EXETOKART(ctx, rows);  // again: the same rows again
+    EXETOKART(ctx, programs, rows);
+    EXETOKART(ctx, programs, rows);  // again: the same rows again
     const std::vector<SoftRow> want = {
         {"Old", "", "0000", "01.01.2020", "/x"},
         {"A", "Acme", "", "01.07.2020", (dir / "prog").string()},
@@ -311,6 +311,6 @@ TEST(ScanRows, MarkedRowsGoToTheCard) {
         {"A", "Acme", "", "01.07.2020", (dir / "prog").string()},
         {"B", "", "", "  .  .    ", "/gone"},
     };
-    EXPECT_EQ(ctx.ASOFT, want);
+    EXPECT_EQ(programs, want);
     EXPECT_EQ(b->boxes.size(), 1u);
 }

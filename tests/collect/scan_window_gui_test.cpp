@@ -35,13 +35,14 @@ struct Computer {
     test::TempDir dir;
     FixedDriveList drives{{{"C:", dir.path().string()}}};
     Context ctx;
+    CardState card;
     test::ScriptedDialogs* boxes = nullptr;
     Computer() {
         auto d = std::make_unique<test::ScriptedDialogs>();
         boxes = d.get();
         ctx.dialogs = std::move(d);
-        ctx.ACOMPDATA.resize(7);
-        ctx.ACOMPDATA[6].value = " C:(ext4 Tot:1.00 Free:1.00 S/N:1)  ";
+        card.ACOMPDATA.resize(7);
+        card.ACOMPDATA[6].value = " C:(ext4 Tot:1.00 Free:1.00 S/N:1)  ";
         for (const char* n : {"a", "b", "c", "d", "e"}) {
             exe(dir / (std::string(n) + ".exe"), std::string("Program ") + n);
         }
@@ -80,7 +81,7 @@ TEST(ScanWindow, ScanMarkSortAndAddToTheCard) {
 
         // No mark yet: the stop box, nothing added.
         w.click("ButSave");
-        EXPECT_TRUE(c.ctx.ASOFT.empty());
+        EXPECT_TRUE(c.card.ASOFT.empty());
 
         // Double clicks mark a row and move on to the next.
         const QPoint at = grid->visualItemRect(grid->item(1, 1)).center();
@@ -98,14 +99,14 @@ TEST(ScanWindow, ScanMarkSortAndAddToTheCard) {
         w.click("ButSave");  // again: the same rows again
         w.window().close();
     });
-    READPORTABLE(c.ctx, c.drives, nullptr, [&](int n) { added.push_back(n); });
+    READPORTABLE(c.ctx, c.card, c.drives, nullptr, [&](int n) { added.push_back(n); });
     driver.finish();
 
     EXPECT_EQ(c.boxes->boxes,
               (std::vector<test::RecordedBox>{{"stop", "Kestrova-VQ", "Нет отмеченных программ"}}));
-    ASSERT_EQ(c.ctx.ASOFT.size(), 2u);
-    EXPECT_EQ(c.ctx.ASOFT[0].name, "Program b");
-    EXPECT_EQ(c.ctx.ASOFT[0].folder, c.dir.path().string());
+    ASSERT_EQ(c.card.ASOFT.size(), 2u);
+    EXPECT_EQ(c.card.ASOFT[0].name, "Program b");
+    EXPECT_EQ(c.card.ASOFT[0].folder, c.dir.path().string());
     EXPECT_EQ(added, (std::vector<int>{1, 1}));
 }
 
@@ -127,7 +128,7 @@ TEST(ScanWindow, EscInEachPhase) {
     };
     for (const Case& k : cases) {
         Computer c;
-        WinScan w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
+        WinScan w(c.ctx, c.card.ASOFT, ScanSetup{&c.drives}, {"C: [  ]"});
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         auto* lbl1 = w.findChild<QLabel*>("lbl1");
@@ -166,7 +167,7 @@ TEST(ScanWindow, EscInEachPhase) {
 
 TEST(ScanWindow, NothingFoundClearsTheGrid) {
     Computer c;
-    WinScan w(c.ctx, ScanSetup{&c.drives}, {"C: [  ]"});
+    WinScan w(c.ctx, c.card.ASOFT, ScanSetup{&c.drives}, {"C: [  ]"});
     w.show();
     w.readExe();
     auto* grid = w.findChild<QTableWidget*>("grid1");

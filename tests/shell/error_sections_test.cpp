@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/CardState.h"
 #include "platform/errors/ErrorHandler.h"
 #include "shell/ErrorSections.h"
 #include "shell/ShippedTables.h"
@@ -18,7 +19,9 @@ TEST(ErrorSections, TablesAndVariablesWithoutSecrets) {
     // Values that must never reach the log: the environment (tokens, passwords of other
     // programs) and what was typed into the card.
     setenv("KVQ_TEST_SECRET", "s3cr3t-token", 1);
-    ctx.ACOMPUCH.push_back({"Пароль BIOS", "bios-pass-42", "INV_N", ""});
+    kvq::CardState card;
+    card.ACOMPUCH.push_back({"Пароль BIOS", "bios-pass-42", "INV_N", ""});
+    const kvq::OpenCardScope open(ctx, card);
 
     kvq::errors::ErrorHandler h({dir / "ErrorLog.htm", "Kestrova-VQ 2.7", 3});
     h.setSections([&] { return kvq::errorSections(ctx); });

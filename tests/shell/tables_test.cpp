@@ -193,21 +193,23 @@ TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
         }
     }
     ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
-    in.ctx.ACOMPDATA.push_back({"старая", "x", "OLD", "1"});
-    kvq::INITARRAYCOMP(in.ctx);
+    kvq::CardState card;
+    card.ACOMPDATA.push_back({"старая", "x", "OLD", "1"});
+    kvq::INITARRAYCOMP(in.ctx, card);
     using kvq::CardRow;
-    EXPECT_EQ(in.ctx.ACOMPDATA,
+    EXPECT_EQ(card.ACOMPDATA,
               (std::vector<CardRow>{{"ЦП", " ", "CPU_", ""}, {"Плата", " ", "MBOARD", ""}}));
-    EXPECT_EQ(in.ctx.ACOMPOS, (std::vector<CardRow>{{"ОС", " ", "OS_NAME", ""}}));
-    EXPECT_EQ(in.ctx.ACOMPUCH, (std::vector<CardRow>{{"Учёт", " ", "INV_N", ""}}));
+    EXPECT_EQ(card.ACOMPOS, (std::vector<CardRow>{{"ОС", " ", "OS_NAME", ""}}));
+    EXPECT_EQ(card.ACOMPUCH, (std::vector<CardRow>{{"Учёт", " ", "INV_N", ""}}));
 }
 
 TEST(InitArrayComp, ShippedDictionaryGivesTheSectionSizesTheReadingNeeds) {
     Install in("R");
     ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
-    kvq::INITARRAYCOMP(in.ctx);
-    EXPECT_EQ(in.ctx.ACOMPDATA.size(), 14u);
-    EXPECT_EQ(in.ctx.ACOMPOS.size(), 10u);
-    EXPECT_EQ(in.ctx.ACOMPUCH.size(), 5u);
-    EXPECT_EQ(in.ctx.ACOMPOS[7].field, "COMP_NAME");
+    kvq::CardState card;
+    kvq::INITARRAYCOMP(in.ctx, card);
+    EXPECT_EQ(card.ACOMPDATA.size(), 14u);
+    EXPECT_EQ(card.ACOMPOS.size(), 10u);
+    EXPECT_EQ(card.ACOMPUCH.size(), 5u);
+    EXPECT_EQ(card.ACOMPOS[7].field, "COMP_NAME");
 }

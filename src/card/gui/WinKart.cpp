@@ -114,7 +114,7 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     setPalette(pal);
 
     boldLabel(this, "lblTit", QStringLiteral("Карточка компьютера"), 11, QRect(12, 8, 300, 24));
-    auto* lblId = new QLabel(qs(ctx_.IDCOMP), this);
+    auto* lblId = new QLabel(qs(card_.IDCOMP), this);
     lblId->setObjectName(QStringLiteral("lblId"));
     lblId->setGeometry(kWidth - 212, 8, 200, 24);
     lblId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -264,7 +264,7 @@ QTableWidget* WinKart::dopGrid(QWidget* page) {
 }
 
 void WinKart::showSection(QTableWidget* grid, Section section) {
-    const std::vector<CardRow>& rows = sectionRows(ctx_, section);
+    const std::vector<CardRow>& rows = sectionRows(card_, section);
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < grid->rowCount(); ++r) {
         const CardRow& row = rows[static_cast<size_t>(r)];
@@ -276,9 +276,9 @@ void WinKart::showSection(QTableWidget* grid, Section section) {
 }
 
 void WinKart::showSoft(int selectRow) {
-    gridSoft_->setRowCount(static_cast<int>(card_.soft.size()));
+    gridSoft_->setRowCount(static_cast<int>(card_.ASOFT.size()));
     for (int r = 0; r < gridSoft_->rowCount(); ++r) {
-        const SoftGridRow& s = card_.soft[static_cast<size_t>(r)];
+        const SoftGridRow s = softGridRow(ctx_, card_.ASOFT[static_cast<size_t>(r)]);
         gridSoft_->setItem(r, 0, cell(qs(s.name)));
         gridSoft_->setItem(r, 1, cell(qs(s.publisher)));
         gridSoft_->setItem(r, 2, cell(qs(s.licenceName)));
@@ -315,8 +315,8 @@ void WinKart::editData(const QString& gridName) {
         return;
     }
     const auto row = selected(grid);
-    if (EDITDATA(ctx_, section, row)) {
-        const CardRow& changed = sectionRows(ctx_, section)[*row];
+    if (EDITDATA(ctx_, card_, section, row)) {
+        const CardRow& changed = sectionRows(card_, section)[*row];
         const int r = static_cast<int>(*row);
         grid->setItem(r, 1, cell(qs(shownValue(section, changed))));
         grid->setItem(r, 3, cell(qs(changed.code)));
@@ -327,7 +327,7 @@ void WinKart::editData(const QString& gridName) {
 void WinKart::softEdit(bool edit) {
     const auto row = selected(gridSoft_);
     if (SOFTEDIT(ctx_, card_, edit, row)) {
-        showSoft(edit ? static_cast<int>(*row) : static_cast<int>(card_.soft.size()) - 1);
+        showSoft(edit ? static_cast<int>(*row) : static_cast<int>(card_.ASOFT.size()) - 1);
     }
 }
 
@@ -341,10 +341,8 @@ void WinKart::delSoft() {
 void WinKart::scan() {
     useThisMachine(ctx_);
     const collect::LogicalDiskDriveList drives(*ctx_.wmi, ctx_.COMPNAME);
-    collect::READPORTABLE(ctx_, drives, this, [this](int count) {
-        addScannedRows(ctx_, card_, count);
-        showSoft(static_cast<int>(card_.soft.size()) - 1);
-    });
+    collect::READPORTABLE(ctx_, card_, drives, this,
+                          [this](int) { showSoft(static_cast<int>(card_.ASOFT.size()) - 1); });
 }
 
 void WinKart::document() {
@@ -386,13 +384,14 @@ void KARTC(Context& ctx, int mode, const card::ListUpdates& list) {
     if (!card) {
         return;
     }
+    const OpenCardScope open(ctx, *card);
     QWidget* parent = QApplication::activeWindow();
     if (mode != 2) {
-        if (!READCOMP(ctx, parent)) {
+        if (!READCOMP(ctx, *card, parent)) {
             card::releasePortableWindow();
             return;
         }
-        card::afterReading(ctx, *card);
+        card::afterReading(*card);
     }
     card::fillGrids(ctx, *card);
     card::WinKart window(ctx, *card, list, parent);

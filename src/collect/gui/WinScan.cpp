@@ -65,10 +65,11 @@ class WindowProgress : public ScanProgress {
 
 }  // namespace
 
-WinScan::WinScan(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
-                 QWidget* parent)
+WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
+                 const std::vector<std::string>& driveItems, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx),
+      programs_(programs),
       setup_(std::move(setup)) {
     setObjectName("WinScan");
     setWindowTitle(qs(ctx.CNAMEAPP));
@@ -190,7 +191,7 @@ void WinScan::readExe() {
 }
 
 void WinScan::exeToKart() {
-    const auto added = EXETOKART(ctx_, rows());
+    const auto added = EXETOKART(ctx_, programs_, rows());
     if (!added.empty()) {
         emit softRowsAdded(static_cast<int>(added.size()));
     }
@@ -260,10 +261,10 @@ void WinScan::reject() {
     QDialog::reject();
 }
 
-void READPORTABLE(Context& ctx, const DriveList& drives, QWidget* parent,
+void READPORTABLE(Context& ctx, CardState& card, const DriveList& drives, QWidget* parent,
                   std::function<void(int)> onAdded) {
-    const std::vector<std::string> items = driveItems(ctx, drives);
-    WinScan w(ctx, ScanSetup{&drives}, items, parent);
+    const std::vector<std::string> items = driveItems(card, drives);
+    WinScan w(ctx, card.ASOFT, ScanSetup{&drives}, items, parent);
     if (onAdded) {
         QObject::connect(&w, &WinScan::softRowsAdded, &w, onAdded);
     }

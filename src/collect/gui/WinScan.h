@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collect/ExeScan.h"
+#include "core/CardState.h"
 #include "core/Context.h"
 
 class QComboBox;
@@ -20,8 +21,9 @@ class WinScan : public QDialog {
     Q_OBJECT
 
   public:
-    WinScan(Context& ctx, ScanSetup setup, const std::vector<std::string>& driveItems,
-            QWidget* parent = nullptr);
+    // "Занести" appends the marked rows to `programs` (the card's ASOFT).
+    WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
+            const std::vector<std::string>& driveItems, QWidget* parent = nullptr);
 
     // The rows as the grid holds them now (its order, its marks).
     std::vector<ScanRow> rows() const;
@@ -32,7 +34,7 @@ class WinScan : public QDialog {
     void exeToKart();
 
   signals:
-    // Rows appended to ctx.ASOFT: the last `count` of it.
+    // Rows appended to the programs: the last `count` of them.
     void softRowsAdded(int count);
 
   protected:
@@ -44,6 +46,7 @@ class WinScan : public QDialog {
     void reload(const std::vector<ScanRow>& rows);
 
     Context& ctx_;
+    std::vector<SoftRow>& programs_;
     ScanSetup setup_;
     ScanState state_;
     QComboBox* cboDrive_ = nullptr;
@@ -53,9 +56,10 @@ class WinScan : public QDialog {
     QLabel* lbl1_ = nullptr;
 };
 
-// Builds the drive items, shows WinScan modally and returns when it is closed. onAdded runs
-// after every "Занести" that added rows, with their number.
-void READPORTABLE(Context& ctx, const DriveList& drives, QWidget* parent = nullptr,
+// Builds the drive items from the card's hardware rows, shows WinScan modally and returns when it
+// is closed. onAdded runs after every "Занести" that added rows to the card's ASOFT, with their
+// number.
+void READPORTABLE(Context& ctx, CardState& card, const DriveList& drives, QWidget* parent = nullptr,
                   std::function<void(int)> onAdded = {});
 
 }  // namespace kvq::collect

@@ -47,8 +47,8 @@ void setTextColour(QLabel* l, const QColor& c) {
 
 }  // namespace
 
-WinWMI::WinWMI(Context& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx) {
+WinWMI::WinWMI(Context& ctx, CardState& card, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), card_(card) {
     setObjectName("WinWMI");
     setModal(true);
     if (ctx_.APPTYPE == "K") {
@@ -129,7 +129,7 @@ bool WinWMI::read() {
     }
     bool ran = false;
     try {
-        ran = once_.run(ctx_, ctx_.COMPNAME, [this](int value) {
+        ran = once_.run(ctx_, card_, ctx_.COMPNAME, [this](int value) {
             bar_->setValue(value);
             emit stepStarted(value);
             QCoreApplication::processEvents();
@@ -181,9 +181,9 @@ void WinWMI::reject() {}
 
 namespace kvq {
 
-bool READCOMP(Context& ctx, QWidget* parent) {
-    ctx.ASOFT.clear();
-    collect::WinWMI window(ctx, parent);
+bool READCOMP(Context& ctx, CardState& card, QWidget* parent) {
+    card.ASOFT.clear();
+    collect::WinWMI window(ctx, card, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - window.rect().center());

@@ -17,7 +17,8 @@ class WinWMI : public QDialog {
     Q_OBJECT
 
   public:
-    explicit WinWMI(Context& ctx, QWidget* parent = nullptr);
+    // The reading fills `card`.
+    WinWMI(Context& ctx, CardState& card, QWidget* parent = nullptr);
 
     // The reading (the workstation's start, "Продолжить"); closes the window at its end. False
     // when a reading runs already.
@@ -43,6 +44,7 @@ class WinWMI : public QDialog {
     void buildPortable();
 
     Context& ctx_;
+    CardState& card_;
     ReadingOnce once_;
     QProgressBar* bar_ = nullptr;
     bool startOnShow_ = false;
@@ -56,10 +58,10 @@ class WinWMI : public QDialog {
 
 namespace kvq {
 
-// READCOMP: empties ASOFT, shows WinWMI for the run mode in APPTYPE centred and modal, and
-// returns when it is closed. Returns false when the user chose "Отмена" in the portable mode:
+// READCOMP: empties the card's ASOFT, shows WinWMI for the run mode in APPTYPE centred and modal,
+// and returns when it is closed. Returns false when the user chose "Отмена" in the portable mode:
 // the caller then ends the program (nothing has been written). A failure of the query layer is
 // rethrown after the window closed, for the global error handler.
-bool READCOMP(Context& ctx, QWidget* parent = nullptr);
+bool READCOMP(Context& ctx, CardState& card, QWidget* parent = nullptr);
 
 }  // namespace kvq
