@@ -1,5 +1,7 @@
 // The program: the global error handler first, then the start of subsystem 4 and the main
 // window of the run mode.
+#include <QAbstractEventDispatcher>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,19 @@ int main(int argc, char** argv) {
 
     kvq::errors::GuardedApplication app(argc, argv);
     kvq::Context ctx;
+    // Whenever the program waits for the user, the tables are exactly their records: the room
+    // appends took ahead in a file is given back. A failure leaves only that room, which the
+    // next opening cuts off.
+    struct CommitWhenIdle {
+        QMetaObject::Connection connection;
+        ~CommitWhenIdle() { QObject::disconnect(connection); }  // before ctx goes
+    } commitWhenIdle{QObject::connect(QAbstractEventDispatcher::instance(),
+                                      &QAbstractEventDispatcher::aboutToBlock, [&ctx] {
+                                          try {
+                                              ctx.db.commit();
+                                          } catch (const kvq::dbf::DbfError&) {
+                                          }
+                                      })};
     // The handler outlives ctx: its callbacks go before ctx does.
     struct Detach {
         kvq::errors::ErrorHandler& handler;

@@ -102,7 +102,7 @@ void ComputerList::headerClick(int column) {
     {
         const dbf::RecordPointerGuard keep(t);
         t.dropOrders();
-        t.setOrder("itmp", [index](const dbf::Table& r) { return dbf::Key{r.get(index)}; });
+        t.setFieldOrder("itmp", index);
     }
     refresh();
 }

@@ -201,6 +201,51 @@ TEST(DbfOrder, ScanUnderAnOrderThatItsBodyChanges) {
     EXPECT_EQ(t.count([](const Table& x) { return x.getNumber("COUNT_") >= 10; }), 3u);
 }
 
+// An order on a field's stored bytes visits the records as the order on the key {get(field)}
+// does, for every type, also after changes.
+TEST(DbfOrder, FieldOrderIsTheOrderOnTheFieldsValue) {
+    test::TempDir dir;
+    const auto p = dir / "f.dbf";
+    Workspace::create(p, {{"C_", FieldType::Character, 6, 0},
+                          {"N_", FieldType::Numeric, 7, 2},
+                          {"D_", FieldType::Date, 8, 0},
+                          {"L_", FieldType::Logical, 1, 0}});
+    Workspace ws;
+    Table& t = ws.open(p);
+    const std::vector<std::string> texts = {"Ёж", "еж", "Еж", "zz", "Zz", "9", "", "  x", "яя",
+                                            "ЯЯ", "a\x01", "ёж", "10", "-1"};
+    for (size_t i = 0; i < 40; ++i) {
+        t.appendBlank();
+        t.set("C_", texts[i % texts.size()]);
+        if (i % 5 != 0) {
+            t.set("N_", static_cast<double>((static_cast<int>(i) * 37) % 23) - 11.5);
+            t.set("D_", Date{2000 + static_cast<int>(i % 7), 1 + static_cast<int>(i % 12), 1});
+            t.set("L_", i % 3 == 0);
+        }
+    }
+    for (int f = 0; f < t.fieldCount(); ++f) {
+        SCOPED_TRACE(t.field(f).name);
+        t.setOrder("byKey", [f](const Table& r) { return Key{r.get(f)}; });
+        const std::vector<uint32_t> expected = visit(t);
+        t.setFieldOrder("byField", f);
+        EXPECT_EQ(visit(t), expected);
+        // Changed and appended records are placed again.
+        t.go(10);
+        const Value v = t.get(f);
+        t.go(3);
+        t.set(f, v);
+        t.go(7);
+        t.set("C_", std::string("Ая"));
+        t.appendBlank();
+        t.set("C_", std::string("б"));
+        t.selectOrder("byKey");
+        const std::vector<uint32_t> again = visit(t);
+        t.selectOrder("byField");
+        EXPECT_EQ(visit(t), again);
+        t.dropOrders();
+    }
+}
+
 TEST(DbfTotal, OneRecordPerRunOfEqualKeysInTheCurrentOrder) {
     test::TempDir dir;
     Workspace ws;

@@ -165,3 +165,21 @@ TEST(Collation, KeysOfSeveralTextsOrderElementByElement) {
         }
     }
 }
+
+TEST(Collation, KeysFromWindows1251AreTheKeysOfTheConvertedText) {
+    std::vector<std::string> stored = {"", " ", "   ", "a  ", " a", "\x1A", std::string(1, '\0')};
+    for (int b = 0; b < 256; ++b) {
+        stored.emplace_back(1, static_cast<char>(b));
+        stored.push_back("Ж" + std::string(1, static_cast<char>(b)) + "z  ");
+    }
+    for (const std::string& t : awkwardTexts()) {
+        stored.push_back(toCp1251(t));
+    }
+    for (const std::string& s : stored) {
+        std::string direct = "k";
+        appendCollationKeyCp1251(direct, s);
+        std::string converted = "k";
+        appendCollationKey(converted, fromCp1251(s));
+        EXPECT_EQ(direct, converted) << fromCp1251(s);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dbf/Table.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 
 namespace kvq::dbf::file {
@@ -148,9 +150,83 @@ bool samePath(const Fd& fd, const std::filesystem::path& path) {
            a.st_ino == b.st_ino;
 }
 
-Fd replace(const std::filesystem::path& path, std::string_view bytes, bool checkFree,
-           const std::string& name) {
-    Fd old;
+void resize(const Fd& fd, uint64_t size, const std::string& name) {
+    const uint64_t now = file::size(fd, name);
+    if (size > now) {
+        const int err =
+            ::posix_fallocate(fd.get(), static_cast<off_t>(now), static_cast<off_t>(size - now));
+        if (err != 0) {
+            ::ftruncate(fd.get(), static_cast<off_t>(now));  // whatever it took, it gives back
+            fail(name, "cannot make the file longer", err);
+        }
+        return;
+    }
+    while (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) {
+            fail(name, "cannot cut the file", errno);
+        }
+    }
+}
+
+Mapping::Mapping(Mapping&& o) noexcept : data_(o.data_), length_(o.length_) {
+    o.data_ = nullptr;
+    o.length_ = 0;
+}
+
+Mapping& Mapping::operator=(Mapping&& o) noexcept {
+    if (this != &o) {
+        reset();
+        data_ = o.data_;
+        length_ = o.length_;
+        o.data_ = nullptr;
+        o.length_ = 0;
+    }
+    return *this;
+}
+
+Mapping::~Mapping() {
+    reset();
+}
+
+void Mapping::reset() {
+    if (data_ != nullptr) {
+        ::munmap(data_, length_);
+    }
+    data_ = nullptr;
+    length_ = 0;
+}
+
+void Mapping::cover(const Fd& fd, uint64_t size, bool writable, const std::string& name) {
+    if (size <= length_ && (data_ != nullptr || size == 0)) {
+        return;
+    }
+    // Room for an eighth more, so that a run of appends maps again only now and then.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t want = (size + size / 8 + (1u << 20) + page - 1) / page * page;
+    if (want > SIZE_MAX) {
+        throw DbfError(name + ": the file is too large to be read");
+    }
+    void* p = MAP_FAILED;
+    if (data_ != nullptr) {
+        p = ::mremap(data_, length_, static_cast<size_t>(want), MREMAP_MAYMOVE);
+        if (p != MAP_FAILED) {
+            data_ = static_cast<char*>(p);
+            length_ = static_cast<size_t>(want);
+            return;
+        }
+    }
+    p = ::mmap(nullptr, static_cast<size_t>(want), writable ? PROT_READ | PROT_WRITE : PROT_READ,
+               MAP_SHARED, fd.get(), 0);
+    if (p == MAP_FAILED) {
+        fail(name, "cannot read the file", errno);
+    }
+    reset();
+    data_ = static_cast<char*>(p);
+    length_ = static_cast<size_t>(want);
+}
+
+Replacement::Replacement(const std::filesystem::path& path, bool checkFree, const std::string& name)
+    : name_(name) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -159,34 +235,50 @@ Fd replace(const std::filesystem::path& path, std::string_view bytes, bool check
         if (checkFree) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) {
-                old = Fd(fd);
-                if (!tryFlock(old, true, name)) {
+                old_ = Fd(fd);
+                if (!tryFlock(old_, true, name)) {
                     throw DbfError(name + ": the file is in use and cannot be replaced");
                 }
             }
         }
     }
-
-    files::AtomicFile out(path);
-    if (out.descriptor() < 0) {
-        fail(name, "cannot create a temporary file beside it", out.error().value());
+    out_ = std::make_unique<files::AtomicFile>(path);
+    if (out_->descriptor() < 0) {
+        fail(name, "cannot create a temporary file beside it", out_->error().value());
     }
     // The table keeps this descriptor; the lock taken on it stays when the temporary one goes.
-    Fd fd(::fcntl(out.descriptor(), F_DUPFD_CLOEXEC, 0));
-    if (!fd.valid()) {
+    fd_ = Fd(::fcntl(out_->descriptor(), F_DUPFD_CLOEXEC, 0));
+    if (!fd_.valid()) {
         fail(name, "cannot create a temporary file beside it", errno);
     }
-    writeAt(fd, bytes, 0, name);
-    if (!out.close()) {
-        fail(name, "cannot flush the new file", out.error().value());
+}
+
+Replacement::~Replacement() = default;
+
+void Replacement::write(std::string_view bytes) {
+    writeAt(fd_, bytes, written_, name_);
+    written_ += bytes.size();
+}
+
+Fd Replacement::commit() {
+    if (!out_->close()) {
+        fail(name_, "cannot flush the new file", out_->error().value());
     }
-    if (!tryFlock(fd, true, name)) {
-        throw DbfError(name + ": cannot lock the new file");
+    if (!tryFlock(fd_, true, name_)) {
+        throw DbfError(name_ + ": cannot lock the new file");
     }
-    if (!out.commit()) {
-        fail(name, "cannot put the new file in place", out.error().value());
+    KVQ_FAULT_POINT(fault::Point::ReplaceBeforeRename);
+    if (!out_->commit()) {
+        fail(name_, "cannot put the new file in place", out_->error().value());
     }
-    return fd;
+    return std::move(fd_);
+}
+
+Fd replace(const std::filesystem::path& path, std::string_view bytes, bool checkFree,
+           const std::string& name) {
+    Replacement out(path, checkFree, name);
+    out.write(bytes);
+    return out.commit();
 }
 
 }  // namespace kvq::dbf::file

@@ -3,8 +3,13 @@
 // of a file through a temporary file in the same folder.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace kvq::files {
+class AtomicFile;
+}
 
 namespace kvq::dbf::file {
 
@@ -31,6 +36,53 @@ Fd open(const std::filesystem::path& path, bool write);
 uint64_t size(const Fd& fd, const std::string& name);
 void readAt(const Fd& fd, char* to, size_t n, uint64_t offset, const std::string& name);
 void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::string& name);
+
+// Cuts the file to size bytes, or makes it that long (room taken on the disk at once, so that a
+// full disk shows here and not when the room is written).
+void resize(const Fd& fd, uint64_t size, const std::string& name);
+
+// A view of a file's bytes (a shared mapping: what is stored in it is in the file at once). It
+// may reach past the end of the file so that growth seldom needs a new mapping; only the
+// bytes the file has may be touched.
+class Mapping {
+  public:
+    Mapping() = default;
+    Mapping(Mapping&& o) noexcept;
+    Mapping& operator=(Mapping&& o) noexcept;
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping();
+    // Makes the view cover at least the first size bytes of the file, writable or not.
+    void cover(const Fd& fd, uint64_t size, bool writable, const std::string& name);
+    const char* data() const { return data_; }
+    char* writable() { return data_; }
+
+  private:
+    void reset();
+    char* data_ = nullptr;
+    size_t length_ = 0;
+};
+
+// A new file written in parts beside path and put in its place at commit() (flushed, locked
+// exclusively with flock, renamed over path, folder flushed). Without commit the temporary file
+// goes. With checkFree, an existing file at path that another holder keeps locked is refused.
+class Replacement {
+  public:
+    Replacement(const std::filesystem::path& path, bool checkFree, const std::string& name);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    void write(std::string_view bytes);
+    // Returns the new file open for reading and writing with the lock held.
+    Fd commit();
+
+  private:
+    std::string name_;
+    Fd old_;  // the file being replaced, kept locked while checkFree asks for it
+    std::unique_ptr<files::AtomicFile> out_;
+    Fd fd_;
+    uint64_t written_ = 0;
+};
 
 // flock without waiting: false when another holder keeps it.
 bool tryFlock(const Fd& fd, bool exclusive, const std::string& name);

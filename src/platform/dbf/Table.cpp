@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/dbf/TableImpl.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::dbf {
@@ -33,6 +34,21 @@ class CurrentRecord {
 };
 
 constexpr int kLockPauseMs = 100;
+// Pack streams the kept records into the new file in parts of about this size.
+constexpr size_t kPackChunk = 1u << 20;
+
+// Whole records closed by the end byte after the counted ones: the shape of a count written too
+// low rather than of an append cut short (that leaves its records without the end byte after
+// them, or the room taken ahead). Those records are not thrown away.
+bool looksLikeMoreRecords(const file::Fd& fd, uint64_t end, uint64_t size,
+                          const format::Layout& layout, const std::string& name) {
+    if ((size - end - 1) % layout.recordLength != 0) {
+        return false;
+    }
+    char last = 0;
+    file::readAt(fd, &last, 1, size - 1, name);
+    return last == format::kFileEnd;
+}
 
 }  // namespace
 
@@ -67,6 +83,10 @@ bool Table::Impl::visible(const Table& self, uint32_t r) {
 }
 
 std::string Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
+    if (o.field >= 0) {
+        return format::fieldSortKey(layout.fields[static_cast<size_t>(o.field)],
+                                    fieldBytes(r, o.field));
+    }
     CurrentRecord at(cur, eof, r);
     return format::sortKey(o.key(self));
 }
@@ -185,60 +205,79 @@ void Table::Impl::touchAll() {
     }
 }
 
-void Table::Impl::writeRecord(uint32_t r, const std::string& bytes, bool stamp) {
+void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {
     requireWritable();
-    const uint64_t offset =
-        layout.headerLength + static_cast<uint64_t>(r - 1) * layout.recordLength;
-    file::writeAt(fd, bytes, offset, name);
-    data.replace(static_cast<size_t>(r - 1) * layout.recordLength, layout.recordLength, bytes);
+    bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
     touch(r);
     if (stamp) {
         writeStamp();
     }
 }
 
-void Table::Impl::writeAppended(const std::string& records, uint32_t n) {
+void Table::Impl::writeStamp() {
+    std::string stamped = header.substr(0, 8);  // version, date and count
+    format::stampHeader(stamped, count, stampDate());
+    if (stamped.compare(0, 8, header, 0, 8) != 0) {
+        stamped.copy(map.writable(), 8);
+        header.replace(0, 8, stamped);
+    }
+}
+
+void Table::Impl::append(std::string_view records, uint32_t n) {
     requireWritable();
     if (n == 0) {
         return;
     }
-    if (n > UINT32_MAX - count) {
+    if (n > UINT32_MAX - count - 1) {
         throw DbfError(name + ": the table cannot hold more records");
     }
-    // Records and end byte first, then the count: a crash in between leaves the old table.
-    const uint64_t offset =
-        layout.headerLength + static_cast<uint64_t>(count) * layout.recordLength;
-    std::string bytes = records;
-    bytes += format::kFileEnd;
-    file::writeAt(fd, bytes, offset, name);
-    std::string stamped = header;
-    format::stampHeader(stamped, count + n, stampDate());
-    file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
-    header = std::move(stamped);
-    data += records;
+    const uint64_t end = offsetOf(count + 1);
+    const uint64_t need = end + records.size() + 1;
+    // Room for a run of appends: an eighth of the file more, at least 64 KB. The room is never
+    // filled to its last byte, so that what an end in the middle leaves never ends in the end
+    // byte (see looksLikeMoreRecords).
+    if (need >= fileSize) {
+        const uint64_t ahead = std::max<uint64_t>(fileSize / 8, 64u << 10);
+        try {
+            file::resize(fd, need + ahead, name);
+            fileSize = need + ahead;
+            roomAhead = true;
+        } catch (const DbfError&) {
+            file::resize(fd, need + 1, name);  // a nearly full disk: only what this append needs
+            fileSize = need + 1;
+            roomAhead = true;
+        }
+        map.cover(fd, fileSize, true, name);
+    }
+    char* to = map.writable() + end;
+    records.copy(to, records.size());
+    to[records.size()] = format::kFileEnd;
+    KVQ_FAULT_POINT(fault::Point::TableRecordsBeforeCount);
     for (uint32_t i = 1; i <= n; ++i) {
         touch(count + i);
     }
     count += n;
+    writeStamp();
 }
 
-void Table::Impl::writeStamp() {
-    std::string stamped = header;
-    format::stampHeader(stamped, count, stampDate());
-    if (stamped.compare(0, 8, header, 0, 8) != 0) {
-        file::writeAt(fd, std::string_view(stamped).substr(0, 8), 0, name);
-        header = std::move(stamped);
+void Table::Impl::settle() {
+    if (!roomAhead) {
+        return;
     }
+    file::resize(fd, length(), name);
+    fileSize = length();
+    roomAhead = false;
 }
 
-void Table::Impl::rewrite(std::string records, uint32_t n) {
+void Table::Impl::rewrite(uint32_t n, const std::function<void(file::Replacement&)>& body) {
     requireWritable();
     std::string stamped = header;
     format::stampHeader(stamped, n, stampDate());
-    std::string bytes = stamped;
-    bytes += records;
-    bytes += format::kFileEnd;
-    file::Fd fresh = file::replace(path, bytes, false, name);
+    file::Replacement out(path, false, name);
+    out.write(stamped);
+    body(out);
+    out.write(std::string_view(&format::kFileEnd, 1));
+    file::Fd fresh = out.commit();
     // The old descriptor goes, and with it its locks; the new file is already flock'ed.
     const bool relock = rangeLocked;
     fd = std::move(fresh);
@@ -247,8 +286,11 @@ void Table::Impl::rewrite(std::string records, uint32_t n) {
         rangeLocked = file::tryRangeLock(fd, true, name);
     }
     header = std::move(stamped);
-    data = std::move(records);
     count = n;
+    fileSize = length();
+    roomAhead = false;
+    map = file::Mapping();
+    map.cover(fd, fileSize, true, name);
     touchAll();
 }
 
@@ -257,6 +299,14 @@ void Table::Impl::rewrite(std::string records, uint32_t n) {
 Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Table::~Table() {
+    if (impl_) {
+        try {
+            impl_->settle();
+        } catch (const DbfError&) {
+            // Nowhere to report it from here; Workspace::close and commit report it first. The
+            // next exclusive opening cuts the room off.
+        }
+    }
     if (impl_ && impl_->rangeLocked) {
         file::rangeUnlock(impl_->fd);
     }
@@ -285,7 +335,7 @@ std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::strin
         }
     }
 
-    const uint64_t size = file::size(impl->fd, name);
+    uint64_t size = file::size(impl->fd, name);
     if (size < format::kHeaderSize) {
         throw DbfError(name + ": the file is too short to be a dBase table (" +
                        std::to_string(size) + " bytes)");
@@ -307,12 +357,19 @@ std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::strin
     if (impl->layout.recordCount > whole) {
         impl->damaged = true;
         impl->count = static_cast<uint32_t>(whole);
+    } else if (exclusive) {
+        // Bytes after the counted records (a write of appended records that ended before the
+        // count was written): cut off, so that the file is a sound table again.
+        const uint64_t end = impl->layout.headerLength +
+                             static_cast<uint64_t>(impl->count) * impl->layout.recordLength;
+        if (size > end + 1 && !looksLikeMoreRecords(impl->fd, end, size, impl->layout, name)) {
+            file::resize(impl->fd, end, name);
+            file::writeAt(impl->fd, std::string_view(&format::kFileEnd, 1), end, name);
+            size = end + 1;
+        }
     }
-    impl->data.resize(static_cast<size_t>(impl->count) * impl->layout.recordLength);
-    if (!impl->data.empty()) {
-        file::readAt(impl->fd, impl->data.data(), impl->data.size(), impl->layout.headerLength,
-                     name);
-    }
+    impl->fileSize = size;
+    impl->map.cover(impl->fd, size, !impl->readOnly(), name);
     for (size_t i = 0; i < impl->layout.fields.size(); ++i) {
         impl->byName.emplace(impl->layout.fields[i].name, static_cast<int>(i));
     }
@@ -553,9 +610,7 @@ void Table::set(int index, const Value& v) {
         throw DbfError(d.name + ": no current record to write field " + f.name + " into");
     }
     const std::string bytes = format::encode(f, v, d.name);
-    std::string rec(d.record(d.cur), d.recordLength());
-    rec.replace(d.layout.offsets[static_cast<size_t>(index)], bytes.size(), bytes);
-    d.writeRecord(d.cur, rec);
+    d.writeBytes(d.cur, d.layout.offsets[static_cast<size_t>(index)], bytes);
 }
 
 void Table::set(std::string_view name, const Value& v) {
@@ -567,8 +622,12 @@ void Table::set(std::string_view name, const Value& v) {
 void Table::appendBlank() {
     Impl& d = *impl_;
     d.requireWritable();
-    d.writeAppended(std::string(d.recordLength(), ' '), 1);
+    d.append(std::string(d.recordLength(), ' '), 1);
     d.toRecord(d.count);
+}
+
+void Table::commit() {
+    impl_->settle();
 }
 
 void Table::deleteRecord() {
@@ -576,9 +635,7 @@ void Table::deleteRecord() {
     if (!d.onRecord()) {
         return;
     }
-    std::string rec(d.record(d.cur), d.recordLength());
-    rec[0] = format::kDeletedFlag;
-    d.writeRecord(d.cur, rec);
+    d.writeBytes(d.cur, 0, std::string_view(&format::kDeletedFlag, 1));
 }
 
 void Table::recall() {
@@ -586,9 +643,7 @@ void Table::recall() {
     if (!d.onRecord()) {
         return;
     }
-    std::string rec(d.record(d.cur), d.recordLength());
-    rec[0] = format::kLiveFlag;
-    d.writeRecord(d.cur, rec);
+    d.writeBytes(d.cur, 0, std::string_view(&format::kLiveFlag, 1));
 }
 
 bool Table::deleted() const {
@@ -598,25 +653,35 @@ bool Table::deleted() const {
 void Table::pack() {
     Impl& d = *impl_;
     d.requireWritable();
-    std::string kept;
-    kept.reserve(d.data.size());
     uint32_t n = 0;
     for (uint32_t r = 1; r <= d.count; ++r) {
-        if (!d.isDeleted(r)) {
-            kept.append(d.record(r), d.recordLength());
-            ++n;
-        }
+        n += d.isDeleted(r) ? 0 : 1;
     }
     // Nothing marked: the file already is its packed form, and start-up packs every table.
     if (n != d.count) {
-        d.rewrite(std::move(kept), n);
+        d.rewrite(n, [&d](file::Replacement& out) {
+            std::string part;
+            part.reserve(kPackChunk + d.recordLength());
+            for (uint32_t r = 1; r <= d.count; ++r) {
+                if (d.isDeleted(r)) {
+                    continue;
+                }
+                part.append(d.record(r), d.recordLength());
+                if (part.size() >= kPackChunk) {
+                    out.write(part);
+                    part.clear();
+                    KVQ_FAULT_POINT(fault::Point::PackMidStream);
+                }
+            }
+            out.write(part);
+        });
     }
     goTop();
 }
 
 void Table::zap() {
     Impl& d = *impl_;
-    d.rewrite({}, 0);
+    d.rewrite(0, [](file::Replacement&) {});
     d.toEmpty();
 }
 
@@ -640,9 +705,7 @@ void Table::replaceAll(std::string_view name, const Value& v, const Predicate& p
     }
     const size_t offset = d.layout.offsets[static_cast<size_t>(i)];
     for (const uint32_t r : targets) {
-        std::string rec(d.record(r), d.recordLength());
-        rec.replace(offset, bytes.size(), bytes);
-        d.writeRecord(r, rec, false);
+        d.writeBytes(r, offset, bytes, false);
     }
     if (!targets.empty()) {
         d.writeStamp();
@@ -734,6 +797,19 @@ void Table::selectOrder(const std::string& tag) {
 
 std::string Table::currentOrder() const {
     return impl_->currentOrder;
+}
+
+void Table::setFieldOrder(const std::string& tag, int index) {
+    Impl& d = *impl_;
+    field(index);  // throws for a field the table lacks
+    if (tag.empty()) {
+        throw DbfError(d.name + ": an order needs a name");
+    }
+    Order o;
+    o.field = index;
+    d.orders[tag] = std::move(o);
+    d.currentOrder = tag;
+    goTop();
 }
 
 void Table::dropOrders() {

@@ -1,9 +1,12 @@
 #pragma once
 // One open dBase III table (no memo fields) in a work area.
 //
-// The whole file is read at opening; every change is written through to the file at once
-// (record bytes, then the header), and pack and zap rewrite the file through a temporary file
-// and a rename. Character values are UTF-8 here and Windows-1251 on disk.
+// The file is mapped, not read at opening: records are read as they are needed, and every
+// change is stored into the file at once (an appended record's bytes before the header count).
+// Appends take room ahead in the file; a commit or the close cuts the file to the table again.
+// Pack and zap rewrite the file through a temporary file and a rename. An exclusive opening cuts
+// off bytes after the counted records that an append cut short left. Character values are UTF-8
+// here and Windows-1251 on disk.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -115,6 +118,9 @@ public:
 
     // Records.
     void appendBlank();  // the new record becomes current
+    // Gives back the room appends took ahead, so that the file is exactly the table (the close
+    // does so too).
+    void commit();
     void deleteRecord();  // at eof neither does anything
     void recall();
     bool deleted() const;
@@ -138,6 +144,8 @@ public:
 
     // Temporary in-memory orders.
     void setOrder(const std::string& tag, KeyFunction key);  // builds, makes current, goes top
+    // The same as an order on the key {get(field)}, built from the stored bytes in one pass.
+    void setFieldOrder(const std::string& tag, int field);
     void selectOrder(const std::string& tag);                // "" = record order
     std::string currentOrder() const;
     void dropOrders();

@@ -1,7 +1,10 @@
 #pragma once
 // The inside of an open table, shared by the files that implement Table.
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace kvq::dbf {
 // it whole.
 struct Order {
     KeyFunction key;
+    int field = -1;  // an order on one field's stored bytes instead of a key function
     std::vector<uint32_t> seq;
     std::vector<std::string> keys;  // format::sortKey, by record number - 1
     std::vector<uint32_t> dirty;    // records changed or appended since the last use
@@ -36,7 +40,12 @@ struct Table::Impl {
     std::string header;  // as on disk
     format::Layout layout;
     std::unordered_map<std::string, int> byName;
-    std::string data;  // the records, recordLength bytes each
+    // The file's bytes, read and written through a shared mapping (writable for an exclusive
+    // table). Appends take room ahead, so the file may be longer than its records until the
+    // next commit or the close cuts it to its length.
+    file::Mapping map;
+    uint64_t fileSize = 0;
+    bool roomAhead = false;  // the file is longer than the table by room appends took
     uint32_t count = 0;
 
     uint32_t cur = 1;
@@ -50,9 +59,12 @@ struct Table::Impl {
 
     bool readOnly() const { return access == Access::SharedReadOnly || damaged; }
     uint32_t recordLength() const { return layout.recordLength; }
-    const char* record(uint32_t r) const {
-        return data.data() + static_cast<size_t>(r - 1) * layout.recordLength;
+    uint64_t offsetOf(uint32_t r) const {
+        return layout.headerLength + static_cast<uint64_t>(r - 1) * layout.recordLength;
     }
+    const char* record(uint32_t r) const { return map.data() + offsetOf(r); }
+    // Header, records and the end byte.
+    uint64_t length() const { return offsetOf(count + 1) + 1; }
     std::string_view fieldBytes(uint32_t r, int i) const {
         return {record(r) + layout.offsets[static_cast<size_t>(i)],
                 static_cast<size_t>(layout.fields[static_cast<size_t>(i)].width)};
@@ -62,9 +74,19 @@ struct Table::Impl {
     bool hideDeleted() const { return settings == nullptr || settings->hideDeleted; }
     // The date of last update for the header: the workspace's clock, else the system's.
     format::HeaderDate stampDate() const {
-        return settings != nullptr && settings->today ? format::headerDate(settings->today())
-                                                      : format::today();
+        if (settings != nullptr && settings->today) {
+            return format::headerDate(settings->today());
+        }
+        // Every write stamps the header: the local date is worked out once a second at most.
+        const std::time_t now = std::time(nullptr);
+        if (now != systemDateAt) {
+            systemDate = format::today();
+            systemDateAt = now;
+        }
+        return systemDate;
     }
+    mutable format::HeaderDate systemDate;
+    mutable std::time_t systemDateAt = -1;
 
     void requireWritable() const;
     int requireField(std::string_view fieldName) const;
@@ -109,12 +131,17 @@ struct Table::Impl {
     void touch(uint32_t r);
     void touchAll();
 
-    // Writes through to the file: one record, records appended at the end, the header stamp.
-    void writeRecord(uint32_t r, const std::string& bytes, bool stamp = true);
-    void writeAppended(const std::string& records, uint32_t n);
+    // Writes through to the file: bytes of one record, the header stamp.
+    void writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp = true);
     void writeStamp();
-    // Replaces the whole file by this header and these records (temporary file and rename).
-    void rewrite(std::string records, uint32_t n);
+    // Writes records and the end byte after the last record, then the header count: an end in
+    // between leaves the old count, and the bytes after it go at the next exclusive opening.
+    void append(std::string_view records, uint32_t n);
+    // Cuts the room taken ahead by appends, so that the file is exactly the table.
+    void settle();
+    // Replaces the whole file by the header for n records, what body writes, and the end byte
+    // (temporary file and rename), then reads the new file.
+    void rewrite(uint32_t n, const std::function<void(file::Replacement&)>& body);
 };
 
 }  // namespace kvq::dbf

@@ -172,7 +172,7 @@ void Table::appendFrom(const std::filesystem::path& source) {
         records += rec;
         ++n;
     }
-    d.writeAppended(records, n);
+    d.append(records, n);
     if (n > 0) {
         d.toRecord(d.count);
     }

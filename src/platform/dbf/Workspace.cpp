@@ -1,6 +1,7 @@
 #include "platform/dbf/Workspace.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/dbf/File.h"
 #include "platform/dbf/Format.h"
@@ -14,6 +15,14 @@ struct Workspace::Impl {
     int current = -1;
     bool networkError = false;
     std::string lastError;
+
+    void commitQuietly(Table& t) {
+        try {
+            t.commit();
+        } catch (const DbfError& e) {
+            lastError = e.what();
+        }
+    }
 
     int find(std::string_view alias) const {
         const std::string a = text::upperAscii(alias);
@@ -115,6 +124,7 @@ void Workspace::close(std::string_view alias) {
     if (i < 0) {
         return;
     }
+    d.commitQuietly(*d.tables[static_cast<size_t>(i)]);
     d.tables.erase(d.tables.begin() + i);
     if (d.current == i) {
         d.current = -1;
@@ -124,8 +134,28 @@ void Workspace::close(std::string_view alias) {
 }
 
 void Workspace::closeAll() {
+    for (const auto& t : impl_->tables) {
+        impl_->commitQuietly(*t);
+    }
     impl_->tables.clear();
     impl_->current = -1;
+}
+
+void Workspace::commit() {
+    std::optional<DbfError> first;
+    for (const auto& t : impl_->tables) {
+        try {
+            t->commit();
+        } catch (const DbfError& e) {
+            impl_->lastError = e.what();
+            if (!first) {
+                first = e;
+            }
+        }
+    }
+    if (first) {
+        throw *first;
+    }
 }
 
 std::vector<std::string> Workspace::aliases() const {

@@ -45,8 +45,13 @@ public:
     Table& select(std::string_view alias);  // makes it current
     Table& current();                       // throws DbfError when none is open
     bool hasCurrent() const;
+    // Closing writes what the table still holds in memory; a failure to do so is kept in
+    // lastError() (closing never throws).
     void close(std::string_view alias);
     void closeAll();
+    // Writes the records every open table still holds in memory (see Table::commit). Throws
+    // DbfError for the first table that cannot be written, after trying every one.
+    void commit();
     // Aliases in the order of opening (the work areas).
     std::vector<std::string> aliases() const;
 

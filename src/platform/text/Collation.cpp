@@ -1,5 +1,7 @@
 #include "platform/text/Collation.h"
 
+#include <array>
+
 #include "platform/text/Cp1251.h"
 
 namespace kvq::text {
@@ -110,6 +112,26 @@ void appendCollationKey(std::string& out, std::string_view s) {
     out += '\0';
     for (size_t pos = 0; pos < s.size();) {
         out += static_cast<char>(weightOf(decodeUtf8(s, pos)).caseRank);
+    }
+}
+
+void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
+    // The weights of the 256 bytes, worked out once.
+    static const std::array<Weight, 256> kWeights = [] {
+        std::array<Weight, 256> w{};
+        for (int b = 0; b < 256; ++b) {
+            w[static_cast<size_t>(b)] = weightOf(cp1251CodePoint(static_cast<unsigned char>(b)));
+        }
+        return w;
+    }();
+    const std::string_view s = withoutTrailingBlanks(cp1251);
+    for (const char c : s) {
+        appendPrimary(out, kWeights[static_cast<unsigned char>(c)].primary);
+    }
+    out += '\0';
+    out += '\0';
+    for (const char c : s) {
+        out += static_cast<char>(kWeights[static_cast<unsigned char>(c)].caseRank);
     }
 }
 

@@ -23,5 +23,7 @@ std::string collationKey(std::string_view s);
 // Appends the key to out. No key is a proper prefix of another, so keys can be followed by
 // further key material (several texts in one key) without changing the order.
 void appendCollationKey(std::string& out, std::string_view s);
+// The same key for a text stored in Windows-1251, without converting it first.
+void appendCollationKeyCp1251(std::string& out, std::string_view cp1251);
 
 }  // namespace kvq::text

@@ -1,0 +1,34 @@
+#pragma once
+// Named points in the code where a test can make the process end at once, to see what an end
+// at that moment leaves on disk. Only test programs built with KVQ_FAULT_POINTS have them; in
+// every other build KVQ_FAULT_POINT(...) is nothing at all.
+//
+// A test forks, arms one point in the child and runs the operation there; the child ends with
+// kFaultExitCode as it passes the point, and the parent looks at the files.
+
+namespace kvq::fault {
+
+enum class Point {
+    TableRecordsBeforeCount,  // appended records and end byte written, the header count not yet
+    ReplaceBeforeRename,      // a file's new content written and flushed, not yet renamed
+    PackMidStream,            // part of the kept records streamed into the new file
+};
+
+inline constexpr int kFaultExitCode = 86;
+
+#ifdef KVQ_FAULT_POINTS
+// Ends the process (without unwinding or flushing anything) when p is armed and its passes to
+// let through are used up.
+void reach(Point p);
+// The (passes + 1)-th time p is reached ends the process. One point is armed at a time.
+void arm(Point p, int passes = 0);
+void disarm();
+#endif
+
+}  // namespace kvq::fault
+
+#ifdef KVQ_FAULT_POINTS
+#define KVQ_FAULT_POINT(point) ::kvq::fault::reach(point)
+#else
+#define KVQ_FAULT_POINT(point) static_cast<void>(0)
+#endif
