@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include "support/BenchFolder.h"
+#include "support/FileCost.h"
+#include "support/StartUpRun.h"
 
-
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +78,34 @@ void BM_Append(benchmark::State& state) {
     perRecord(state, n);
 }
 
+// The same append beside one write of the bytes it leaves in the file, in the same run.
+void BM_AppendAgainstOneWrite(benchmark::State& state) {
+    Folder folder;
+    const fs::path p = folder.path() / "append.dbf";
+    const fs::path copy = folder.path() / "copy.dbf";
+    double appendSeconds = 0;
+    double writeSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Workspace::create(p, kSoft);
+        {
+            Workspace ws;
+            fill(ws.open(p));
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        const std::string bytes = kvq::bench::readWhole(p);
+        const auto t2 = std::chrono::steady_clock::now();
+        kvq::bench::writeOnce(copy, bytes);
+        const auto t3 = std::chrono::steady_clock::now();
+        appendSeconds += std::chrono::duration<double>(t1 - t0).count();
+        writeSeconds += std::chrono::duration<double>(t3 - t2).count();
+        fs::remove(copy);
+    }
+    state.counters["append_ms"] = appendSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["write_ms"] = writeSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = appendSeconds / writeSeconds;
+}
+
 void BM_FullScan(benchmark::State& state) {
     Workspace ws;
     Table& t = ws.open(sample(), "SOFT", Access::SharedReadOnly);
@@ -144,9 +174,27 @@ void BM_Pack(benchmark::State& state) {
     perRecord(state, n);
 }
 
+// The engine's part of the start-up: every table of the sample installation's DATA folder
+// opened exclusively and packed, then closed, against cp -r of the folder.
+const bool kStartUpRegistered = [] {
+    kvq::bench::registerStartUpAgainstCopy(
+        "BM_OpenAndPackAgainstCopy", [](const fs::path& program) {
+            Workspace ws;
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(program / "DATA")) {
+                if (e.path().extension() == ".dbf") {
+                    ws.open(e.path(), "T" + std::to_string(++n)).pack();
+                }
+            }
+            ws.closeAll();
+        });
+    return true;
+}();
+
 }  // namespace
 
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendAgainstOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemporaryOrder)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "core/Context.h"
@@ -11,6 +12,7 @@
 #include "shell/Tables.h"
 #include "support/BenchFolder.h"
 #include "support/SampleInstallation.h"
+#include "support/StartUpRun.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
@@ -57,6 +59,23 @@ void StartUp(benchmark::State& state) {
     }
 }
 BENCHMARK(StartUp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole start-up of the register (tables opened and packed, marks cleared, the list built,
+// everything closed) against cp -r of the same DATA folder.
+const bool kStartUpRegistered = [] {
+    bench::registerStartUpAgainstCopy("StartUpAgainstCopy", [](const fs::path& program) {
+        Context ctx;
+        ctx.setProgramFolder(program);
+        ctx.APPTYPE = "R";
+        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+            throw std::runtime_error("tables do not open");
+        }
+        reg::ComputerList list(ctx);
+        benchmark::DoNotOptimize(list.rebuild());
+        ctx.db.closeAll();
+    });
+    return true;
+}();
 
 struct OpenRegister {
     Workstation ws;
