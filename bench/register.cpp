@@ -116,6 +116,30 @@ void HeaderClick(benchmark::State& state, const char* field) {
 BENCHMARK_CAPTURE(HeaderClick, inventory, "INV_N")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HeaderClick, cabinet, "CABIN_")->Unit(benchmark::kMillisecond);
 
+// How a header click grows with the list: installations of 1,000 to 100,000 computers (one
+// program each, the list does not read SOFT); the time per computer should grow as log n.
+void HeaderClickBySize(benchmark::State& state) {
+    const int computers = static_cast<int>(state.range(0));
+    Folder folder{"kvq-bench-register"};
+    Context ctx;
+    ctx.setProgramFolder(folder.path());
+    fs::copy(bench::sampleInstallation(computers, 1) / "DATA", ctx.PATHDATA,
+             fs::copy_options::recursive);
+    ctx.APPTYPE = "R";
+    OPENAPPDATA(ctx, ctx.PATHDATA);
+    reg::ComputerList list(ctx);
+    list.rebuild();
+    const int column = columnOf(list, "INV_N");
+    for (auto _ : state) {
+        list.headerClick(column);
+        benchmark::DoNotOptimize(list.rowCount());
+    }
+    state.counters["us_per_computer"] = benchmark::Counter(
+        static_cast<double>(computers) * 1e-6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(HeaderClickBySize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // What the view asks for one screen: 40 rows of every column, in the middle of the list.
 void ScreenOfCells(benchmark::State& state) {
     auto& r = openRegister();
