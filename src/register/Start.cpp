@@ -1,6 +1,5 @@
 #include "register/Start.h"
 
-#include "register/MainActions.h"
 #include "shell/Password.h"
 #include "shell/Tables.h"
 
@@ -35,13 +34,10 @@ StartOutcome startWork(Context& ctx, const std::string& argument,
         }
     }
     if (argument == "V") {
-        bool restored = false;
-        if (backup) {
-            restored = backup(ctx);
-        } else {
-            notAvailable(ctx, "Резервные копии");
-        }
+        const bool restored = backup && backup(ctx);
         if (!restored) {
+            // A backup made in the window opened the tables; the program ends without them.
+            ctx.db.closeAll();
             ctx.dialogs->stop(ctx.CNAMEAPP, "Востановление данных прервано.");
             return StartOutcome::End;
         }

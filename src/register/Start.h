@@ -18,7 +18,7 @@ enum class StartOutcome {
 
 // The start handler: the password from ini.dbf (one attempt; a missing or unreadable ini.dbf
 // ends the program, since nobody could tell whether a password is set), then with "V" the backup
-// window (backup: true when it restored, which opens the tables again; empty: not in this build) or
+// window (backup: true when it restored, which opens the tables again) or
 // the opening and packing of the tables.
 StartOutcome startWork(Context& ctx, const std::string& argument,
                        const std::function<bool(Context&)>& backup);

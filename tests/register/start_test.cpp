@@ -22,7 +22,7 @@ TEST(StartWork, PasswordAndArgument) {
         std::string password;              // empty: none set
         std::optional<std::string> typed;  // nothing: "Отмена"
         std::string argument;
-        int backup;  // -1 not in this build, 0 no restore, 1 restored
+        int backup;  // -1 none given, 0 no restore, 1 restored, 2 a backup made but no restore
         StartOutcome outcome;
         std::vector<std::string> stops;
     } cases[] = {
@@ -32,14 +32,20 @@ TEST(StartWork, PasswordAndArgument) {
         {"cancelled", "секрет 1", std::nullopt, "", -1, StartOutcome::End, {}},
         {"lower-case v", "", {}, "v", -1, StartOutcome::Work, {}},
         {"blank before V", "", {}, " V", -1, StartOutcome::Work, {}},
-        {"V, backups not in this build",
+        {"V, no backup window given",
          "",
          {},
          "V",
          -1,
          StartOutcome::End,
-         {"Функция \"Резервные копии\" в этой версии программы недоступна.",
-          "Востановление данных прервано."}},
+         {"Востановление данных прервано."}},
+        {"V, a backup made but nothing restored",
+         "",
+         {},
+         "V",
+         2,
+         StartOutcome::End,
+         {"Востановление данных прервано."}},
         {"V without a restore",
          "",
          {},
@@ -63,10 +69,14 @@ TEST(StartWork, PasswordAndArgument) {
             backup = [&](Context& ctx) {
                 backupRan = true;
                 EXPECT_TRUE(ctx.db.aliases().empty());  // before any table is open
-                return c.backup == 1 && OPENAPPDATA(ctx, ctx.PATHDATA);
+                const bool opened = c.backup >= 1 && OPENAPPDATA(ctx, ctx.PATHDATA);
+                return c.backup == 1 && opened;
             };
         }
         EXPECT_EQ(startWork(ws.ctx, c.argument, backup), c.outcome);
+        if (c.outcome == StartOutcome::End) {
+            EXPECT_TRUE(ws.ctx.db.aliases().empty());  // the program ends with no table open
+        }
         EXPECT_EQ(backupRan, c.backup >= 0 && c.argument == "V");
         std::vector<std::string> stops;
         for (const auto& b : ws.dialogs->boxes) {

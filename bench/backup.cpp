@@ -1,0 +1,170 @@
+// Backups of the sample installation (10,000 computers with 30 programs each): creating and
+// restoring one, beside a plain copy of the DATA folder and zlib at level 6 over the same files.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backup/BackupOps.h"
+#include "core/Context.h"
+#include "shell/Tables.h"
+#include "support/BenchFolder.h"
+#include "support/SampleInstallation.h"
+
+namespace fs = std::filesystem;
+using namespace kvq;
+
+namespace {
+
+// Says yes to every question and keeps every box to itself.
+class QuietDialogs : public Dialogs {
+  public:
+    void stop(const std::string&, const std::string& text) override { last = text; }
+    void information(const std::string&, const std::string&) override {}
+    void exclamation(const std::string&, const std::string&) override {}
+    bool yesNo(const std::string&, const std::string&) override { return true; }
+    bool okCancel(const std::string&, const std::string&) override { return true; }
+    int msgMy(const MessageBoxRequest&) override { return 1; }
+    InputRecordResult inputRecord(const InputRecordRequest&) override { return {}; }
+    FormResult inputForm(const FormRequest&) override { return {}; }
+    std::optional<fs::path> openFile(const FileRequest&) override { return {}; }
+    std::optional<fs::path> saveFile(const FileRequest&) override { return {}; }
+    std::optional<fs::path> chooseFolder(const FileRequest&) override { return {}; }
+    std::string last;
+};
+
+struct Workstation {
+    bench::Folder folder{"kvq-bench-backup"};
+    Context ctx;
+    QuietDialogs* dialogs = nullptr;
+    Workstation() {
+        ctx.setProgramFolder(folder.path());
+        ctx.PATHTMP = folder.path() / "tmp";
+        fs::create_directories(ctx.PATHTMP);
+        fs::create_directories(ctx.PATHBACK);
+        fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
+        auto d = std::make_unique<QuietDialogs>();
+        dialogs = d.get();
+        ctx.dialogs = std::move(d);
+        ctx.APPTYPE.assign(1, 'R');
+        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+            throw std::runtime_error("tables do not open");
+        }
+    }
+};
+
+Workstation& station() {
+    static Workstation ws;
+    return ws;
+}
+
+std::vector<fs::path> dataFiles(const fs::path& data) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(data)) {
+        if (e.is_regular_file()) {
+            files.push_back(e.path());
+        }
+    }
+    return files;
+}
+
+std::uint64_t dataBytes(const fs::path& data) {
+    std::uint64_t n = 0;
+    for (const fs::path& f : dataFiles(data)) {
+        n += fs::file_size(f);
+    }
+    return n;
+}
+
+void setSizes(benchmark::State& state, std::uint64_t in, std::uint64_t out) {
+    state.counters["data_MB"] = static_cast<double>(in) / 1e6;
+    state.counters["out_MB"] = static_cast<double>(out) / 1e6;
+    state.counters["ratio"] = in == 0 ? 0.0 : static_cast<double>(out) / static_cast<double>(in);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in));
+}
+
+void CreateBackup(benchmark::State& state) {
+    Workstation& ws = station();
+    std::uint64_t size = 0;
+    for (auto _ : state) {
+        const backup::CreateResult r = backup::createBackup(ws.ctx, ws.ctx.PATHBACK, "bench");
+        if (r.outcome != backup::Outcome::Done) {
+            state.SkipWithError(ws.dialogs->last.c_str());
+            break;
+        }
+        state.PauseTiming();
+        size = fs::file_size(r.row.path);
+        fs::remove(r.row.path);
+        state.ResumeTiming();
+    }
+    setSizes(state, dataBytes(ws.ctx.PATHDATA), size);
+}
+
+void RestoreBackup(benchmark::State& state) {
+    Workstation& ws = station();
+    const backup::CreateResult made = backup::createBackup(ws.ctx, ws.ctx.PATHBACK, "restore");
+    if (made.outcome != backup::Outcome::Done) {
+        state.SkipWithError(ws.dialogs->last.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (backup::restoreBackup(ws.ctx, &made.row, {}) != backup::Outcome::Done) {
+            state.SkipWithError(ws.dialogs->last.c_str());
+            break;
+        }
+    }
+    setSizes(state, dataBytes(ws.ctx.PATHDATA), fs::file_size(made.row.path));
+    fs::remove(made.row.path);
+}
+
+// The floor of any backup: every file of DATA copied whole, tables closed and opened around it
+// as a backup does.
+void CopyDataFolder(benchmark::State& state) {
+    Workstation& ws = station();
+    bench::Folder target{"kvq-bench-backup-copy"};
+    for (auto _ : state) {
+        ws.ctx.db.closeAll();
+        for (const fs::path& f : dataFiles(ws.ctx.PATHDATA)) {
+            fs::copy_file(f, target.path() / f.filename(), fs::copy_options::overwrite_existing);
+        }
+        if (!OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA)) {
+            state.SkipWithError("tables do not open");
+            break;
+        }
+    }
+    const std::uint64_t n = dataBytes(ws.ctx.PATHDATA);
+    setSizes(state, n, n);
+}
+
+// The same files read and compressed with zlib at level 6, in memory.
+void Zlib6DataFolder(benchmark::State& state) {
+    Workstation& ws = station();
+    std::uint64_t out = 0;
+    for (auto _ : state) {
+        out = 0;
+        for (const fs::path& f : dataFiles(ws.ctx.PATHDATA)) {
+            std::ifstream in(f, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            uLongf packed = compressBound(static_cast<uLong>(bytes.size()));
+            std::string buffer(packed, '\0');
+            compress2(reinterpret_cast<Bytef*>(buffer.data()), &packed,
+                      reinterpret_cast<const Bytef*>(bytes.data()),
+                      static_cast<uLong>(bytes.size()), 6);
+            out += packed;
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    setSizes(state, dataBytes(ws.ctx.PATHDATA), out);
+}
+
+}  // namespace
+
+BENCHMARK(CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RestoreBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CopyDataFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Zlib6DataFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
