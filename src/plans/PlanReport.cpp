@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "card/CardSave.h"
 #include "documents/HtmlPage.h"
+#include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::plans {
@@ -29,7 +29,7 @@ std::string planFileBase(const Cabinet& cabinet) {
     if (nothingLeft) {
         return fallback;
     }
-    return card::safeFileName(cabinet.name, fallback);
+    return files::safeFileName(cabinet.name, fallback);
 }
 
 int pageImageWidth(int outerWidth) {
