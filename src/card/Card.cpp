@@ -221,9 +221,10 @@ void afterReading(Card& card) {
 
 SoftGridRow softGridRow(const Context& ctx, const SoftRow& row) {
     const auto date = Date::fromText(row.installDate);
+    // No licence code (a program the executable scan found): no licence name either.
     return {row.name,
             row.publisher,
-            nameOrFallback(ctx.ASPISLIC, row.licence),
+            row.licence.empty() ? std::string() : nameOrFallback(ctx.ASPISLIC, row.licence),
             date ? *date : Date{},
             row.folder,
             row.licence,

@@ -34,7 +34,7 @@ std::optional<std::string> readBytes(const fs::path& file) {
 // half-written record.
 std::string missingField(const Card& card, dbf::Table& comp) {
     for (const char* field :
-         {"ID_", "D_READ", "COUNT_", "COMNT_", "PICT_", "PICT_HW", "PICT_ROT"}) {
+         {"ID_", "D_READ", "COUNT_", "M_", "COMNT_", "PICT_", "PICT_HW", "PICT_ROT"}) {
         if (comp.fieldIndex(field) < 0) {
             return field;
         }
@@ -247,6 +247,7 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
             comp.set("ID_", id);
             comp.set("D_READ", ctx.clock->now().date.toText());
             comp.set("COUNT_", 1.0);
+            comp.set("M_", 0.0);  // unmarked, never blank
             card.record = comp.recno();
             card.IDCOMP = id;
         }

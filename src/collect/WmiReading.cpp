@@ -111,7 +111,9 @@ void WMIINFO(Context& ctx, CardState& card, const std::string& computer,
     };
 
     step(1);
+    std::string systemMemory;  // bytes, for when no memory module can be read
     for (const auto& o : query("Win32_ComputerSystem")) {
+        systemMemory = text(o, "TotalPhysicalMemory");
         hw.set(1, text::trim(text(o, "Manufacturer")));
         os.set(8, computer);
         os.set(9, text(o, "Domain"));
@@ -154,7 +156,11 @@ void WMIINFO(Context& ctx, CardState& card, const std::string& computer,
             total += size;
             modules += text(o, "DeviceLocator") + "-" + twoDecimals(size) + "  ";
         }
-        const auto objects = modules.empty() ? std::string("0") : twoDecimals(total);
+        std::string objects = modules.empty() ? std::string("0") : twoDecimals(total);
+        if (modules.empty() && !systemMemory.empty()) {
+            // No module readable (firmware tables need root): the system's total, no modules.
+            objects = twoDecimals(hundredths(systemMemory, kMegabyte));
+        }
         hw.set(5, objects + "  ( " + modules + ")");
     }
 

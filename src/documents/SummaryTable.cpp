@@ -6,6 +6,7 @@
 
 #include "core/Context.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/TempNames.h"
 
 namespace kvq::documents {
 
@@ -30,7 +31,8 @@ std::unique_ptr<SummaryTable> SummaryTable::make(
     if (ctx.PATHTMP.empty())
         return nullptr;
     // The unique empty file reserves the name; the totalling replaces it.
-    std::filesystem::path file = files::makeUniqueFile(ctx.PATHTMP / (prefixOf(alias) + "-XXXXXX"));
+    std::filesystem::path file =
+        files::makeUniqueFile(ctx.PATHTMP / files::temporaryPattern(prefixOf(alias)));
     if (file.empty())
         return nullptr;
     std::unique_ptr<SummaryTable> summary(new SummaryTable(ctx, std::move(file)));

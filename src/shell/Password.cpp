@@ -18,7 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHashPrefix = "$argon2";
+constexpr std::string_view kHashPrefix = "$argon2";
+// An older installation reads the number P_32 begins with as the CRC-32 to compare. The hash is
+// stored behind a number one above the largest CRC-32, so such a reader refuses every password
+// (a bare "$argon2..." reads there as 0, the check value of the empty password).
+constexpr std::string_view kOldReaderGuard = "4294967296";
+
+// The hash string of a stored value of the new form (with or without the guard), or empty.
+std::string_view hashOf(std::string_view value) {
+    if (value.substr(0, kOldReaderGuard.size()) == kOldReaderGuard) {
+        value.remove_prefix(kOldReaderGuard.size());
+    }
+    return value.substr(0, kHashPrefix.size()) == kHashPrefix ? value : std::string_view();
+}
 
 std::string passwordBytes(const std::string& typed) {
     return text::toCp1251(text::trim(typed));
@@ -94,7 +106,7 @@ std::string makePasswordValue(const std::string& typed) {
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         throw std::runtime_error("not enough memory to hash the password");
     }
-    return out;
+    return std::string(kOldReaderGuard) + out;
 }
 
 bool passwordIsSet(const std::string& stored) {
@@ -103,12 +115,13 @@ bool passwordIsSet(const std::string& stored) {
 
 bool passwordAccepted(const std::string& stored, const std::string& typed) {
     const std::string value = text::trim(stored);
-    if (value.rfind(kHashPrefix, 0) == 0) {
+    const std::string hash(hashOf(value));
+    if (!hash.empty()) {
         if (sodium_init() < 0) {
             return false;
         }
         const std::string bytes = passwordBytes(typed);
-        return crypto_pwhash_str_verify(value.c_str(), bytes.data(), bytes.size()) == 0;
+        return crypto_pwhash_str_verify(hash.c_str(), bytes.data(), bytes.size()) == 0;
     }
     // The older form: the number the text begins with against the CRC-32.
     return text::leadingNumber(value) == std::stoull(passwordCrc(typed));

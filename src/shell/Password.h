@@ -1,7 +1,8 @@
 #pragma once
 // The workstation password. INI->P_32 keeps a check value, never the password: a salted slow
-// hash (argon2id string form) since this version, or the decimal CRC-32 that older versions
-// stored, which is still accepted until a password is set again. Empty: no password.
+// hash (argon2id string form behind the number 4294967296, which no CRC-32 reaches, so that an
+// older installation refuses every password), or the decimal CRC-32 that older versions stored,
+// which is still accepted until a password is set again. Empty: no password.
 #include <optional>
 #include <string>
 

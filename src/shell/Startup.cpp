@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/files/TempNames.h"
 #include "platform/system/DriveType.h"
 #include "platform/system/System.h"
 #include "platform/text/TextUtil.h"
@@ -50,19 +51,7 @@ fs::path privateTemp(const StartupEnvironment& env) {
 
 bool claimSingleInstance(Context& ctx, const StartupEnvironment& env,
                          std::unique_ptr<sys::SingleInstance>& hold) {
-    fs::path folder = env.lockFolder;
-    if (folder.empty()) {
-        folder = sys::SingleInstance::defaultLockFolder({});
-    }
-    if (folder.empty()) {
-        std::string error;
-        folder = sys::privateFolder(env.tempFolder, "nbj", error);
-        if (folder.empty()) {
-            ctx.dialogs->stop(ctx.CNAMEAPP, "Нельзя использовать временную папку " + error);
-            return false;
-        }
-    }
-    auto lock = std::make_unique<sys::SingleInstance>(env.executable, folder);
+    auto lock = std::make_unique<sys::SingleInstance>(env.executable);
     switch (lock->state()) {
         case sys::SingleInstance::State::Acquired:
             hold = std::move(lock);
@@ -129,6 +118,12 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
                                                 ". Программа не установлена полностью.");
             return RunMode::Quit;
         }
+    }
+
+    // What a crashed run left half-written: only names of the program's own temporary files.
+    for (const fs::path& dir : {ctx.PATHAPP, ctx.PATHDATA, ctx.PATHPXW, ctx.PATHRPT, ctx.PATHBACK,
+                                ctx.PATHCAB, ctx.PATHAPP / "KART", ctx.PATHTMP}) {
+        files::removeOwnLeftovers(dir);
     }
 
     if (menus) {

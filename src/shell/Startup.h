@@ -18,7 +18,6 @@ struct StartupEnvironment {
     std::filesystem::path tempFolder;       // the system temporary folder
     std::string hostName;                   // the computer's network name
     std::filesystem::path mountRoot = "/";  // where the drive type is looked up
-    std::filesystem::path lockFolder;       // empty: the user's runtime or private folder
 
     std::string firstArgument() const { return args.empty() ? std::string() : args.front(); }
 };

@@ -16,6 +16,12 @@ const std::string kReadOnlyHint =
     "Переносной режим записывает рабочие копии таблиц в папку DATA: программа должна лежать на "
     "носителе, доступном для записи.";
 
+// What the user can do about a table that is missing or cannot be read; the file is left as it is.
+const std::string kDamagedHint =
+    "Восстановите данные из резервной копии (запуск программы с ключом V или меню "
+    "\"Служебные\" - \"Резервные копии\") или исправьте файл, затем запустите программу снова. "
+    "Файл не изменен.";
+
 }  // namespace
 
 bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
@@ -32,8 +38,24 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             return nullptr;
         }
     };
-    const auto openFailed = [&](const fs::path& file) {
-        return fail("Не удалось открыть таблицу " + file.string() + "\n" + ctx.db.lastError());
+    // `shown` is the file the user knows (the table, not its working copy).
+    const auto openFailed = [&](const fs::path& shown) {
+        if (ctx.db.networkError()) {
+            ctx.db.clearNetworkError();
+            return fail("Таблица " + shown.string() +
+                        " занята другой программой. Закройте ее и запустите программу снова.\n\n" +
+                        ctx.db.lastError());
+        }
+        return fail("Таблица " + shown.string() +
+                    " повреждена: ее нельзя прочитать как таблицу dBase.\n" + kDamagedHint +
+                    "\n\n" + ctx.db.lastError());
+    };
+    const auto damaged = [&](const fs::path& shown, const dbf::Table& t) {
+        return fail("Таблица " + shown.string() +
+                    " повреждена: файл обрывается раньше последней записи, которую называет его "
+                    "заголовок.\n" +
+                    kDamagedHint + "\n\nЦелых записей в файле: " + std::to_string(t.recCount()) +
+                    ".");
     };
 
     try {
@@ -44,12 +66,14 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 continue;
             }
             fs::path file = dataFolder / t.file;
+            const fs::path shown = file;
+            std::error_code ec;
+            if (!fs::exists(file, ec)) {
+                return fail("Не найдена таблица " + file.string() + ".\n" + kDamagedHint);
+            }
             if (portable && computerTable) {
                 const fs::path copy = dataFolder / (fs::path(t.file).stem().string() + "a.dbf");
                 std::string error;
-                if (!fs::exists(file)) {
-                    return fail("Не найдена таблица " + file.string());
-                }
                 if (!files::copyFileAtomically(file, copy, error)) {
                     return fail("Нельзя записать рабочую копию " + copy.string() + ": " + error +
                                 "\n" + kReadOnlyHint);
@@ -58,7 +82,10 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             }
             dbf::Table* tab = open(file, t.alias);
             if (!tab) {
-                return openFailed(file);
+                return openFailed(shown);
+            }
+            if (tab->damaged()) {
+                return damaged(shown, *tab);
             }
             if (portable && computerTable) {
                 tab->zap();

@@ -125,6 +125,7 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     EXPECT_EQ(card.IDCOMP, kNewId);
     EXPECT_EQ(comp.getTrimmed("D_READ"), "14.02.2024");
     EXPECT_EQ(comp.getNumber("COUNT_"), 1);
+    EXPECT_EQ(text::trim(comp.getString("M_")), "0");  // stored, not left blank
     EXPECT_EQ(comp.getString("MANUFACT").substr(0, 15), "Acme Computers ");  // trimmed in front
     EXPECT_EQ(comp.getTrimmed("CABIN_"), "0001");
     EXPECT_EQ(comp.getString("INV_N").substr(0, 8), "  INV-7 ");  // accounting text as typed
@@ -134,6 +135,22 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     EXPECT_EQ(softOf(s.ctx, kNewId), (std::vector<std::vector<std::string>>{
                                          {"Editor 2.1", "0000", ""}, {"Viewer 1.5", "0000", ""}}));
     EXPECT_FALSE(card.LSAVECOMP || card.LSAVESOFT);
+}
+
+TEST(CardSave, ScannedProgramsKeepTheirLicenceEmpty) {
+    test::CardSetup s;
+    s.open();
+    Card card = readCard(s, 1);
+    // The scan appends its programs without a licence.
+    card.ASOFT.push_back({"Tool", "Tools Ltd", "", "03.04.2024", "/opt/tool"});
+    const SoftGridRow shown = softGridRow(s.ctx, card.ASOFT.back());
+    EXPECT_EQ(shown.name, "Tool");
+    EXPECT_EQ(shown.licenceName, "");
+    EXPECT_EQ(shown.licenceCode, "");
+    // Programs of the reading keep their lookup: "0000" falls back to the list's first entry.
+    EXPECT_EQ(softGridRow(s.ctx, card.ASOFT[0]).licenceName, "(не определена)");
+    EXPECT_EQ(SAVEKART(s.ctx, card, ""), SaveOutcome::Stored);
+    EXPECT_EQ(softOf(s.ctx, kNewId).back(), (std::vector<std::string>{"Tool", "", ""}));
 }
 
 // Mode 2: what each kind of edit writes.

@@ -20,10 +20,13 @@
 #include "card/gui/WinKart.h"
 #include "register/gui/MainWin.h"
 #include "shell/ErrorSections.h"
+#include "shell/Password.h"
+#include "shell/gui/Toolkit.h"
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
 #include "support/PeGenerator.h"
+#include "ui/gui/QtDialogs.h"
 
 namespace kvq::card {
 namespace {
@@ -187,6 +190,64 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
     EXPECT_EQ(s.ctx.db.table("SOFT").count(
                   [](const dbf::Table& t) { return t.getTrimmed("ID_COMP") == "c4045378154"; }),
               4u);
+    main.close();
+}
+
+// The keyboard alone: the password at start and a card's save, each reached by Enter and pressed
+// by Enter again.
+TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
+    shell::applyToolkitSettings(*qApp);
+    test::CardSetup s("R");
+    s.open();
+    auto& comp = s.ctx.db.table("COMP");
+    comp.appendBlank();
+    comp.set("ID_", std::string("c4000000001"));
+    s.ctx.db.closeAll();
+    {
+        dbf::Workspace ws;
+        auto& ini = ws.open(s.ctx.PATHAPP / "ini.dbf", "INI");
+        ini.goTop();
+        ini.set("P_32", makePasswordValue("ключ"));
+    }
+    s.ctx.dialogs = std::make_unique<ui::QtDialogs>();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };
+    const auto enter = [&] { QTest::keyClick(focused(), Qt::Key_Return); };
+
+    reg::MainWin main(s.ctx, makeMainActions());
+    main.show();
+    test::GuiDriver driver(15000);
+    driver.onModal("WinInPut", [&](test::ModalWindow& w) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "Control_01"; }, 5000));
+        w.type("Control_01", QStringLiteral("ключ"));
+        enter();  // to "Войти"
+        ASSERT_EQ(focusedName(), "But1");
+        EXPECT_EQ(w.get<QPushButton>("But1")->text(), "Войти");
+        enter();  // pressed
+    });
+    ASSERT_TRUE(main.ENTERAPP(""));
+    driver.finish();
+    ASSERT_TRUE(s.ctx.db.isOpen("COMP"));
+
+    driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        k.get<QLineEdit>("txtComent")->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "txtComent"; }, 5000));
+        k.type("txtComent", QStringLiteral("с клавиатуры"));
+        enter();  // to "Документ"
+        ASSERT_EQ(focusedName(), "ButDok");
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), "ButSave");
+        enter();  // "Сохранить" pressed; its box answered by Enter as well
+    });
+    driver.onModal("InformationBox", [&](test::ModalWindow&) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focused() != nullptr; }, 5000));
+        enter();
+    });
+    main.findChild<QAction*>("Men21")->trigger();
+    driver.finish();
+    auto& after = s.ctx.db.table("COMP");
+    after.goTop();
+    EXPECT_EQ(after.getTrimmed("COMNT_"), "с клавиатуры");
     main.close();
 }
 

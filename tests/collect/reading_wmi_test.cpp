@@ -213,6 +213,28 @@ TEST(ReadingWmi, ClassesWithoutObjects) {
     EXPECT_EQ(values(ctx->card.ACOMPOS), system);
 }
 
+TEST(ReadingWmi, MemoryWithoutReadableModulesShowsTheSystemTotal) {
+    struct Case {
+        const char* objects;
+        const char* memory;
+    };
+    const Case cases[] = {
+        // 24 GB with no module readable without root.
+        {"[Win32_ComputerSystem]\nTotalPhysicalMemory = 25769803776\n", "24576.00  ( )"},
+        // Modules read: their sum and list, whatever the system's total says.
+        {"[Win32_ComputerSystem]\nTotalPhysicalMemory = 25111298048\n"
+         "[Win32_PhysicalMemory]\nDeviceLocator = \"DIMM 0\"\nCapacity = 4294967296\n",
+         "4096.00  ( DIMM 0-4096.00  )"},
+        // Neither: nothing to show but the empty reading.
+        {"[Win32_ComputerSystem]\nTotalPhysicalMemory = null\n", "0  ( )"},
+    };
+    for (const auto& c : cases) {
+        auto ctx = cardContext(c.objects);
+        WMIINFO(*ctx, ctx->card, "PC17");
+        EXPECT_EQ(ctx->card.ACOMPDATA[4].value, c.memory) << c.objects;
+    }
+}
+
 TEST(ReadingWmi, NullPropertiesGiveEmptyText) {
     auto ctx = cardContext(
         "[Win32_BIOS]\n[Win32_PhysicalMemory]\n[Win32_OperatingSystem]\n[Win32_ComputerSystem]\n");

@@ -142,6 +142,33 @@ TEST(Lzss, RoundTripsWhateverTheContent) {
     EXPECT_GT(lzss::compress(repeat(randomBytes(2100, 11), 4)).size(), 4u * 2100u);
 }
 
+// Every input of up to 10 bytes over {blank, a, b}: short inputs end inside a match against the
+// ring's blanks or an earlier repeat, where a match must be cut to the bytes left.
+TEST(Lzss, RoundTripsEveryShortInputOverThreeLetters) {
+    const char letters[] = {' ', 'a', 'b'};
+    int failures = 0;
+    std::string input;
+    for (size_t length = 0; length <= 10; ++length) {
+        size_t total = 1;
+        for (size_t i = 0; i < length; ++i) {
+            total *= 3;
+        }
+        for (size_t n = 0; n < total; ++n) {
+            input.clear();
+            for (size_t i = 0, rest = n; i < length; ++i, rest /= 3) {
+                input.push_back(letters[rest % 3]);
+            }
+            const auto back = lzss::decompress(lzss::compress(input));
+            if (back.status != lzss::Unpack::Ok || back.data != input) {
+                ADD_FAILURE() << "\"" << input << "\"";
+                if (++failures == 10) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
 TEST(Lzss, DecoderReportsStreamsThatDoNotMatchTheirHeader) {
     const std::string packed = lzss::compress(repeat("abc", 6));  // 07 61 62 63 EE 7C
     struct Case {

@@ -2,7 +2,10 @@
 // files kept aside during a replacement of several.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -14,6 +17,7 @@
 #include "platform/files/KeepAside.h"
 #include "platform/files/ReadFile.h"
 #include "platform/files/ScratchFolder.h"
+#include "platform/files/TempNames.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -116,6 +120,63 @@ TEST(ScratchFolder, RemovedWithEverythingInItWhenAnErrorIsThrown) {
 
     test::writeFile(dir / "file", "not a folder");
     EXPECT_TRUE(files::ScratchFolder(dir / "file", "x-").path().empty());
+}
+
+// A run that ends in the middle of its writes leaves its temporary files; the next start removes
+// exactly those, never a user's file and never those of a run still at work.
+TEST(TempNames, LeftoversOfAnEndedRunAreRemovedAndNothingElse) {
+    test::TempDir dir;
+    const fs::path data = dir / "DATA";
+    fs::create_directories(data);
+    test::writeFile(data / "soft.dbf", "table");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed halfway: every temporary made, nothing committed or removed.
+        auto* atomic = new files::AtomicFile(data / "soft.dbf");
+        atomic->stream() << "half";
+        atomic->close();
+        auto* scratch = new files::ScratchFolder(data, "import-");
+        test::writeFile(scratch->path() / "compa.dbf", "x");
+        new files::ScratchFile(data);
+        std::raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(data)) {
+        left += files::isOwnTemporary(e.path().filename().string()) ? 1 : 0;
+    }
+    EXPECT_EQ(left, 3u);
+
+    // Ours, still at work; and a user's files that only look alike.
+    const files::AtomicFile running(data / "comp.dbf");
+    ASSERT_TRUE(running.ok());
+    const std::vector<std::string> users = {".soft.dbf.tmp", "notes.kvqtmp-1-abc",
+                                            "notes.kvqtmp-x-abcdef", "kvqtmp-12-abcdef.txt"};
+    for (const auto& name : users) {
+        test::writeFile(data / name, "mine");
+    }
+    fs::create_directories(dir / "elsewhere");
+    test::writeFile(dir / "elsewhere" / "keep.txt", "mine");
+    fs::create_directory_symlink(dir / "elsewhere",
+                                 data / ("link.kvqtmp-" + std::to_string(child) + "-abcdef"));
+
+    EXPECT_EQ(files::removeOwnLeftovers(data), 4);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(data)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want = users;
+    want.push_back("soft.dbf");
+    EXPECT_EQ(names.size(), want.size() + 1);  // and the live temporary of comp.dbf
+    for (const auto& name : want) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_EQ(test::readFile(data / "soft.dbf"), "table");
+    EXPECT_TRUE(fs::exists(dir / "elsewhere" / "keep.txt"));
 }
 
 namespace {

@@ -155,6 +155,8 @@ TEST(SysinfoLinux, MinimalVirtualMachine) {
     const std::vector<PropertyCase> cases = {
         {"Win32_ComputerSystem", "Manufacturer", {"QEMU"}},
         {"Win32_ComputerSystem", "Domain", {""}},
+        // The kernel's MemTotal, in bytes.
+        {"Win32_ComputerSystem", "TotalPhysicalMemory", {"25111298048"}},
         {"Win32_BIOS", "Name", {"SeaBIOS"}},
         {"Win32_BIOS", "ReleaseDate", {"20140401000000.000000+000"}},
         {"Win32_BaseBoard", "Product", {}},

@@ -78,10 +78,15 @@ TEST(TempFolder, NoTrailingSeparator) {
     }
 }
 
-TEST(SingleInstance, SecondProcessOfTheSameExecutableIsRefused) {
+TEST(SingleInstance, SecondProcessOfTheSameExecutableIsRefusedWhateverItsEnvironment) {
     kvq::test::TempDir tmp;
-    const fs::path exe = "/opt/one/Kestrova-VQ/kestrova";
-    const fs::path other = "/opt/two/Kestrova-VQ/kestrova";
+    fs::create_directories(tmp / "one");
+    fs::create_directories(tmp / "two");
+    const fs::path exe = tmp / "one/kestrova";
+    const fs::path other = tmp / "two/kestrova";
+    std::ofstream(exe) << "program";
+    std::ofstream(other) << "program";
+    chmod(exe.c_str(), 0555);  // as on a read-only medium: the lock needs no write access
 
     int up[2], down[2];
     ASSERT_EQ(pipe(up), 0);
@@ -89,7 +94,10 @@ TEST(SingleInstance, SecondProcessOfTheSameExecutableIsRefused) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        SingleInstance lock(exe, tmp.path());
+        // Another session's runtime folder and temporary folder: the same executable all the same.
+        setenv("XDG_RUNTIME_DIR", (tmp / "two").c_str(), 1);
+        setenv("TMPDIR", (tmp / "two").c_str(), 1);
+        SingleInstance lock(exe);
         const char state = lock.state() == SingleInstance::State::Acquired ? 'A' : 'F';
         (void)!write(up[1], &state, 1);
         char c;
@@ -101,9 +109,9 @@ TEST(SingleInstance, SecondProcessOfTheSameExecutableIsRefused) {
     ASSERT_EQ(state, 'A');
 
     {
-        SingleInstance second(exe, tmp.path());
+        SingleInstance second(exe);
         EXPECT_EQ(second.state(), SingleInstance::State::AlreadyRunning);
-        SingleInstance elsewhere(other, tmp.path());
+        SingleInstance elsewhere(other);
         EXPECT_EQ(elsewhere.state(), SingleInstance::State::Acquired);
     }
 
@@ -111,15 +119,15 @@ TEST(SingleInstance, SecondProcessOfTheSameExecutableIsRefused) {
     int status = 0;
     waitpid(child, &status, 0);
     // The first process has ended: the lock is free again.
-    SingleInstance third(exe, tmp.path());
+    SingleInstance third(exe);
     EXPECT_EQ(third.state(), SingleInstance::State::Acquired);
     for (int fd : {up[0], up[1], down[0], down[1]}) {
         close(fd);
     }
 }
 
-TEST(SingleInstance, UnusableLockFolderIsAFailureNotARun) {
-    SingleInstance lock("/opt/kestrova", "/nonexistent-folder-for-locks");
+TEST(SingleInstance, MissingExecutableIsAFailureNotARun) {
+    SingleInstance lock("/nonexistent-folder/kestrova");
     EXPECT_EQ(lock.state(), SingleInstance::State::Failed);
     EXPECT_FALSE(lock.error().empty());
 }

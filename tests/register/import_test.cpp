@@ -175,6 +175,23 @@ TEST_F(ImportTest, RefusesAnythingButOneNewComputer) {
              return write(t);
          },
          kNotTransfer},
+        {"two records of the same computer",
+         [&] {
+             Transfer t;
+             t.compIds = {kId, kId};
+             return write(t);
+         },
+         kNotTransfer},
+        {"comment and identifier with a leading blank",
+         [&] {
+             const std::string blankId = std::string(" ") + kId;
+             Transfer t;
+             t.comment = blankId;
+             t.compIds = {blankId};
+             t.softIds = {blankId};
+             return write(t);
+         },
+         kNotTransfer},
         {"identifier differs from the comment",
          [&] {
              Transfer t;

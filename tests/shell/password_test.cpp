@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/text/TextUtil.h"
 #include "shell/Password.h"
 #include "shell/ShippedTables.h"
 #include "support/ScriptedDialogs.h"
@@ -81,7 +82,7 @@ TEST(Password, OldCrcFormIsStillAccepted) {
 TEST(Password, NewFormIsASaltedHash) {
     const std::string a = kvq::makePasswordValue(" Секрет ");
     const std::string b = kvq::makePasswordValue("Секрет");
-    EXPECT_EQ(a.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(a.rfind("4294967296$argon2id$", 0), 0u);
     EXPECT_NE(a, b);  // salted
     EXPECT_LE(a.size(), static_cast<size_t>(kvq::shell::kPasswordFieldWidth));
     EXPECT_EQ(a.find("Секрет"), std::string::npos);
@@ -91,6 +92,27 @@ TEST(Password, NewFormIsASaltedHash) {
     EXPECT_FALSE(passwordAccepted(a, ""));
     EXPECT_EQ(kvq::makePasswordValue("   "), "");
     EXPECT_FALSE(kvq::passwordIsSet("   "));
+}
+
+TEST(Password, OlderReaderRefusesEveryPasswordAgainstTheNewForm) {
+    // An older installation takes the number P_32 begins with (blanks skipped, up to the first
+    // non-digit) and compares it with the CRC-32 of the typed text.
+    const auto olderReaderAccepts = [](const std::string& stored, const std::string& typed) {
+        return kvq::text::leadingNumber(stored) == std::stoull(kvq::passwordCrc(typed));
+    };
+    const std::string stored = kvq::makePasswordValue("Секрет");
+    EXPECT_GT(kvq::text::leadingNumber(stored), 0xFFFFFFFFull);  // beyond every CRC-32
+    for (const char* typed : {"", "Секрет", "0", "4294967296"}) {
+        EXPECT_FALSE(olderReaderAccepts(stored, typed)) << typed;
+    }
+    // The bare hash form of the previous version reads as 0 there: the empty password.
+    EXPECT_TRUE(olderReaderAccepts(stored.substr(10), ""));
+    // This version reads the guarded form, the bare form it wrote before, and the CRC form.
+    EXPECT_TRUE(passwordAccepted(stored, "Секрет"));
+    EXPECT_TRUE(passwordAccepted(stored.substr(10), "Секрет"));
+    EXPECT_FALSE(passwordAccepted(stored, ""));
+    EXPECT_FALSE(passwordAccepted("4294967296", ""));
+    EXPECT_FALSE(passwordAccepted("4294967296$", "Секрет"));
 }
 
 TEST(SetLogin, StoresTheHashOfTheTrimmedPasswordOrRefuses) {

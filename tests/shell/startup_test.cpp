@@ -56,7 +56,7 @@ struct Machine {
         env.tempFolder = dir / "tmp";
         env.hostName = " ws-07 ";
         env.mountRoot = mounts;
-        env.lockFolder = dir / "tmp";
+        std::ofstream(env.executable) << "program";
     }
 };
 
@@ -165,5 +165,7 @@ TEST(StartUp, SecondStartOfTheSameExecutableIsRefused) {
               (kvq::test::RecordedBox{"stop", "Stop", "Program Already Running"}));
     auto elsewhere = m.env;
     elsewhere.executable = m.dir / "copy/kestrova";
+    fs::create_directories(elsewhere.executable.parent_path());
+    std::ofstream(elsewhere.executable) << "program";
     EXPECT_TRUE(kvq::claimSingleInstance(m.ctx, elsewhere, other));
 }

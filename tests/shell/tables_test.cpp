@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -162,6 +163,41 @@ TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
         EXPECT_EQ(in.boxes->boxes[0].caption, "Kestrova-VQ");
         EXPECT_NE(in.boxes->boxes[0].text.find(c.named), std::string::npos)
             << in.boxes->boxes[0].text;
+    }
+}
+
+TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
+    struct Case {
+        const char* mode;
+        const char* file;
+        std::function<void(const fs::path&)> spoil;
+        const char* wrong;  // what the message says is wrong
+    };
+    const Case cases[] = {
+        {"R", "comp.dbf",
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); },  // a cut record
+         "файл обрывается"},
+        {"K", "soft.dbf", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); },
+         "файл обрывается"},
+        {"R", "slic.dbf", [](const fs::path& f) { std::ofstream(f) << "not a table"; },
+         "нельзя прочитать"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.file);
+        Install in(c.mode);
+        const fs::path file = in.data / c.file;
+        c.spoil(file);
+        const std::string before = bytesOf(file);
+        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_TRUE(in.ctx.db.aliases().empty());
+        ASSERT_EQ(in.boxes->boxes.size(), 1u);
+        const std::string text = in.boxes->boxes[0].text;
+        EXPECT_EQ(text.rfind("Таблица " + file.string() + " повреждена: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.wrong), std::string::npos) << text;
+        EXPECT_NE(text.find("Восстановите данные из резервной копии"), std::string::npos);
+        EXPECT_NE(text.find("исправьте файл"), std::string::npos);
+        EXPECT_EQ(text.find("reading only"), std::string::npos) << text;
+        EXPECT_EQ(bytesOf(file), before);
     }
 }
 

@@ -4,10 +4,12 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -346,6 +348,44 @@ TEST(InputForm, ReturnsValuesOrNothing) {
                                                  FormChoice{3, {"a", "b", "c"}}, true};
             EXPECT_EQ(*result, want);
         }
+    }
+}
+
+// Digits typed into a date box overwrite it from the cursor on, over the dots.
+TEST(InputForm, TypedDigitsMakeTheDate) {
+    struct Case {
+        const char* what;
+        Date start;
+        const char* typed;
+        Date want;
+    };
+    const Case cases[] = {
+        {"empty date", Date{}, "15122026", Date{2026, 12, 15}},
+        {"a date shown", Date{2025, 5, 1}, "15122026", Date{2026, 12, 15}},
+        {"a day the month lacks until the month is typed", Date{2024, 2, 1}, "31122026",
+         Date{2026, 12, 31}},
+        {"the day alone", Date{2025, 5, 1}, "07", Date{2025, 5, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormRequest r;
+        r.title = "Дата";
+        r.fields = {{"Дата", c.start}};
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal("InputForm", [&](ModalWindow& w) {
+            auto* box = w.get<QDateEdit>("Control_01");
+            ASSERT_TRUE(box);
+            box->setFocus();
+            box->setCurrentSectionIndex(0);
+            box->findChild<QLineEdit*>()->setCursorPosition(0);
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            w.click("But1");
+        });
+        const auto result = dialogs.inputForm(r);
+        driver.finish();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, std::vector<FormValue>{c.want});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -122,6 +124,10 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     auto* tab = new QTabWidget(this);
     tab->setObjectName(QStringLiteral("Tab_1"));
     tab->tabBar()->setFont(QFont(QStringLiteral("Arial"), 11));
+    // Five captions whole across the window: no eliding, no scroll arrows; the font steps down
+    // when the desktop's font is wider than the one the window was drawn for.
+    tab->tabBar()->setElideMode(Qt::ElideNone);
+    tab->tabBar()->setUsesScrollButtons(false);
     tab->setGeometry(10, 36, kWidth - 20, kHeight - 200);
     const struct {
         const char* caption;
@@ -160,6 +166,12 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
         }
     }
     tab->setCurrentIndex(0);
+    QTabBar* tabs = tab->tabBar();
+    const auto tabsWidth = [tabs] { return tabs->sizeHint().width(); };
+    for (QFont f = tabs->font(); tabsWidth() > tab->width() - 4 && f.pointSize() > 8;) {
+        f.setPointSize(f.pointSize() - 1);
+        tabs->setFont(f);
+    }
 
     auto* lblComent = new QLabel(QStringLiteral("Общее примечание"), this);
     lblComent->setObjectName(QStringLiteral("lblComent"));
@@ -213,6 +225,15 @@ QTableWidget* WinKart::sectionGrid(QWidget* page, const char* name, Section sect
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->setGeometry(10, 36, kGridWidth + 20, kHeight - 200 - 90);
     showSection(grid, section);
+    // The captions whole in the desktop's font; the values take what is left.
+    int captions = 200;
+    const QFontMetrics fm(grid->font());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        captions = std::max(captions, fm.horizontalAdvance(grid->item(r, 0)->text()) + 16);
+    }
+    captions = std::min(captions, kGridWidth / 2);
+    grid->setColumnWidth(0, captions);
+    grid->setColumnWidth(1, kGridWidth - captions);
     if (grid->rowCount() > 0) {
         grid->selectRow(0);
     }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/ResourceImage.h"
 
 namespace kvq::collect {
 
@@ -93,7 +94,8 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     }
     cboDrive_->setCurrentIndex(driveItems.empty() ? -1 : 0);
     cboDrive_->setMinimumWidth(250);
-    butScan_ = new QPushButton(resourceIcon("APP_S"), "Сканировать", this);
+    butScan_ = new QPushButton(ui::resourceIcon("APP_S", QStyle::SP_FileDialogContentsView),
+                               "Сканировать", this);
     butScan_->setObjectName("ButScan");
     butScan_->setAutoDefault(false);
 
@@ -122,7 +124,8 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     QFont bold("Arial", 10);
     bold.setBold(true);
     lbl1_->setFont(bold);
-    butSave_ = new QPushButton(resourceIcon("APP_D"), "Занести", this);
+    butSave_ =
+        new QPushButton(ui::resourceIcon("APP_D", QStyle::SP_DialogApplyButton), "Занести", this);
     butSave_->setObjectName("ButSave");
     butSave_->setAutoDefault(false);
     butSave_->setEnabled(false);

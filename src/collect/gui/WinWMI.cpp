@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::collect {
@@ -106,11 +107,13 @@ void WinWMI::buildPortable() {
                            QRect(30, 120, width() - 60, 22));
     computer->setAlignment(Qt::AlignCenter);
 
-    auto* save = new QPushButton(QIcon(resourcePixmap("OK16")), "Продолжить", this);
+    auto* save =
+        new QPushButton(ui::resourceIcon("OK16", QStyle::SP_DialogOkButton), "Продолжить", this);
     save->setObjectName("ButSave");
     save->setGeometry(width() / 2 - 130, 158, 125, 30);
     connect(save, &QPushButton::clicked, this, [this] { read(); });
-    auto* close = new QPushButton(QIcon(resourcePixmap("NO16")), "Отмена", this);
+    auto* close =
+        new QPushButton(ui::resourceIcon("NO16", QStyle::SP_DialogCancelButton), "Отмена", this);
     close->setObjectName("ButClose");
     close->setGeometry(width() / 2 + 5, 158, 125, 30);
     connect(close, &QPushButton::clicked, this, [this] { cancel(); });

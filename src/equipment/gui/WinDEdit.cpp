@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/gui/MaskOverwrite.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::equipment {
@@ -66,6 +67,7 @@ WinDEdit::WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent)
     row("lblPost", "Поставщик", txtPost_, "txtPost");
     txtDATE_ = new QLineEdit(this);
     txtDATE_->setInputMask(QStringLiteral("99.99.9999"));
+    ui::MaskOverwrite::install(txtDATE_);
     txtDATE_->setText(QString::fromStdString(form_.date));
     row("lblDate", "Дата установки", txtDATE_, "txtDATE");
     txtIN_ = line(form_.inv);

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "platform/files/TempNames.h"
+
 namespace kvq::files {
 
 namespace fs = std::filesystem;
@@ -67,7 +69,8 @@ fs::path makeUniqueFile(const fs::path& pattern) {
 }
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
-    std::string name = (folderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name =
+        (folderOf(target) / temporaryPattern("." + target.filename().string())).string();
     fd_ = openUnique(name);
     if (fd_ < 0) {
         error_ = systemError(errno);
@@ -173,7 +176,8 @@ bool copyFileAtomically(const fs::path& from, const fs::path& to, std::string& e
 }
 
 ScratchFile::ScratchFile(const fs::path& folder) {
-    path_ = makeUniqueFile((folder.empty() ? fs::path(".") : folder) / "kvq-scratch-XXXXXX");
+    path_ =
+        makeUniqueFile((folder.empty() ? fs::path(".") : folder) / temporaryPattern("kvq-scratch"));
     if (!path_.empty()) {
         io_.open(path_, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files/TempNames.h"
+
 namespace kvq::files {
 
 namespace fs = std::filesystem;
@@ -12,7 +14,7 @@ namespace fs = std::filesystem;
 ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix) {
     std::error_code ec;
     fs::create_directories(parent, ec);
-    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    std::string pattern = (parent / temporaryPattern(prefix)).string();
     if (::mkdtemp(pattern.data()) != nullptr) {
         path_ = pattern;
     }

@@ -377,7 +377,33 @@ class LinuxService : public Service {
         o.set("Manufacturer", textOrNull(dmi("sys_vendor")));
         o.set("Model", textOrNull(dmi("product_name")));
         o.set("Domain", domain());
+        if (const auto total = memTotal()) {
+            o.set("TotalPhysicalMemory", static_cast<std::int64_t>(*total));
+        }
         return {o};
+    }
+
+    // The kernel's "MemTotal:  N kB" in bytes: readable without root, unlike the memory modules.
+    std::optional<std::uint64_t> memTotal() const {
+        const auto text = readFile(at("proc/meminfo"));
+        if (!text) {
+            return std::nullopt;
+        }
+        std::istringstream in(*text);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("MemTotal:", 0) != 0) {
+                continue;
+            }
+            std::istringstream fields(line.substr(9));
+            std::uint64_t kb = 0;
+            std::string unit;
+            if (fields >> kb >> unit && unit == "kB" && kb > 0 && kb < (1ull << 50)) {
+                return kb * 1024;
+            }
+            return std::nullopt;
+        }
+        return std::nullopt;
     }
 
     std::vector<Object> bios() {

@@ -19,7 +19,8 @@ struct ClassDef {
 
 const std::vector<ClassDef>& classes() {
     static const std::vector<ClassDef> defs = {
-        {"Win32_ComputerSystem", {"Name", "Manufacturer", "Model", "Domain"}},
+        {"Win32_ComputerSystem",
+         {"Name", "Manufacturer", "Model", "Domain", "TotalPhysicalMemory"}},
         {"Win32_BIOS", {"Name", "Manufacturer", "Version", "ReleaseDate"}},
         {"Win32_BaseBoard", {"Manufacturer", "Product", "SerialNumber"}},
         {"Win32_OnBoardDevice", {"Description", "DeviceType", "Enabled"}},

@@ -23,6 +23,7 @@
 #include "register/gui/ComputerListModel.h"
 #include "register/gui/WinFilt.h"
 #include "register/gui/WinStru.h"
+#include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
@@ -98,13 +99,17 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     QFont barFont(QStringLiteral("Arial"), 10);
     barFont.setBold(true);
     bar->setFont(barFont);
+    // The labels carry the bold font themselves: a style may give labels a font of their own.
     status1_ = new QLabel(QStringLiteral(" "), bar);
+    status1_->setFont(barFont);
     status1_->setObjectName(QStringLiteral("StatusItem1"));
     status2_ = new QLabel(QStringLiteral(" "), bar);
+    status2_->setFont(barFont);
     status2_->setObjectName(QStringLiteral("StatusItem2"));
     status2_->setFixedWidth(500);
     status3_ = new QLabel(QString::fromStdString(ctx.clock->now().date.toText()), bar);
     status3_->setObjectName(QStringLiteral("StatusItem3"));
+    status3_->setFont(barFont);
     status3_->setFixedWidth(84);
     bar->addWidget(status1_, 1);
     bar->addWidget(status2_);
@@ -304,8 +309,10 @@ void MainWin::buildToolBar(QWidget* client) {
         if (b.slot == &MainWin::CABOTLFILT) {
             toolBar_->addSeparator();
         }
-        QAction* a =
-            toolBar_->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
+        // Every image drawn at the bar's size: the themes offer some only smaller.
+        QAction* a = toolBar_->addAction(
+            ui::iconOfSize(style()->standardIcon(b.image), toolBar_->iconSize().width()),
+            QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         if (QWidget* w = toolBar_->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(b.name));

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace kvq::ui {
 
@@ -22,8 +24,17 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget != QApplication::focusWidget())
         return false;
-    if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
-        qobject_cast<QTextEdit*>(widget) || qobject_cast<QAbstractItemView*>(widget)) {
+    // Enter on a push or tool button presses it: the keyboard user's way to "Войти" or
+    // "Сохранить" once Enter has brought the focus there.
+    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget)) {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        if (button->isEnabled()) {
+            button->click();
+        }
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+        qobject_cast<QAbstractItemView*>(widget)) {
         return false;
     }
     // An open drop-down list takes its Enter itself.

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/gui/DateBox.h"
+
 namespace kvq::ui {
 
 namespace {
@@ -35,15 +37,15 @@ InputForm::InputForm(const FormRequest& request, QWidget* parent)
         ++n;
         auto* label = new QLabel(qs(field.label), this);
         label->setObjectName(QStringLiteral("Label_%1").arg(n));
-        label->setFixedWidth(std::max(1, request.labelWidth));
+        // At least the asked width, wider when the desktop's font needs it for the text.
+        label->setMinimumWidth(std::max(1, request.labelWidth));
         label->setWordWrap(true);
         QWidget* control = nullptr;
         if (const auto* t = std::get_if<std::string>(&field.value)) {
             auto* e = new QLineEdit(qs(*t), this);
             control = e;
         } else if (const auto* d = std::get_if<Date>(&field.value)) {
-            auto* e = new QDateEdit(this);
-            e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            auto* e = new DateBox(this);
             e->setCalendarPopup(true);
             e->setMinimumDate(kEmptyDate);
             e->setSpecialValueText(QStringLiteral(" "));

@@ -16,6 +16,7 @@
 
 #include "platform/text/TextUtil.h"
 #include "ui/InputChecks.h"
+#include "ui/gui/MaskOverwrite.h"
 
 namespace kvq::ui {
 
@@ -232,6 +233,7 @@ void WinInPut::buildRow(std::size_t i, int& row) {
     } else if (const Date* date = std::get_if<Date>(&in.value)) {
         auto* box = new QLineEdit(this);
         box->setInputMask(QStringLiteral("00.00.0000"));
+        MaskOverwrite::install(box);
         box->setText(date->empty() ? QString() : qs(date->toText()));
         place = QRect(s(210), row, s(80) + static_cast<int>(std::lround((factor_ - 1) * 20)), 25);
         narrowLabel();
