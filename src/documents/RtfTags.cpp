@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/Clock.h"
 #include "core/Dialogs.h"
@@ -46,6 +47,77 @@ bool nextSpan(const std::string& s, char open, char close, size_t& begin, size_t
     return end != std::string::npos;
 }
 
+std::string tagName(std::string_view span) {
+    std::string name;
+    std::copy_if(span.begin(), span.end(), std::back_inserter(name), isTagChar);
+    return name;
+}
+
+// A name that is not a known tag goes on only when the user says so.
+bool acceptName(const std::string& name, const std::vector<std::string>& knownTags,
+                Dialogs& dialogs) {
+    return std::find(knownTags.begin(), knownTags.end(), name) != knownTags.end() ||
+           dialogs.yesNo(
+               "", "Неизвестное обозначение " + name + "\r\nПродолжить формирование документа?");
+}
+
+// True when no "[" stands between a "[" and the "]" that closes it, so every span is one pair
+// and removing one pair's brackets leaves every other span as it was.
+bool spansArePairs(std::string_view s) {
+    bool open = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '[') {
+            if (open)  // a "[" with no "]" after it ends the cleaning either way
+                return s.find(']', i) == std::string_view::npos;
+            open = true;
+        } else if (s[i] == ']') {
+            open = false;
+        }
+    }
+    return true;
+}
+
+// One pass: each span becomes its name, a span text already seen is not asked about again.
+// False when the user stopped.
+bool cleanPairs(std::string& work, const std::vector<std::string>& knownTags, Dialogs& dialogs) {
+    std::string out;
+    out.reserve(work.size());
+    std::unordered_set<std::string_view> seen;
+    size_t pos = 0;
+    for (;;) {
+        const size_t begin = work.find('[', pos);
+        const size_t end = begin == std::string::npos ? begin : work.find(']', begin + 1);
+        if (end == std::string::npos)
+            break;
+        const std::string_view span(work.data() + begin, end - begin + 1);
+        const std::string name = tagName(span);
+        out.append(work, pos, begin - pos);
+        out += name;
+        pos = end + 1;
+        if (!seen.insert(span).second)
+            continue;
+        if (!acceptName(name, knownTags, dialogs))
+            return false;
+    }
+    out.append(work, pos, std::string::npos);
+    work = std::move(out);
+    return true;
+}
+
+// Brackets nested inside a span: each step replaces every copy of the first span, which can
+// change the spans after it, so the steps are taken one by one.
+bool cleanNested(std::string& work, const std::vector<std::string>& knownTags, Dialogs& dialogs) {
+    size_t begin = 0, end = 0;
+    while (nextSpan(work, '[', ']', begin, end)) {
+        const std::string span = work.substr(begin, end - begin + 1);
+        const std::string name = tagName(span);
+        replaceAll(work, span, name);
+        if (!acceptName(name, knownTags, dialogs))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CLEARTAGRTF(std::string_view templateText, const std::vector<std::string>& knownTags,
@@ -64,21 +136,9 @@ std::string CLEARTAGRTF(std::string_view templateText, const std::vector<std::st
                                  std::to_string(opens) + "\r\n] = " + std::to_string(closes));
         return {};
     }
-
-    size_t begin = 0, end = 0;
-    while (nextSpan(work, '[', ']', begin, end)) {
-        const std::string span = work.substr(begin, end - begin + 1);
-        std::string name;
-        std::copy_if(span.begin(), span.end(), std::back_inserter(name), isTagChar);
-        replaceAll(work, span, name);
-        if (std::find(knownTags.begin(), knownTags.end(), name) != knownTags.end())
-            continue;
-        if (!dialogs.yesNo(
-                "", "Неизвестное обозначение " + name + "\r\nПродолжить формирование документа?")) {
-            return {};
-        }
-    }
-    return work;
+    const bool done = spansArePairs(work) ? cleanPairs(work, knownTags, dialogs)
+                                          : cleanNested(work, knownTags, dialogs);
+    return done ? work : std::string();
 }
 
 std::string MACRORTF(std::string_view text, const Clock& clock) {

@@ -28,6 +28,8 @@ TEST(RtfTags, CleansKnownTags) {
         {"two tags, one repeated", "[INV_N]-[CABIN_]-[INV_N]", "INV_N-CABIN_-INV_N"},
         {"font charset", "{\\f0\\fcharset0 Arial;}[NAME_]", "{\\f0\\fcharset204 Arial;}NAME_"},
         {"stray ] before the first [", "a]b[NAME_]c[INV_N", "a]bNAME_c[INV_N"},
+        {"a span inside a span, cleaned outwards", "[INV_N]-[[INV_N]]", "INV_N-INV_N"},
+        {"a [ without ] after it ends the cleaning", "]][NAME_]x[a[b", "]]NAME_x[a[b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
