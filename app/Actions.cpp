@@ -1,6 +1,7 @@
 // Each subsystem adds its line here; no window of src/ fills the table itself.
 #include "app/Actions.h"
 
+#include "backup/gui/FrmBK.h"
 #include "card/gui/WinKart.h"
 #include "equipment/gui/WinDev.h"
 #include "reflists/gui/WinCabin.h"
@@ -49,6 +50,7 @@ reg::MainActions makeMainActions() {
     a.REPSOFTLICH = reports::REPSOFTLICH;
     a.DOPDEVICE = equipment::DOPDEVICE;
     a.SERVISECD = service::SERVISECD;
+    a.BROWSEARHIV = backup::BROWSEARHIV;
     a.SETLOGIN = SETLOGIN;
     a.ABOUTPROG = ABOUTPROG;
     return a;

@@ -138,7 +138,6 @@ TEST_F(MainWindowTest, ItemsOfSubsystemsNotBuiltSayWhichOne) {
         {"Men4", "Men42", "Сервисное обслуживание и ремонт компьютеров"},
         {"Men4", "Men43", "Сервисное обслуживание и ремонт дополнительного оборудования"},
         {"Men4", "Men44", "Расположение оборудования по кабинетам"},
-        {"Men5", "Men51", "Резервные копии"},
     };
     for (const auto& [menu, name, text] : items) {
         QAction* a = *name != '\0' ? w->findChild<QAction*>(name) : byText(menu, text);

@@ -259,12 +259,20 @@ void MainWin::buildMenu() {
     QMenu* m5 = popup(QStringLiteral(" Служебные "), "Men5");
     connect(addItem(m5, QStringLiteral("Резервные копии"), "Men51"), &QAction::triggered, this,
             [this] {
-                if (!actions_.BROWSEARHIV) {
-                    notAvailable(ctx_, "Резервные копии");
-                } else if (actions_.BROWSEARHIV(ctx_)) {
-                    ACTBROWSE();
-                } else if (tablesOpen_) {
-                    refreshList();
+                if (actions_.BROWSEARHIV) {
+                    actions_.BROWSEARHIV(ctx_);
+                }
+                if (!ctx_.db.isOpen("COMP")) {
+                    // The backup window could not open the tables again: the program ends.
+                    tablesOpen_ = false;
+                    CLOSEBRWSP();
+                    return;
+                }
+                // A restore or a new backup opened the tables again (packed, without the
+                // filter): the list is built anew.
+                ACTBROWSE();
+                if (ctx_.CABOTLFILTER.empty()) {
+                    setStatusFilter(" ");
                 }
                 brw_->setFocus();
             });
