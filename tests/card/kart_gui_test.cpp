@@ -25,6 +25,7 @@
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "support/PeGenerator.h"
 #include "ui/gui/QtDialogs.h"
 
@@ -230,6 +231,24 @@ TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
     ASSERT_TRUE(s.ctx.db.isOpen("COMP"));
 
     driver.onModal("WinKart", [&](test::ModalWindow& k) {
+        // With the desktop's fonts at the window's fixed size: every tab whole, every label's
+        // text inside its label, every row caption inside its column.
+        auto* tab = k.get<QTabWidget>("Tab_1");
+        ASSERT_TRUE(tab);
+        for (int i = 0; i < tab->count(); ++i) {
+            tab->setCurrentIndex(i);
+            SCOPED_TRACE(tab->tabText(i).toStdString());
+            test::expectNothingCut(k.window());
+        }
+        for (const char* name : {"GridData", "GridOS", "GridUch"}) {
+            auto* grid = k.get<QTableWidget>(name);
+            const QFontMetrics fm(grid->font());
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                EXPECT_LE(fm.horizontalAdvance(grid->item(r, 0)->text()) + 8, grid->columnWidth(0))
+                    << name << ": " << grid->item(r, 0)->text().toStdString();
+            }
+        }
+        tab->setCurrentIndex(0);
         k.get<QLineEdit>("txtComent")->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "txtComent"; }, 5000));
         k.type("txtComent", QStringLiteral("с клавиатуры"));

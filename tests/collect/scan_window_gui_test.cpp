@@ -69,6 +69,8 @@ TEST(ScanWindow, ScanMarkSortAndAddToTheCard) {
         EXPECT_EQ(combo->count(), 1);
         EXPECT_EQ(combo->currentText(), "C: [  ]");
         EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(save->icon().isNull());
+        EXPECT_FALSE(w.get<QPushButton>("ButScan")->icon().isNull());
         EXPECT_EQ(grid->columnCount(), 7);
         EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), "Размер (kb)");
 

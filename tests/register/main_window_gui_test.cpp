@@ -18,8 +18,10 @@
 
 #include "RegisterFixture.h"
 #include "register/gui/MainWin.h"
+#include "shell/gui/Toolkit.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 
 namespace kvq::reg {
 namespace {
@@ -78,6 +80,27 @@ class MainWindowTest : public ::testing::Test {
 
     test::Workstation ws;
 };
+
+// With the toolkit settings of a real run (an application style sheet among them).
+TEST_F(MainWindowTest, StatusBarBoldAndToolBarImagesAlike) {
+    shell::applyToolkitSettings(*qApp);
+    auto w = start();
+    for (int item = 1; item <= 3; ++item) {
+        auto* label = w->findChild<QLabel*>(QStringLiteral("StatusItem%1").arg(item));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->font().bold()) << item;
+    }
+    auto* bar = w->findChild<QToolBar*>();
+    ASSERT_TRUE(bar);
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) {
+            continue;
+        }
+        EXPECT_EQ(a->icon().actualSize(bar->iconSize()), bar->iconSize())
+            << a->text().toStdString();
+    }
+    test::expectNothingCut(*w);
+}
 
 TEST_F(MainWindowTest, ShowsTheRegister) {
     auto w = start();

@@ -15,6 +15,7 @@
 
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::ui {
@@ -349,6 +350,27 @@ TEST(InputForm, ReturnsValuesOrNothing) {
             EXPECT_EQ(*result, want);
         }
     }
+}
+
+// The copy question of the computer list: its one long check box label whole on one line.
+TEST(InputForm, LabelsAreNeverCut) {
+    FormRequest r;
+    r.title = "Копирование данных Инв №INV-1";
+    r.fields = {{"Копировать установленное программное обеспечение", FormValue{true}}};
+    r.okCaption = "Продолжить";
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("InputForm", [&](ModalWindow& w) {
+        test::expectNothingCut(w.window());
+        // Not squeezed into a narrow column: the whole text on one line.
+        auto* label = w.get<QLabel>("Label_1");
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+        w.click("But2");
+    });
+    EXPECT_FALSE(dialogs.inputForm(r).has_value());
+    driver.finish();
 }
 
 // Digits typed into a date box overwrite it from the cursor on, over the dots.

@@ -1,5 +1,7 @@
 #include "ui/gui/InputForm.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,7 +40,11 @@ InputForm::InputForm(const FormRequest& request, QWidget* parent)
         auto* label = new QLabel(qs(field.label), this);
         label->setObjectName(QStringLiteral("Label_%1").arg(n));
         // At least the asked width, wider when the desktop's font needs it for the text.
-        label->setMinimumWidth(std::max(1, request.labelWidth));
+        // The text on one line up to half a screen wide (wrapped beyond), the asked width at least.
+        constexpr int kWidestLine = 500;
+        label->setMinimumWidth(std::max(
+            {1, request.labelWidth,
+             std::min(kWidestLine, label->fontMetrics().horizontalAdvance(label->text()) + 2)}));
         label->setWordWrap(true);
         QWidget* control = nullptr;
         if (const auto* t = std::get_if<std::string>(&field.value)) {
