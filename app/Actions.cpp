@@ -4,6 +4,7 @@
 #include "backup/gui/FrmBK.h"
 #include "card/gui/WinKart.h"
 #include "equipment/gui/WinDev.h"
+#include "plans/gui/CabinetPicker.h"
 #include "reflists/gui/WinCabin.h"
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
@@ -51,6 +52,7 @@ reg::MainActions makeMainActions() {
     a.DOPDEVICE = equipment::DOPDEVICE;
     a.SERVISECD = service::SERVISECD;
     a.BROWSEARHIV = backup::BROWSEARHIV;
+    a.PLANCABINET = plans::PLANCABINET;
     a.SETLOGIN = SETLOGIN;
     a.ABOUTPROG = ABOUTPROG;
     return a;

@@ -1,0 +1,155 @@
+// The plan windows under a display: the pictograms, the orientation kept through storing, and a
+// plan driven from the picker to the stored placement and back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+
+#include "PlanFixture.h"
+#include "plans/PlanReport.h"
+#include "plans/gui/CabinetPicker.h"
+#include "plans/gui/Pictograms.h"
+#include "plans/gui/WinCab.h"
+#include "platform/text/Cp1251.h"
+#include "support/GuiDriver.h"
+
+namespace kvq::plans {
+namespace {
+
+class PlanWindowTest : public ::testing::Test, public test::PlanWorkstation {
+  protected:
+    void SetUp() override {
+        open();
+        addPlanData();
+        picker = openPicker(ctx);
+        ctx.db.table("SCAB").go(3);
+    }
+    void menu(WinCab& w, const char* prefix, const std::string& id) {
+        QAction* a =
+            w.findChild<QAction*>(QString::fromLatin1(prefix) + QString::fromStdString(id));
+        ASSERT_NE(a, nullptr) << prefix << id;
+        a->trigger();
+    }
+    PickerState picker;
+};
+
+TEST(Pictograms, ThirtyDistinctPicturesOf64) {
+    std::vector<QImage> all;
+    for (int n = 1; n <= kPictogramCount; ++n) {
+        const QImage p = pictogram(n);
+        ASSERT_FALSE(p.isNull()) << n;
+        EXPECT_EQ(p.size(), QSize(64, 64)) << n;
+        for (size_t k = 0; k < all.size(); ++k) {
+            EXPECT_NE(all[k], p) << "PICT" << k + 1 << " and PICT" << n;
+        }
+        all.push_back(p);
+    }
+    EXPECT_TRUE(pictogram(0).isNull());
+    EXPECT_TRUE(pictogram(31).isNull());
+}
+
+TEST_F(PlanWindowTest, ShownPictureIsTheOneRebuiltFromTheStoredFields) {
+    WinCab w(ctx, picker);
+    const std::string id = w.entries()[1].id;  // B: PICT2, side 64, turned 90, mirrored left-right
+    // The picture as the user sees it: each operation applied to what is shown.
+    QImage seen = rebuiltPicture("PICT2", 64, {90, true, false});
+    ASSERT_EQ(w.shownImage(1), seen);
+    const char* ops[] = {"M3_", "M2_", "M4_", "M2_", "M2_", "M3_", "M4_", "M2_", "M3_", "M2_"};
+    for (const char* op : ops) {
+        menu(w, op, id);
+        if (std::string_view(op) == "M2_") {
+            seen = turnedClockwise(seen);
+        } else {
+            seen = seen.mirrored(std::string_view(op) == "M3_", std::string_view(op) == "M4_");
+        }
+        const PlanEntry& e = w.entries()[1];
+        EXPECT_EQ(w.shownImage(1), seen) << "after " << op;
+        EXPECT_EQ(rebuiltPicture(e.pict, e.side, e.orientation()), seen) << "after " << op;
+    }
+    EXPECT_TRUE(w.entries()[1].changed);
+    dialogs->answer(false);
+    w.close();
+}
+
+TEST_F(PlanWindowTest, PickerPlanAddTurnMirrorResizeMoveStoreAndReopen) {
+    test::GuiDriver driver;
+    QImage shownBeforeClosing;
+    Size sizeBeforeClosing;
+    driver.onModal("WinCabin", [](test::ModalWindow& m) {
+        auto* p = qobject_cast<CabinetPicker*>(&m.window());
+        ASSERT_NE(p, nullptr);
+        p->openPlan(1);  // the reserved record opens nothing
+        p->openPlan(3);
+    });
+    driver.onModal("WinCab", [](test::ModalWindow& m) {
+        m.window().findChild<QAction*>("MI1")->trigger();  // the equipment list
+    });
+    driver.onModal("WinAdd", [this](test::ModalWindow& m) {
+        auto* grid = m.get<QTableWidget>("Grid1");
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(1, 0)->text(), "+");
+        // B is on the plan already: refused, the list stays.
+        dialogs->boxes.clear();
+        grid->cellDoubleClicked(1, 1);
+        ASSERT_EQ(dialogs->boxes.size(), 1u);
+        EXPECT_EQ(dialogs->boxes[0],
+                  (test::RecordedBox{"stop", "Kestrova-VQ", "Блок B уже на схеме"}));
+        grid->cellDoubleClicked(0, 1);  // A
+    });
+    driver.onModal("WinSI", [](test::ModalWindow& m) {
+        m.click("ButOk");  // nothing chosen: nothing happens
+        ASSERT_TRUE(m.window().isVisible());
+        QTest::mouseClick(m.find("Pict7"), Qt::LeftButton);
+        m.click("ButOk");
+    });
+    driver.onModal("WinCab", [&](test::ModalWindow& m) {
+        auto* w = qobject_cast<WinCab*>(&m.window());
+        ASSERT_NE(w, nullptr);
+        const PlanEntry& a = w->entries()[0];
+        EXPECT_EQ(a.pict, "PICT7");
+        EXPECT_EQ(a.row, 160 - 112);
+        EXPECT_EQ(a.col, 325 - 112);
+        menu(*w, "M2_", a.id);
+        menu(*w, "M3_", a.id);
+        menu(*w, "M5_", a.id);
+        EXPECT_EQ(w->entries()[0].side, 64);
+        // Move mode: the picture's corner follows 20 pixels above and left of the cursor.
+        menu(*w, "M1_", a.id);
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 150), w->mapToGlobal(QPointF(300, 150)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        EXPECT_EQ(w->entries()[0].row, 130);
+        EXPECT_EQ(w->entries()[0].col, 280);
+        EXPECT_EQ(w->findChild<QWidget*>(QString::fromStdString(a.id))->geometry(),
+                  QRect(280, 130, 64, 64));
+        // The report: the snapshot 10 pixels smaller than the window, the page beside it.
+        w->findChild<QAction*>("MI2")->trigger();
+        const QImage png(QString::fromStdString((ctx.PATHCAB / "Бухгалтерия.png").string()));
+        EXPECT_EQ(png.size(), QSize(w->width() - 10, w->height() - 10));
+        const std::string page = text::fromCp1251(test::readFile(ctx.PATHCAB / "Бухгалтерия.html"));
+        EXPECT_NE(page.find("<img src=\"Бухгалтерия.png\"width=650 border=0"), std::string::npos);
+        EXPECT_NE(page.find("<center> 3 </center>"), std::string::npos);
+        shownBeforeClosing = w->shownImage(0);
+        sizeBeforeClosing = {w->width(), w->height()};
+        dialogs->answer(true);  // keep the placement
+        m.key("", Qt::Key_Escape);
+    });
+    driver.onModal("WinCabin", [](test::ModalWindow& m) { m.window().close(); });
+    PLANCABINET(ctx);
+    driver.finish();
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(sizeBeforeClosing, (Size{650, 320}));
+    EXPECT_EQ(placementOf("COMP", computerA), (test::Placement{"PICT7", 130, 280, 64, 90, 1, 0}));
+
+    ctx.db.table("SCAB").go(3);
+    WinCab again(ctx, picker);
+    EXPECT_EQ(again.shownImage(0), shownBeforeClosing);
+    again.close();  // nothing changed: nothing asked
+}
+
+}  // namespace
+}  // namespace kvq::plans
