@@ -160,6 +160,7 @@ TEST_F(MainWindowTest, ItemsOfSubsystemsNotBuiltSayWhichOne) {
         {"Men2", "Men22", "Снять характеристики компьютера"},
         {"Men4", "Men42", "Сервисное обслуживание и ремонт компьютеров"},
         {"Men4", "Men43", "Сервисное обслуживание и ремонт дополнительного оборудования"},
+        {"Men4", "Men44", "Расположение оборудования по кабинетам"},
     };
     for (const auto& [menu, name, text] : items) {
         QAction* a = *name != '\0' ? w->findChild<QAction*>(name) : byText(menu, text);
