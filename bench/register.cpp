@@ -27,7 +27,8 @@ struct Workstation {
     Workstation() {
         ctx.setProgramFolder(folder.path());
         fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE =
+            std::string("R");  // a literal assigned here trips a false -Wrestrict of GCC 12
     }
 };
 
