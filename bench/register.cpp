@@ -13,6 +13,7 @@
 #include "support/BenchFolder.h"
 #include "support/SampleInstallation.h"
 #include "support/StartUpRun.h"
+#include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
@@ -21,15 +22,8 @@ namespace {
 
 using kvq::bench::Folder;
 
-struct Workstation {
-    Folder folder{"kvq-bench-register"};
-    Context ctx;
-    Workstation() {
-        ctx.setProgramFolder(folder.path());
-        fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-        ctx.APPTYPE =
-            std::string("R");  // a literal assigned here trips a false -Wrestrict of GCC 12
-    }
+struct Workstation : bench::Workstation {
+    Workstation() : bench::Workstation("kvq-bench-register", bench::OpenTables::No) {}
 };
 
 int columnOf(const reg::ComputerList& list, const std::string& field) {
@@ -67,7 +61,7 @@ const bool kStartUpRegistered = [] {
     bench::registerStartUpAgainstCopy("StartUpAgainstCopy", [](const fs::path& program) {
         Context ctx;
         ctx.setProgramFolder(program);
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE = std::string("R");
         if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }

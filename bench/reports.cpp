@@ -19,27 +19,15 @@
 #include "shell/Tables.h"
 #include "support/BenchFolder.h"
 #include "support/SampleInstallation.h"
+#include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
 
 namespace {
 
-struct Workstation {
-    bench::Folder folder{"kvq-bench-reports"};
-    Context ctx;
-    Workstation() {
-        ctx.setProgramFolder(folder.path());
-        ctx.PATHTMP = folder.path() / "tmp";
-        fs::create_directories(ctx.PATHTMP);
-        fs::create_directories(ctx.PATHRPT);
-        fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-        ctx.APPTYPE = "R";
-        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
-            throw std::runtime_error("tables do not open");
-        }
-        reg::loadReferenceLists(ctx);
-    }
+struct Workstation : bench::Workstation {
+    Workstation() : bench::Workstation("kvq-bench-reports") {}
 };
 
 Workstation& station() {
