@@ -7,6 +7,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
+#include "platform/files/ReadFile.h"
 
 namespace kvq::documents {
 
@@ -26,18 +27,7 @@ void removeAll(std::string& text, const std::string& tag) {
 }  // namespace
 
 std::optional<std::string> readRtfTemplate(const std::filesystem::path& file) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxTemplateBytes)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    // A file that shrank since its size was taken reads short and fails.
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
-    return bytes;
+    return files::readFileCapped(file, kMaxTemplateBytes);
 }
 
 RtfTemplate loadRtfTemplate(const std::filesystem::path& folder, std::string_view name) {
