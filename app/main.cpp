@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     ctx.desktop = std::make_unique<kvq::desktop::XdgDesktop>();
     kvq::useThisMachine(ctx);
     errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop(ctx.CNAMEAPP, text); });
-    errors.setSections([&ctx] { return kvq::errorSections(ctx); });
+    kvq::keepErrorSectionsCurrent(ctx, errors);
 
     kvq::StartupEnvironment env;
     for (int i = 1; i < argc; ++i) {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     const kvq::RunMode mode =
         kvq::startUp(ctx, env, [](kvq::Context& c) { kvq::ui::SETMENUTHEMES(c.ACLRRGB); });
     // Again, so that the entry made ahead for a fatal signal shows the values of this run.
-    errors.setSections([&ctx] { return kvq::errorSections(ctx); });
+    errors.refreshSignalEntry();
 
     int code = 0;
     if (mode == kvq::RunMode::Workstation) {

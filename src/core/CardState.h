@@ -47,7 +47,12 @@ class OpenCardScope {
     OpenCardScope(Context& ctx, const CardState& card) : ctx_(ctx), previous_(ctx.openCard) {
         ctx.openCard = &card;
     }
-    ~OpenCardScope() { ctx_.openCard = previous_; }
+    ~OpenCardScope() {
+        ctx_.openCard = previous_;
+        if (ctx_.stateChanged) {
+            ctx_.stateChanged();
+        }
+    }
     OpenCardScope(const OpenCardScope&) = delete;
     OpenCardScope& operator=(const OpenCardScope&) = delete;
 

@@ -3,6 +3,7 @@
 // main.cpp makes the only real one; tests make as many as they like, each in its own folders.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ struct Context {
 
     // The card being shown, if any (it owns its values; see core/CardState.h).
     const CardState* openCard = nullptr;
+    // Called when the values the error log lists change (a card loaded or closed), so that the
+    // entry made ahead for a fatal signal shows them.
+    std::function<void()> stateChanged;
 
     // Values of the main window (workstation mode only).
     RefList ASPISLIC;

@@ -68,4 +68,10 @@ std::vector<errors::Section> errorSections(Context& ctx) {
     return out;
 }
 
+void keepErrorSectionsCurrent(Context& ctx, errors::ErrorHandler& handler) {
+    handler.setSections([&ctx] { return errorSections(ctx); });
+    ctx.stateChanged = [&handler] { handler.refreshSignalEntry(); };
+    ctx.db.setOpenOrCloseListener([&handler] { handler.refreshSignalEntry(); });
+}
+
 }  // namespace kvq

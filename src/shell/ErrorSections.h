@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "platform/errors/ErrorHandler.h"
 #include "platform/errors/ErrorLog.h"
 
 namespace kvq {
@@ -11,5 +12,10 @@ namespace kvq {
 // password or another secret are listed: no environment variables, no typed input, no
 // contents of records.
 std::vector<errors::Section> errorSections(Context& ctx);
+
+// The handler's sections read from ctx, and the entry it keeps ready for a fatal signal made
+// anew whenever a table opens or closes and when a card is loaded or closed. The handler must
+// outlive ctx.
+void keepErrorSectionsCurrent(Context& ctx, errors::ErrorHandler& handler);
 
 }  // namespace kvq

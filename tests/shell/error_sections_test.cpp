@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "core/CardState.h"
 #include "platform/errors/ErrorHandler.h"
+#include "platform/text/Cp1251.h"
 #include "shell/ErrorSections.h"
 #include "shell/ShippedTables.h"
 #include "support/TempDir.h"
@@ -35,4 +39,36 @@ TEST(ErrorSections, TablesAndVariablesWithoutSecrets) {
           "sotl.dbf, запись 1 из 1", "Переменные программы", "APPTYPE", "ACOMPUCH", "1 строк"}) {
         EXPECT_NE(html.find(part), std::string::npos) << part;
     }
+}
+
+// The entry a fatal signal writes was made ahead; it lists the tables opened after the handler
+// was set up and the card loaded since, not the state of the start.
+TEST(ErrorSectionsDeathTest, SignalEntryFollowsTablesAndTheLoadedCard) {
+    kvq::test::TempDir dir;
+    kvq::shell::writeShippedData(dir / "DATA");
+    const std::filesystem::path log = dir / "ErrorLog.htm";
+    EXPECT_EXIT(
+        {
+            kvq::errors::ErrorHandler h({log, "Kestrova-VQ 2.7", 3});
+            kvq::Context ctx;
+            ctx.setProgramFolder(dir.path());
+            kvq::keepErrorSectionsCurrent(ctx, h);
+            ctx.db.open(dir / "DATA/comp.dbf", "COMP");
+            ctx.db.open(dir / "DATA/sotl.dbf", "SOTL");
+            ctx.db.open(dir / "DATA/slic.dbf", "SLIC");
+            ctx.db.close("SLIC");
+            kvq::CardState card;
+            card.ACOMPDATA.assign(14, kvq::CardRow{});
+            const kvq::OpenCardScope open(ctx, card);
+            ctx.stateChanged();  // as the card window does once its card is loaded
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    std::ifstream in(log, std::ios::binary);
+    const std::string text = kvq::text::fromCp1251(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    for (const char* part : {"SIGSEGV", "comp.dbf", "sotl.dbf", "ACOMPDATA", "14 строк"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(text.find("slic.dbf"), std::string::npos);
 }

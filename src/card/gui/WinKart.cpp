@@ -415,6 +415,9 @@ void KARTC(Context& ctx, int mode, const card::ListUpdates& list) {
         card::afterReading(*card);
     }
     card::fillGrids(ctx, *card);
+    if (ctx.stateChanged) {
+        ctx.stateChanged();  // the card is loaded: the error log's entry lists it
+    }
     card::WinKart window(ctx, *card, list, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -15,6 +15,13 @@ struct Workspace::Impl {
     int current = -1;
     bool networkError = false;
     std::string lastError;
+    std::function<void()> openedOrClosed;
+
+    void notify() const {
+        if (openedOrClosed) {
+            openedOrClosed();
+        }
+    }
 
     void commitQuietly(Table& t) {
         try {
@@ -78,6 +85,7 @@ Table& Workspace::open(const std::filesystem::path& path, std::string alias, Acc
         throw;
     }
     d.current = static_cast<int>(d.tables.size()) - 1;
+    d.notify();
     return *d.tables.back();
 }
 
@@ -131,14 +139,23 @@ void Workspace::close(std::string_view alias) {
     } else if (d.current > i) {
         --d.current;
     }
+    d.notify();
 }
 
 void Workspace::closeAll() {
     for (const auto& t : impl_->tables) {
         impl_->commitQuietly(*t);
     }
+    const bool any = !impl_->tables.empty();
     impl_->tables.clear();
     impl_->current = -1;
+    if (any) {
+        impl_->notify();
+    }
+}
+
+void Workspace::setOpenOrCloseListener(std::function<void()> listener) {
+    impl_->openedOrClosed = std::move(listener);
 }
 
 void Workspace::commit() {

@@ -14,7 +14,7 @@
 namespace kvq::dbf {
 
 class Workspace {
-public:
+  public:
     Workspace();
     // today gives the date of last update written into the headers of its tables.
     explicit Workspace(std::function<Date()> today);
@@ -41,7 +41,7 @@ public:
                    Access access = Access::Exclusive);
 
     bool isOpen(std::string_view alias) const;
-    Table& table(std::string_view alias);  // throws DbfError when not open
+    Table& table(std::string_view alias);   // throws DbfError when not open
     Table& select(std::string_view alias);  // makes it current
     Table& current();                       // throws DbfError when none is open
     bool hasCurrent() const;
@@ -64,14 +64,17 @@ public:
     void clearNetworkError();
     const std::string& lastError() const;
 
-private:
+    // Called after every table opened or closed (for what must follow the open tables).
+    void setOpenOrCloseListener(std::function<void()> listener);
+
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Shows deleted records while it lives and restores the switch as it was, on every path.
 class ShowDeletedScope {
-public:
+  public:
     explicit ShowDeletedScope(Workspace& ws) : ws_(ws), saved_(ws.hideDeleted()) {
         ws_.setHideDeleted(false);
     }
@@ -79,7 +82,7 @@ public:
     ShowDeletedScope(const ShowDeletedScope&) = delete;
     ShowDeletedScope& operator=(const ShowDeletedScope&) = delete;
 
-private:
+  private:
     Workspace& ws_;
     bool saved_;
 };

@@ -40,6 +40,8 @@ class ErrorHandler {
     // The detailed sections of an entry, read when an error happens. The entry written from a
     // signal handler is made ahead, from the sections as they are when this is called.
     void setSections(std::function<std::vector<Section>()> sections);
+    // Makes the signal handler's entry anew from the sections as they are now.
+    void refreshSignalEntry() { prepareSignalEntry(); }
     // Shows the stop box with the error text.
     void setStopBox(std::function<void(const std::string&)> stopBox);
 
