@@ -120,7 +120,7 @@ void HeaderClickBySize(benchmark::State& state) {
     ctx.setProgramFolder(folder.path());
     fs::copy(bench::sampleInstallation(computers, 1) / "DATA", ctx.PATHDATA,
              fs::copy_options::recursive);
-    ctx.APPTYPE = "R";
+    ctx.APPTYPE = std::string("R");  // the literal trips a false -Wrestrict of GCC 12
     OPENAPPDATA(ctx, ctx.PATHDATA);
     reg::ComputerList list(ctx);
     list.rebuild();
