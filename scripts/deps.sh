@@ -9,6 +9,10 @@ packages=(
     xvfb xauth
     fp-utils libchm-dev
 )
+# --sanitize: clang 14, its sanitizer runtimes and the symbolizer for scripts/sanitize.sh.
+if [ "${1:-}" = "--sanitize" ]; then
+    packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,11 @@
 # Installs what is missing, builds, and runs every test; window tests need the X server of xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# --sanitize: the same suite built with clang under ASan and UBSan (scripts/sanitize.sh).
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    exec scripts/sanitize.sh "$@"
+fi
 scripts/deps.sh
 scripts/build.sh
 cd build

@@ -15,7 +15,8 @@ using test::Computer;
 // Shows exactly the named dictionary records, at the given positions and widths.
 void showColumns(dbf::Table& stru, const std::vector<std::tuple<std::string, int, int>>& shown) {
     stru.replaceAll("M_", 0.0);
-    for (const auto& [field, position, width] : shown) {
+    for (const auto& [name, position, width] : shown) {
+        const std::string& field = name;  // clang 14 cannot capture a structured binding
         ASSERT_TRUE(stru.locate([&](const dbf::Table& t) {
             return t.getTrimmed("FIELD_") == field;
         })) << field;
