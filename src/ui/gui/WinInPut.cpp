@@ -245,7 +245,7 @@ void WinInPut::buildRow(std::size_t i, int& row) {
         calendar->setObjectName(name + "Calendar");
         calendar->setWindowFlags(Qt::Popup);
         calendar->hide();
-        connect(pick, &QToolButton::clicked, this, [this, pick, calendar, box] {
+        connect(pick, &QToolButton::clicked, this, [pick, calendar, box] {
             if (auto d = Date::fromText(box->text().toStdString()); d && !d->empty()) {
                 calendar->setSelectedDate(QDate(d->year, d->month, d->day));
             }
