@@ -1,4 +1,4 @@
-// Writes the seed corpora of the fuzz targets: <folder>/<target>/ with a few valid inputs each
+// Writes the starting inputs of the fuzz targets: <folder>/<target>/ with a few valid inputs each
 // (tables, containers, packed streams, templates).
 #include <filesystem>
 #include <fstream>
