@@ -4,7 +4,7 @@
 
 namespace kvq {
 
-// The actions of the subsystems in this build; an entry left empty says so when chosen.
+// The actions of the subsystems, every entry filled.
 reg::MainActions makeMainActions();
 
 // The card of the portable mode (mode 0), for the start of the program.

@@ -1,8 +1,6 @@
 #pragma once
-// The functions of other subsystems that the main window's menu and tool bar start. An empty
-// entry stands for a subsystem that is not in this build: its item stays in the menu and says
-// so when chosen. The table is filled in app/ (makeMainActions), the one place that knows every
-// subsystem.
+// The functions of other subsystems that the main window's menu and tool bar start. The table
+// is filled in app/ (makeMainActions), the one place that knows every subsystem.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,8 +46,5 @@ struct MainActions {
     std::function<void(Context&)> SETLOGIN;
     std::function<void(Context&, const std::string& title)> ABOUTPROG;
 };
-
-// The stop box of an item whose subsystem is not in this build.
-void notAvailable(Context& ctx, const std::string& item);
 
 }  // namespace kvq::reg

@@ -1,7 +1,7 @@
 // The main window over a fixture DATA folder: what the user sees and what lands in the tables.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -17,6 +17,7 @@
 #include <QToolBar>
 
 #include "RegisterFixture.h"
+#include "app/Actions.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/Toolkit.h"
 #include "support/GuiDriver.h"
@@ -135,46 +136,29 @@ TEST_F(MainWindowTest, ShowsTheRegister) {
         EXPECT_NE(w->findChild<QAction*>(name), nullptr) << name;
     }
     EXPECT_EQ(w->findChild<QAction*>("tbar6")->text(), "Фильтр");
-
-    // A subsystem not in this build says so.
-    trigger(*w, "Men41");
-    EXPECT_EQ(ws.dialogs->boxes.back(),
-              (test::RecordedBox{"stop", "Kestrova-VQ",
-                                 "Функция \"Дополнительное оборудование и оргтехника\" в этой "
-                                 "версии программы недоступна."}));
 }
 
-TEST_F(MainWindowTest, ItemsOfSubsystemsNotBuiltSayWhichOne) {
-    auto w = start();
-    auto byText = [&](const char* menu, const char* text) -> QAction* {
-        for (QAction* a : w->findChild<QMenu*>(menu)->actions()) {
-            if (a->text() == QString::fromUtf8(text)) {
-                return a;
-            }
-        }
-        return nullptr;
+// The program's table: every item of the menu and tool bar runs a function of its subsystem.
+TEST(MainActionsTable, EveryEntryIsFilled) {
+    const MainActions a = makeMainActions();
+    // One name per entry: an entry added to the table and not named here stops the build.
+    const auto& [SPRSPIS, SPRDOPOB, SPRCABIN, KARTC, REPCOMPH, REPKESTROVAH, REPCOMPDOPO, REPOSH,
+                 REPSOFTH, REPSOFTCOMPH, REPSOFTLICH, DOPDEVICE, SERVISECD, PLANCABINET,
+                 BROWSEARHIV, COPYOLDVER, SETLOGIN, ABOUTPROG] = a;
+    const std::pair<const char*, bool> entries[] = {
+        {"SPRSPIS", bool(SPRSPIS)},         {"SPRDOPOB", bool(SPRDOPOB)},
+        {"SPRCABIN", bool(SPRCABIN)},       {"KARTC", bool(KARTC)},
+        {"REPCOMPH", bool(REPCOMPH)},       {"REPKESTROVAH", bool(REPKESTROVAH)},
+        {"REPCOMPDOPO", bool(REPCOMPDOPO)}, {"REPOSH", bool(REPOSH)},
+        {"REPSOFTH", bool(REPSOFTH)},       {"REPSOFTCOMPH", bool(REPSOFTCOMPH)},
+        {"REPSOFTLICH", bool(REPSOFTLICH)}, {"DOPDEVICE", bool(DOPDEVICE)},
+        {"SERVISECD", bool(SERVISECD)},     {"PLANCABINET", bool(PLANCABINET)},
+        {"BROWSEARHIV", bool(BROWSEARHIV)}, {"COPYOLDVER", bool(COPYOLDVER)},
+        {"SETLOGIN", bool(SETLOGIN)},       {"ABOUTPROG", bool(ABOUTPROG)},
     };
-    // {menu, item name or empty, item text}
-    const std::vector<std::array<const char*, 3>> items = {
-        {"Men2", "Men21", "Открыть карточку компьютера"},
-        {"Men2", "Men22", "Снять характеристики компьютера"},
-        {"Men4", "Men42", "Сервисное обслуживание и ремонт компьютеров"},
-        {"Men4", "Men43", "Сервисное обслуживание и ремонт дополнительного оборудования"},
-        {"Men4", "Men44", "Расположение оборудования по кабинетам"},
-    };
-    for (const auto& [menu, name, text] : items) {
-        QAction* a = *name != '\0' ? w->findChild<QAction*>(name) : byText(menu, text);
-        ASSERT_NE(a, nullptr) << text;
-        EXPECT_EQ(a->text(), QString::fromUtf8(text));
-        const size_t before = ws.dialogs->boxes.size();
-        a->trigger();
-        ASSERT_EQ(ws.dialogs->boxes.size(), before + 1) << text;
-        EXPECT_EQ(ws.dialogs->boxes.back(),
-                  (test::RecordedBox{"stop", "Kestrova-VQ",
-                                     std::string("Функция \"") + text +
-                                         "\" в этой версии программы недоступна."}));
+    for (const auto& [name, filled] : entries) {
+        EXPECT_TRUE(filled) << name << " is empty";
     }
-    EXPECT_EQ(count(*w), "3");  // nothing changed the register
 }
 
 TEST_F(MainWindowTest, MarksAndHeaderOrder) {

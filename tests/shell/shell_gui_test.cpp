@@ -71,10 +71,7 @@ TEST(WinSpl, RunsTheCardAndEndsWithIt) {
         EXPECT_TRUE(spl->windowFlags() & Qt::FramelessWindowHint);
     });
     EXPECT_EQ(calls, 1);
-    // Without a card in the build the portable mode says so and ends.
-    kvq::runPortable(ctx, {});
-    ASSERT_EQ(recorded->boxes.size(), 1u);
-    EXPECT_EQ(recorded->boxes[0].kind, "stop");
+    EXPECT_TRUE(recorded->boxes.empty());
 }
 
 TEST(Toolkit, EnterRuleIconAndResourcesInPlace) {

@@ -71,9 +71,9 @@ class MainWin : public QMainWindow {
     void buildToolBar(QWidget* client);
     void layoutList();
     void currentRowChanged(int row);
-    // Runs an action of another subsystem, or says that it is not available.
+    // Runs an action of another subsystem and shows the list as it left the tables.
     template <class F, class... A>
-    void run(const F& action, const char* item, A&&... args);
+    void run(const F& action, A&&... args);
     QAction* addItem(QMenu* menu, const QString& text, const char* name);
 
     Context& ctx_;

@@ -27,11 +27,7 @@ int runPortable(Context& ctx, const std::function<void(Context&, int)>& card) {
     window.show();
     QPointer<WinSpl> w(&window);
     QTimer::singleShot(0, &window, [&ctx, &card, w] {
-        if (card) {
-            card(ctx, 0);
-        } else {
-            ctx.dialogs->stop(ctx.CNAMEAPP, "Карточка компьютера в этой сборке недоступна.");
-        }
+        card(ctx, 0);
         if (w) {
             w->close();
         }
