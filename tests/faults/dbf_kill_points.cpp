@@ -1,19 +1,21 @@
 // The table engine ended at its fault points: a child process runs a write and ends at the point;
 // the table must then open, be a sound dBase III file and hold the old or the new content.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "faults/support/ChildRun.h"
+#include "faults/support/DbaseBytes.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/fault/FaultPoint.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
+using kvq::test::dbaseFault;
+using kvq::test::endsAtPoint;
 using kvq::test::readFile;
 using kvq::test::writeFile;
 
@@ -22,47 +24,6 @@ using namespace kvq::dbf;
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t le(const std::string& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
-    }
-    return v;
-}
-
-// What another dBase III reader asks of a file, worked out from the bytes alone: empty when
-// sound, else the first fault.
-std::string dbaseFault(const std::string& b) {
-    if (b.size() < 33 || b[0] != 0x03) {
-        return "no dBase III header";
-    }
-    const uint32_t count = le(b, 4, 4);
-    const uint32_t headerLength = le(b, 8, 2);
-    const uint32_t recordLength = le(b, 10, 2);
-    uint32_t widths = 1;
-    size_t at = 32;
-    for (; at + 1 < headerLength && b[at] != 0x0D; at += 32) {
-        widths += static_cast<unsigned char>(b[at + 16]);
-    }
-    if (at != headerLength - 1 || b[at] != 0x0D || widths != recordLength) {
-        return "descriptors do not match the header";
-    }
-    if (b.size() != headerLength + static_cast<uint64_t>(count) * recordLength + 1) {
-        return "length " + std::to_string(b.size()) + " does not match " + std::to_string(count) +
-               " records";
-    }
-    if (b.back() != 0x1A) {
-        return "no end byte";
-    }
-    for (uint32_t r = 0; r < count; ++r) {
-        const char flag = b[headerLength + static_cast<size_t>(r) * recordLength];
-        if (flag != ' ' && flag != '*') {
-            return "record " + std::to_string(r + 1) + " is not whole";
-        }
-    }
-    return {};
-}
 
 // Every record, deleted ones with a leading '*'.
 using Content = std::vector<std::string>;
@@ -110,23 +71,6 @@ Content packed(const Content& c) {
         }
     }
     return out;
-}
-
-// Runs work in a child with the point armed; true when the child ended at the point.
-bool endsAtPoint(fault::Point point, int passes, const std::function<void()>& work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            fault::arm(point, passes);
-            work();
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);  // the point was not reached
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == fault::kFaultExitCode;
 }
 
 }  // namespace
@@ -201,7 +145,8 @@ TEST(DbfKillPoints, EveryPointLeavesASoundTableWithTheOldOrTheNewContent) {
         }));
         if (c.cut > 0) {
             const std::string b = readFile(p);
-            const size_t end = 32 + 2 * 32 + 1 + static_cast<size_t>(le(b, 4, 4)) * 256;
+            const size_t end =
+                32 + 2 * 32 + 1 + static_cast<size_t>(test::littleEndian(b, 4, 4)) * 256;
             writeFile(p, b.substr(0, end + c.cut));
         }
 
