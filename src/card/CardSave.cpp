@@ -8,9 +8,12 @@
 
 #include "common/Container.h"
 #include "common/Ident.h"
+#include "platform/dbf/UndoJournal.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::card {
 
@@ -76,7 +79,7 @@ bool goToComputer(dbf::Table& comp, Card& card, const std::string& id) {
     return true;
 }
 
-void writeRows(const Card& card, dbf::Table& comp) {
+void writeRows(const Card& card, dbf::Record& comp) {
     for (const CardRow& row : card.ACOMPDATA) {
         comp.set(text::trim(row.field), text::trim(row.value));
     }
@@ -94,6 +97,92 @@ void writeRows(const Card& card, dbf::Table& comp) {
         }
         comp.set(field, value);
     }
+}
+
+// What a save writes, built in memory before the first write.
+struct Changes {
+    std::optional<dbf::Record> computer;  // the COMP record as it is to be
+    bool newComputer = false;             // appended, else written over the current record
+    bool software = false;                // the computer's SOFT rows replaced
+    std::vector<uint32_t> oldPrograms;    // SOFT records to delete-mark
+    std::vector<dbf::Record> programs;    // SOFT records to append
+};
+
+// SAVESOFT: the computer's SOFT rows to delete-mark and the card's programs as new records.
+void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier, Changes& changes) {
+    // Rows are found by the identifier; a blank one would match unrelated rows.
+    if (text::trim(identifier).empty()) {
+        return;
+    }
+    dbf::Table& soft = ctx.db.table("SOFT");
+    changes.software = true;
+    soft.scanRecords([&changes](dbf::Table& r) { changes.oldPrograms.push_back(r.recno()); },
+                     [&identifier](const dbf::Table& r) {
+                         return !r.deleted() &&
+                                text::equalTrimmed(r.getString("ID_COMP"), identifier);
+                     });
+    for (const SoftRow& row : card.ASOFT) {
+        const auto date = Date::fromText(row.installDate);
+        dbf::Record r = soft.blankRecord();
+        r.set("ID_COMP", identifier);
+        r.set("NAME_", row.name);
+        r.set("PUBLISH_", row.publisher);
+        r.set("DATE_", date ? *date : Date{});
+        r.set("PATH_", row.folder);
+        r.set("ID_LIC", row.licence);
+        r.set("COUNT_", 1.0);
+        r.set("COMNT_", row.comment);
+        changes.programs.push_back(std::move(r));
+    }
+}
+
+// Writes the changes so that a crash at any moment leaves the computer as it was or as saved:
+// first the journal that undoes them (shell/SaveJournal.h), then the program rows (old ones
+// marked, new ones appended in one write), then the computer's record in one write, then the
+// journal goes. False, with nothing written, when the journal cannot be written.
+bool writeChanges(Context& ctx, const Changes& c, std::string& error) {
+    dbf::Table& comp = ctx.db.table("COMP");
+    dbf::Table& soft = ctx.db.table("SOFT");
+    dbf::UndoJournal journal;
+    journal.noteTable(comp, c.newComputer ? 1 : 0);
+    if (!c.newComputer) {
+        journal.noteOverwrite(comp, comp.recno());
+    }
+    if (c.software) {
+        journal.noteTable(soft, static_cast<uint32_t>(c.programs.size()));
+        for (const uint32_t r : c.oldPrograms) {
+            journal.noteDeleteMark(soft, r);
+        }
+    }
+    if (!shell::writeSaveJournal(ctx, journal, error)) {
+        return false;
+    }
+    KVQ_FAULT_POINT(fault::Point::CardSaveAfterJournal);
+    if (c.software) {
+        for (const uint32_t r : c.oldPrograms) {
+            soft.go(r);
+            soft.deleteRecord();
+            KVQ_FAULT_POINT(fault::Point::CardSaveOldProgramMarked);
+        }
+        soft.append(c.programs);
+        KVQ_FAULT_POINT(fault::Point::CardSaveAfterPrograms);
+    }
+    if (c.newComputer) {
+        comp.append({*c.computer});
+    } else {
+        comp.overwrite(*c.computer);
+    }
+    KVQ_FAULT_POINT(fault::Point::CardSaveAfterComputer);
+    if (!shell::removeSaveJournal(ctx)) {
+        // Left, it would undo this save at the next start.
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          "Данные сохранены, но не удалось удалить журнал "
+                          "сохранения " +
+                              shell::saveJournalPath(ctx).string() +
+                              ". Удалите его до следующего запуска программы, "
+                              "иначе он отменит это сохранение.");
+    }
+    return true;
 }
 
 bool reopenWorkingCopies(Context& ctx) {
@@ -196,32 +285,6 @@ TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
     return {true, {}};
 }
 
-void SAVESOFT(Context& ctx, Card& card, const std::string& identifier) {
-    // Rows are found by the identifier; a blank one would match unrelated rows.
-    if (text::trim(identifier).empty()) {
-        return;
-    }
-    dbf::Table& soft = ctx.db.table("SOFT");
-    soft.scanRecords([](dbf::Table& r) { r.deleteRecord(); },
-                     [&identifier](const dbf::Table& r) {
-                         return !r.deleted() &&
-                                text::equalTrimmed(r.getString("ID_COMP"), identifier);
-                     });
-    for (const SoftRow& row : card.ASOFT) {
-        const auto date = Date::fromText(row.installDate);
-        soft.appendBlank();
-        soft.set("ID_COMP", identifier);
-        soft.set("NAME_", row.name);
-        soft.set("PUBLISH_", row.publisher);
-        soft.set("DATE_", date ? *date : Date{});
-        soft.set("PATH_", row.folder);
-        soft.set("ID_LIC", row.licence);
-        soft.set("COUNT_", 1.0);
-        soft.set("COMNT_", row.comment);
-    }
-    card.LSAVESOFT = false;
-}
-
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     if (!ctx.db.isOpen("COMP") || !ctx.db.isOpen("SOFT")) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Таблицы компьютеров не открыты, данные не сохранены");
@@ -240,23 +303,38 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
                           "Компьютер " + id + " не найден в базе, данные не сохранены");
         return SaveOutcome::Refused;
     }
-    if (card.LSAVECOMP || creating) {
-        if (creating) {
-            id = common::CREATEID(*ctx.clock, "c");
-            comp.appendBlank();
-            comp.set("ID_", id);
-            comp.set("D_READ", ctx.clock->now().date.toText());
-            comp.set("COUNT_", 1.0);
-            comp.set("M_", 0.0);  // unmarked, never blank
-            card.record = comp.recno();
-            card.IDCOMP = id;
-        }
-        writeRows(card, comp);
-        card.LSAVECOMP = false;
+    Changes changes;
+    changes.newComputer = creating;
+    changes.computer = creating ? comp.blankRecord() : comp.currentRecord();
+    dbf::Record& record = *changes.computer;
+    if (creating) {
+        id = common::CREATEID(*ctx.clock, "c");
+        record.set("ID_", id);
+        record.set("D_READ", ctx.clock->now().date.toText());
+        record.set("COUNT_", 1.0);
+        record.set("M_", 0.0);  // unmarked, never blank
     }
-    comp.set("COMNT_", comment);
+    if (card.LSAVECOMP || creating) {
+        writeRows(card, record);
+    }
+    record.set("COMNT_", comment);
     if (card.LSAVESOFT) {
-        SAVESOFT(ctx, card, id);
+        SAVESOFT(ctx, card, id, changes);
+    }
+    std::string error;
+    if (!writeChanges(ctx, changes, error)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать журнал сохранения " +
+                                            shell::saveJournalPath(ctx).string() + ": " + error +
+                                            "\nДанные не сохранены");
+        return SaveOutcome::Refused;
+    }
+    if (creating) {
+        card.record = comp.recno();
+        card.IDCOMP = id;
+    }
+    card.LSAVECOMP = false;
+    if (changes.software) {
+        card.LSAVESOFT = false;
     }
     comp.go(card.record);
 

@@ -23,11 +23,10 @@ inline constexpr const char* kTransferMembers[] = {"compa.dbf", "softa.dbf", "do
 
 // SAVEKART. `comment` is the text of txtComent. Modes 0 and 1 create the computer's record the
 // first time (the card then carries its identifier in IDCOMP); mode 2 writes the record the card
-// was opened on, found by its identifier. Shows the box of the outcome.
+// was opened on, found by its identifier. When the programs changed, the computer's SOFT rows are
+// replaced by them (SAVESOFT). Every record is built first and written whole, under a journal
+// that the next start uses to undo a save a crash cut short. Shows the box of the outcome.
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
-
-// SAVESOFT: the computer's SOFT rows replaced by the card's programs; clears LSAVESOFT.
-void SAVESOFT(Context& ctx, Card& card, const std::string& identifier);
 
 // PATHPXW + network name + "_" + identifier + ".pxw".
 std::filesystem::path transferFileName(const Context& ctx, const std::string& identifier);

@@ -10,6 +10,7 @@
 #include "platform/system/DriveType.h"
 #include "platform/system/System.h"
 #include "platform/text/TextUtil.h"
+#include "shell/SaveJournal.h"
 #include "shell/Tables.h"
 
 namespace kvq {
@@ -124,6 +125,11 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
     for (const fs::path& dir : {ctx.PATHAPP, ctx.PATHDATA, ctx.PATHPXW, ctx.PATHRPT, ctx.PATHBACK,
                                 ctx.PATHCAB, ctx.PATHAPP / "KART", ctx.PATHTMP}) {
         files::removeOwnLeftovers(dir);
+    }
+    // A card save a crash cut short is undone before anything reads the tables, the backup
+    // window of "V" included.
+    if (!shell::rollBackUnfinishedSave(ctx)) {
+        return RunMode::Quit;
     }
 
     if (menus) {

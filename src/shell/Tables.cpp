@@ -4,6 +4,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/text/TextUtil.h"
+#include "shell/SaveJournal.h"
 #include "shell/ShippedTables.h"
 
 namespace kvq {
@@ -58,6 +59,11 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                     ".");
     };
 
+    // Every opening of the tables first undoes a card save that a crash cut short.
+    if (!shell::rollBackUnfinishedSave(ctx)) {
+        ctx.db.closeAll();
+        return false;
+    }
     try {
         for (const auto& t : shell::dataTables()) {
             const std::string alias = t.alias;

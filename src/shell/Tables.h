@@ -7,7 +7,8 @@
 
 namespace kvq {
 
-// Opens the eleven data tables under their aliases for the run mode in ctx.APPTYPE: packs them
+// Opens the eleven data tables under their aliases for the run mode in ctx.APPTYPE, after
+// undoing a card save that a crash cut short (shell/SaveJournal.h): packs them
 // (not COMPSTRU), clears every computer mark in the workstation mode, and in the portable mode
 // puts empty working copies compa/softa/dopoa.dbf in place of comp/soft/dopo.dbf. Ends with COMP
 // current on its first record. When a table cannot be opened or a working copy cannot be

@@ -228,6 +228,34 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
     }
 }
 
+// The save writes under a journal beside DATA that it removes; without a journal it writes
+// nothing at all.
+TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
+    for (const bool journalBlocked : {false, true}) {
+        SCOPED_TRACE(journalBlocked ? "journal cannot be written" : "journal written");
+        StoredComputer s;
+        const fs::path journal = s.ctx.PATHAPP / "savekart.jnl";
+        if (journalBlocked) {
+            fs::create_directories(journal / "inside");  // a folder in its place
+        }
+        const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
+        const std::string soft = test::readAll(s.ctx.PATHDATA / "soft.dbf");
+        Card card = readCard(s, 1);
+
+        const SaveOutcome outcome = SAVEKART(s.ctx, card, "new one");
+        EXPECT_EQ(outcome, journalBlocked ? SaveOutcome::Refused : SaveOutcome::Stored);
+        EXPECT_EQ(fs::exists(journal), journalBlocked);
+        EXPECT_EQ(s.dialogs->boxes.back().kind, journalBlocked ? "stop" : "information");
+        EXPECT_EQ(s.ctx.db.table("COMP").count(), journalBlocked ? 2u : 3u);
+        EXPECT_EQ(softOf(s.ctx, kNewId).size(), journalBlocked ? 0u : 2u);
+        if (journalBlocked) {
+            EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "comp.dbf"), comp);
+            EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "soft.dbf"), soft);
+            EXPECT_TRUE(card.LSAVECOMP && card.LSAVESOFT && card.IDCOMP.empty());
+        }
+    }
+}
+
 TEST(CardSave, ModeTwoOpensOnlyOnAComputer) {
     StoredComputer s;
     auto& comp = s.ctx.db.table("COMP");

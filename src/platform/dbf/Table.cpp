@@ -626,6 +626,62 @@ void Table::appendBlank() {
     d.toRecord(d.count);
 }
 
+Record Table::blankRecord() const {
+    return Record(*this, std::string(impl_->recordLength(), ' '));
+}
+
+Record Table::currentRecord() const {
+    const Impl& d = *impl_;
+    if (!d.onRecord()) {
+        throw DbfError(d.name + ": no current record to copy");
+    }
+    return Record(*this, std::string(d.record(d.cur), d.recordLength()));
+}
+
+void Table::append(const std::vector<Record>& records) {
+    Impl& d = *impl_;
+    d.requireWritable();
+    std::string bytes;
+    bytes.reserve(records.size() * d.recordLength());
+    for (const Record& r : records) {
+        if (r.table_ != this) {
+            throw DbfError(d.name + ": a record built for another table");
+        }
+        bytes += r.bytes_;
+    }
+    d.append(bytes, static_cast<uint32_t>(records.size()));
+    if (!records.empty()) {
+        d.toRecord(d.count);
+    }
+}
+
+void Table::overwrite(const Record& record) {
+    Impl& d = *impl_;
+    d.requireWritable();
+    if (record.table_ != this) {
+        throw DbfError(d.name + ": a record built for another table");
+    }
+    if (!d.onRecord()) {
+        throw DbfError(d.name + ": no current record to write over");
+    }
+    d.writeBytes(d.cur, 0, record.bytes_);
+}
+
+void Record::set(std::string_view name, const Value& v) {
+    const Table::Impl& d = *table_->impl_;
+    const int i = d.requireField(name);
+    const std::string bytes = format::encode(d.layout.fields[static_cast<size_t>(i)], v, d.name);
+    bytes.copy(bytes_.data() + d.layout.offsets[static_cast<size_t>(i)], bytes.size());
+}
+
+std::string Record::getString(std::string_view name) const {
+    const Table::Impl& d = *table_->impl_;
+    const int i = d.requireField(name);
+    const FieldDef& f = d.layout.fields[static_cast<size_t>(i)];
+    const size_t at = d.layout.offsets[static_cast<size_t>(i)];
+    return format::text(f, std::string_view(bytes_).substr(at, static_cast<size_t>(f.width)));
+}
+
 void Table::commit() {
     impl_->settle();
 }

@@ -54,6 +54,27 @@ using Value = std::variant<std::string, double, Date, bool>;
 using Key = std::vector<Value>;
 
 class Table;
+class UndoJournal;
+
+// One record of a table built in memory, blank or as a copy of a stored one, changed field by
+// field and then written whole in one step (Table::append, Table::overwrite): a process ended at
+// any moment leaves the table with the old record or the new one, never a part of it. It
+// belongs to its table and must not outlive it.
+class Record {
+public:
+    // Converts as Table::set does.
+    void set(std::string_view name, const Value& v);
+    // C: as stored, with trailing blanks (as Table::getString).
+    std::string getString(std::string_view name) const;
+
+private:
+    friend class Table;
+    friend class UndoJournal;
+    Record(const Table& table, std::string bytes) : table_(&table), bytes_(std::move(bytes)) {}
+    const Table* table_;
+    std::string bytes_;  // as on disk, the deletion flag first
+};
+
 using Predicate = std::function<bool(const Table&)>;
 using KeyFunction = std::function<Key(const Table&)>;
 
@@ -118,6 +139,14 @@ public:
 
     // Records.
     void appendBlank();  // the new record becomes current
+    // Records to build in memory: a blank one, or a copy of the current one (at eof an error).
+    Record blankRecord() const;
+    Record currentRecord() const;
+    // Appends records built for this table in one write: an end at any moment leaves all of
+    // them or none. The last one becomes current.
+    void append(const std::vector<Record>& records);
+    // Replaces the current record by one built for this table, deletion mark included.
+    void overwrite(const Record& record);
     // Gives back the room appends took ahead, so that the file is exactly the table (the close
     // does so too).
     void commit();
@@ -169,6 +198,7 @@ public:
 
 private:
     friend class Workspace;
+    friend class Record;
     struct Impl;
     explicit Table(std::unique_ptr<Impl> impl);
     static std::unique_ptr<Table> load(const std::filesystem::path& path, std::string alias,

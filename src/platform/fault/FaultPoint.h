@@ -12,6 +12,11 @@ enum class Point {
     TableRecordsBeforeCount,  // appended records and end byte written, the header count not yet
     ReplaceBeforeRename,      // a file's new content written and flushed, not yet renamed
     PackMidStream,            // part of the kept records streamed into the new file
+    // A card save, between the steps of its writes:
+    CardSaveAfterJournal,      // its journal written, no table touched
+    CardSaveOldProgramMarked,  // one more of the computer's old program rows delete-marked
+    CardSaveAfterPrograms,     // the program rows replaced, the computer's record not written
+    CardSaveAfterComputer,     // everything written, the journal not yet removed
 };
 
 inline constexpr int kFaultExitCode = 86;

@@ -17,7 +17,8 @@ namespace kvq::test {
 
 namespace fs = std::filesystem;
 
-Installation::Installation() {
+Installation::Installation(Drive drive)
+    : mode_(drive == Drive::Fixed ? RunMode::Workstation : RunMode::Portable) {
     app_ = dir_ / "prog";
     shell::writeShippedData(app_ / "DATA");
     shell::writeShippedIni(app_ / "ini.dbf");
@@ -27,6 +28,10 @@ Installation::Installation() {
     fs::copy(fs::path(KVQ_TEST_DATA) / "mounts/basic", mounts,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::create_directories(mounts / app_.relative_path());
+    if (drive == Drive::Removable) {
+        std::ofstream(mounts / "proc/self/mountinfo", std::ios::app)
+            << "90 27 8:17 / " << app_.string() << " rw - vfat /dev/sdb1 rw\n";
+    }
     env_.executable = app_ / "kestrova";
     env_.tempFolder = dir_ / "tmp";
     env_.hostName = "ws-07";
@@ -40,8 +45,8 @@ Installation::Installation() {
 
 void Installation::prepare(Context& ctx) const {
     ctx.dialogs = std::make_unique<ScriptedDialogs>();
-    if (startUp(ctx, env_) != RunMode::Workstation) {
-        throw std::runtime_error("the installation does not start as a workstation");
+    if (startUp(ctx, env_) != mode_) {
+        throw std::runtime_error("the installation does not start in its run mode");
     }
 }
 
@@ -59,8 +64,8 @@ std::vector<std::string> Installation::start() const {
     for (const RecordedBox& b : boxes.boxes) {
         shown.push_back(b.kind + " " + b.caption + ": " + b.text);
     }
-    if (mode != RunMode::Workstation && shown.empty()) {
-        shown.push_back("no workstation start");
+    if (mode != mode_ && shown.empty()) {
+        shown.push_back("no start in its run mode");
     }
     return shown;
 }

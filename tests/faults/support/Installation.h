@@ -1,7 +1,8 @@
 #pragma once
 // An installed program folder for tests that end a process part way and then start the program
 // on what it left: the shipped tables, ini.dbf without a password, a temporary folder, and a
-// mount tree in which the folder lies on a fixed disk (the workstation).
+// mount tree in which the folder lies on a fixed disk (the workstation) or, when asked, on a USB
+// stick (the portable mode).
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,7 +15,8 @@ namespace kvq::test {
 
 class Installation {
   public:
-    Installation();
+    enum class Drive { Fixed, Removable };
+    explicit Installation(Drive drive = Drive::Fixed);
 
     const std::filesystem::path& app() const { return app_; }
     std::filesystem::path data() const { return app_ / "DATA"; }
@@ -23,13 +25,15 @@ class Installation {
     const std::filesystem::path& programTemp() const { return programTemp_; }
     const StartupEnvironment& environment() const { return env_; }
 
-    // Runs the start-up (not the opening of the tables) for a context that is to work on this
-    // installation, e.g. in a forked child, with boxes recorded and unanswered.
+    // Runs the start-up (not the workstation's opening of the tables; the portable mode's
+    // start-up opens its working copies) for a context that is to work on this installation,
+    // e.g. in a forked child, with boxes recorded and unanswered.
     void prepare(Context& ctx) const;
 
     // What the program does on start before the user sees the tables: the start-up (with its
     // clean-up of what an ended run left) and the main window's opening and packing of the
-    // tables; then every table is closed again. The text of every box it showed; none when it
+    // tables (in the portable mode the start-up's making of the working copies); then every
+    // table is closed again. The text of every box it showed; none when it
     // came to work.
     std::vector<std::string> start() const;
 
@@ -46,6 +50,7 @@ class Installation {
     std::vector<std::filesystem::path> leftovers() const;
 
   private:
+    RunMode mode_;
     TempDir dir_;
     std::filesystem::path app_;
     StartupEnvironment env_;

@@ -1,0 +1,93 @@
+#include "shell/SaveJournal.h"
+
+#include <system_error>
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadFile.h"
+
+namespace kvq::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far more than the journal of any card: a few records' bytes and the numbers of the
+// computer's program rows.
+constexpr std::uintmax_t kMaxJournal = 64u << 20;
+
+}  // namespace
+
+fs::path saveJournalPath(const Context& ctx) {
+    // No program folder (a context made for a test of something else): no journal.
+    return ctx.PATHAPP.empty() ? fs::path() : ctx.PATHAPP / "savekart.jnl";
+}
+
+bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error) {
+    if (ctx.PATHAPP.empty()) {
+        error = "no program folder";
+        return false;
+    }
+    files::AtomicFile out(saveJournalPath(ctx));
+    if (out.ok()) {
+        out.stream() << journal.text();
+        if (out.commit()) {
+            return true;
+        }
+    }
+    error = out.error() ? out.error().message() : std::string("the file could not be made");
+    return false;
+}
+
+bool removeSaveJournal(const Context& ctx) {
+    if (ctx.PATHAPP.empty()) {
+        return true;
+    }
+    std::error_code ec;
+    fs::remove(saveJournalPath(ctx), ec);
+    return !fs::exists(saveJournalPath(ctx), ec) && !ec;
+}
+
+bool rollBackUnfinishedSave(Context& ctx) {
+    const fs::path file = saveJournalPath(ctx);
+    std::error_code ec;
+    if (file.empty() || !fs::exists(file, ec)) {
+        return true;
+    }
+    const auto stop = [&](const std::string& what, const std::string& detail) {
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          "Прошлая работа программы прервалась во время сохранения карточки "
+                          "компьютера: " +
+                              what + ".\nЖурнал сохранения " + file.string() + " оставлен.\n\n" +
+                              detail);
+        return false;
+    };
+    const auto text = files::readFileCapped(file, kMaxJournal);
+    if (!text) {
+        return stop("журнал не читается",
+                    "Проверьте права на папку программы и запустите программу снова.");
+    }
+    std::string error;
+    const auto journal = dbf::UndoJournal::parse(*text, error);
+    if (!journal) {
+        return stop("журнал поврежден",
+                    "Восстановите данные из резервной копии или удалите этот файл, если "
+                    "таблицы в порядке, затем запустите программу снова.\n" +
+                        error);
+    }
+    try {
+        journal->undo(ctx.PATHDATA);
+    } catch (const dbf::DbfError& e) {
+        return stop("сохранение не удалось отменить",
+                    "Закройте программу, которая держит таблицу, или освободите место на "
+                    "диске и запустите программу снова.\n" +
+                        std::string(e.what()));
+    }
+    // A journal left after its undo would undo later saves at the next start.
+    if (!removeSaveJournal(ctx)) {
+        return stop("сохранение отменено, но журнал нельзя удалить",
+                    "Удалите этот файл и запустите программу снова.");
+    }
+    return true;
+}
+
+}  // namespace kvq::shell

@@ -1,0 +1,28 @@
+#pragma once
+// The journal of a card save in progress: written whole before the save changes a table and
+// removed when the save has written everything, so that the next start can undo a save a
+// crash cut short. It lies in the program folder beside DATA, so a backup of DATA never
+// carries it.
+#include <filesystem>
+#include <string>
+
+#include "core/Context.h"
+#include "platform/dbf/UndoJournal.h"
+
+namespace kvq::shell {
+
+// Empty when the context has no program folder.
+std::filesystem::path saveJournalPath(const Context& ctx);
+
+// False, with the reason in error, when the journal could not be written whole.
+bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error);
+// False when the journal is still there.
+bool removeSaveJournal(const Context& ctx);
+
+// Before any table is read: undoes the save that the journal left by a crashed run describes,
+// in the tables of PATHDATA, and removes the journal. Without a journal it does nothing. False
+// after a stop box when the tables cannot be put back (the journal then stays for the next
+// start).
+bool rollBackUnfinishedSave(Context& ctx);
+
+}  // namespace kvq::shell
