@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/dbf/UndoJournal.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
 #include "support/ScriptedDialogs.h"
@@ -248,4 +249,55 @@ TEST(InitArrayComp, ShippedDictionaryGivesTheSectionSizesTheReadingNeeds) {
     EXPECT_EQ(card.ACOMPOS.size(), 10u);
     EXPECT_EQ(card.ACOMPUCH.size(), 5u);
     EXPECT_EQ(card.ACOMPOS[7].field, "COMP_NAME");
+}
+
+// The journal of a card save a crash cut short: undone before the tables open; one that cannot
+// be undone (damaged, or its table held by another program) stops the opening and stays.
+TEST(OpenAppData, AnUnfinishedSaveIsUndoneFirstOrTheOpeningStops) {
+    struct Case {
+        const char* what;
+        bool cut;   // the journal's last line gone
+        bool held;  // comp.dbf open in another program
+        bool opens;
+    };
+    const Case cases[] = {
+        {"undone", false, false, true},
+        {"journal damaged", true, false, false},
+        {"table held", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install in("R");
+        in.ctx.setProgramFolder(in.dir.path());
+        const fs::path journal = in.dir / "savekart.jnl";
+        {
+            // A computer appended after the journal noted the table.
+            kvq::dbf::Workspace ws;
+            auto& comp = ws.open(in.data / "comp.dbf");
+            kvq::dbf::UndoJournal j;
+            j.noteTable(comp, 1);
+            const std::string text = j.text();
+            std::ofstream(journal, std::ios::binary)
+                << (c.cut ? text.substr(0, text.size() - 4) : text);
+            comp.appendBlank();
+            comp.set("ID_", std::string("c1000000009"));
+        }
+        const std::string comp = bytesOf(in.data / "comp.dbf");
+        kvq::dbf::Workspace other;
+        if (c.held) {
+            other.open(in.data / "comp.dbf", "HELD", kvq::dbf::Access::SharedReadOnly);
+        }
+        EXPECT_EQ(kvq::OPENAPPDATA(in.ctx, in.data), c.opens);
+        EXPECT_EQ(fs::exists(journal), !c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(in.boxes->boxes.empty());
+            EXPECT_EQ(in.ctx.db.table("COMP").count(), 2u);  // the third computer is gone
+            continue;
+        }
+        EXPECT_TRUE(in.ctx.db.aliases().empty());
+        ASSERT_EQ(in.boxes->boxes.size(), 1u);
+        EXPECT_NE(in.boxes->boxes[0].text.find(journal.string()), std::string::npos)
+            << in.boxes->boxes[0].text;
+        EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+    }
 }
