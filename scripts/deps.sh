@@ -8,6 +8,7 @@ packages=(
     zlib1g-dev libsodium-dev
     xvfb xauth
     fp-utils libchm-dev
+    dbus at-spi2-core libatspi2.0-dev libx11-dev libxtst-dev
 )
 # --sanitize: clang 14, its sanitizer runtimes and the symbolizer for scripts/sanitize.sh.
 if [ "${1:-}" = "--sanitize" ]; then

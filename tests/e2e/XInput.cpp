@@ -1,0 +1,127 @@
+#include "XInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace kvq::e2e {
+
+namespace {
+
+void pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+XInput::XInput() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) {
+        throw std::runtime_error("no X display");
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        throw std::runtime_error("the X server has no XTEST");
+    }
+}
+
+XInput::~XInput() {
+    XCloseDisplay(display_);
+}
+
+void XInput::button(int number, bool press) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(number), press ? True : False,
+                         CurrentTime);
+    XFlush(display_);
+}
+
+void XInput::click(int x, int y, int number) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+    pause(50);
+    button(number, true);
+    button(number, false);
+    XSync(display_, False);
+}
+
+void XInput::doubleClick(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+    pause(50);
+    for (int i = 0; i < 2; ++i) {
+        button(1, true);
+        button(1, false);
+        pause(40);  // well inside any double-click interval
+    }
+    XSync(display_, False);
+}
+
+void XInput::key(const std::string& keysymName) {
+    const KeySym sym = XStringToKeysym(keysymName.c_str());
+    const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display_, sym) : 0;
+    if (code == 0) {
+        throw std::runtime_error("no key " + keysymName);
+    }
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+bool XInput::popup(ScreenRect& r) {
+    const Window root = DefaultRootWindow(display_);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &n)) {
+        return false;
+    }
+    bool found = false;
+    for (unsigned int i = n; i-- > 0 && !found;) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            a.override_redirect) {
+            r = {a.x, a.y, a.width, a.height};
+            found = true;
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+bool XInput::closeWindowAt(const ScreenRect& r) {
+    const Window root = DefaultRootWindow(display_);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &n)) {
+        return false;
+    }
+    Window found = 0;
+    // Topmost first: the last children are on top.
+    for (unsigned int i = n; i-- > 0 && found == 0;) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            a.x == r.x && a.y == r.y && a.width == r.width && a.height == r.height) {
+            found = children[i];
+        }
+    }
+    XFree(children);
+    if (found == 0) {
+        return false;
+    }
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = found;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, found, False, NoEventMask, &e);
+    XSync(display_, False);
+    return true;
+}
+
+}  // namespace kvq::e2e

@@ -1,0 +1,40 @@
+#pragma once
+// Input through the X server, as a user gives it: pointer clicks at screen positions, keys, and
+// the close box of a window (WM_DELETE_WINDOW, which a window manager would send).
+#include <string>
+
+#include "Accessible.h"
+
+typedef struct _XDisplay Display;
+
+namespace kvq::e2e {
+
+class XInput {
+  public:
+    XInput();  // the display of $DISPLAY
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    void click(int x, int y, int button = 1);
+    void doubleClick(int x, int y);
+    void click(const Accessible& a) { click(a.extents().centreX(), a.extents().centreY()); }
+    void doubleClick(const Accessible& a) {
+        doubleClick(a.extents().centreX(), a.extents().centreY());
+    }
+    void rightClick(const Accessible& a) { click(a.extents().centreX(), a.extents().centreY(), 3); }
+    // The open pop-up menu (the topmost mapped window that no window manager would frame), if
+    // any. Pop-up menus are not in the accessibility tree, so their items are clicked by place.
+    bool popup(ScreenRect& r);
+    // A key by its X name ("Return", "Escape", "Down").
+    void key(const std::string& keysymName);
+    // Asks the top-level window that covers exactly this rectangle to close, as its close box
+    // does; false when no mapped window has that place and size.
+    bool closeWindowAt(const ScreenRect& r);
+
+  private:
+    void button(int number, bool press);
+    Display* display_ = nullptr;
+};
+
+}  // namespace kvq::e2e
