@@ -9,6 +9,7 @@
 #include "common/Container.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
+#include "platform/files/GroupReplace.h"
 #include "platform/files/KeepAside.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
@@ -197,9 +198,12 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
         } else if (auto why = checkExtracted(row->path, scratch.path())) {
             refusal = *why;
         } else {
-            // Each table is copied beside its target (the scratch folder may lie on another
-            // file system), then renamed over it; the old tables stay aside until all are in.
+            // Every table is copied beside its target (the scratch folder may lie on another
+            // file system), then all are renamed over their targets as one group, which a start
+            // after a crash finishes. The old tables stay aside until all are in, for a rename
+            // that fails.
             files::KeepAside kept(ctx.PATHTMP);
+            files::GroupReplace group(ctx.PATHDATA);
             std::vector<std::pair<fs::path, fs::path>> moves;
             for (const fs::path& member : files::listNoCase(scratch.path(), ".dbf")) {
                 moves.emplace_back(member, targetOf(ctx.PATHDATA, member.filename().string()));
@@ -215,9 +219,12 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                 if (!refusal.empty()) {
                     break;
                 }
-                if (!files::copyFileAtomically(from, to, error)) {
+                if (!group.stage(from, to, error)) {
                     refusal = "не удалось заменить таблицу " + to.string() + ": " + error;
                 }
+            }
+            if (refusal.empty() && !group.commit(error)) {
+                refusal = "не удалось заменить таблицы: " + error;
             }
             if (refusal.empty()) {
                 kept.commit();

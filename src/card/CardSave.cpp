@@ -244,6 +244,7 @@ TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
     if (!merged) {
         return {false, merged.error};
     }
+    KVQ_FAULT_POINT(fault::Point::TransferAfterRename);
     const auto fail = [&](const std::string& why) {
         std::error_code rc;
         fs::remove(file, rc);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/Lzss.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
@@ -212,7 +213,11 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     std::ostream& os = out.stream();
     os << text::padLeft(std::to_string(descriptor.size()), 8) << descriptor << cmnt;
     scratch.stream().seekg(0);
-    if (!os || !copyBytes(scratch.stream(), os, stored) || !out.commit()) {
+    if (!os || !copyBytes(scratch.stream(), os, stored) || !out.close()) {
+        return fail("cannot write " + container.string());
+    }
+    KVQ_FAULT_POINT(fault::Point::ContainerBeforeRename);
+    if (!out.commit()) {
         return fail("cannot write " + container.string());
     }
     return {true, {}};

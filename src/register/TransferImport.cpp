@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "common/Container.h"
+#include "platform/dbf/UndoJournal.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::reg {
 
@@ -101,6 +103,16 @@ bool alreadyInRegister(dbf::Table& comp, const std::string& id) {
     return found;
 }
 
+// The records an append from the table takes: those not deleted, whatever the deleted switch.
+uint32_t liveRecords(dbf::Table& t) {
+    uint32_t n = 0;
+    for (uint32_t r = 1; r <= t.recCount(); ++r) {
+        t.go(r);
+        n += t.deleted() ? 0 : 1;
+    }
+    return n;
+}
+
 // Marks the records appended after `from` as deleted, so that a failed import leaves nothing.
 void dropAppended(dbf::Table& t, uint32_t from) {
     for (uint32_t r = from + 1; r <= t.recCount(); ++r) {
@@ -160,6 +172,9 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     const auto compa = scratch.path() / "compa.dbf";
     const auto softa = scratch.path() / "softa.dbf";
     const auto dopoa = scratch.path() / "dopoa.dbf";
+    struct {
+        uint32_t comp = 0, soft = 0, dopo = 0;
+    } appends;  // the records each table takes
     {
         CheckTables check(ctx.db);
         dbf::Table* c = check.open(compa, "IMPORT_COMPA");
@@ -172,6 +187,7 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
         if (!ok) {
             return refuse(kNotTransfer);
         }
+        appends = {liveRecords(*c), liveRecords(*s), liveRecords(*d)};
     }
 
     dbf::Table& soft = ctx.db.table("SOFT");
@@ -179,6 +195,15 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     const uint32_t compBefore = comp.recCount();
     const uint32_t softBefore = soft.recCount();
     const uint32_t dopoBefore = dopo.recCount();
+    // A run that ends between the tables leaves no computer without its programs or devices:
+    // the next start undoes what the journal notes.
+    dbf::UndoJournal journal;
+    journal.noteTable(comp, appends.comp);
+    journal.noteTable(soft, appends.soft);
+    journal.noteTable(dopo, appends.dopo);
+    if (std::string error; !shell::writeSaveJournal(ctx, journal, error)) {
+        return refuse("Не удалось записать журнал занесения данных: " + error);
+    }
     try {
         comp.appendFrom(compa);
         soft.appendFrom(softa);
@@ -187,9 +212,17 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
         dropAppended(comp, compBefore);
         dropAppended(soft, softBefore);
         dropAppended(dopo, dopoBefore);
+        shell::removeSaveJournal(ctx);
         ctx.db.select("COMP");
         comp.goTop();
         throw;
+    }
+    if (!shell::removeSaveJournal(ctx)) {
+        // Left, it would undo this import at the next start.
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Данные занесены, но не удалось удалить журнал " +
+                                            shell::saveJournalPath(ctx).string() +
+                                            ". Удалите его до следующего запуска программы, "
+                                            "иначе он отменит занесение данных.");
     }
     ctx.db.select("COMP");
     comp.goLastPhysical();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/files/GroupReplace.h"
 #include "platform/files/TempNames.h"
 #include "platform/system/DriveType.h"
 #include "platform/system/System.h"
@@ -121,6 +122,13 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
         }
     }
 
+    // A replacement of tables that a crashed run left part way is finished first: its new
+    // tables are among the temporary files removed next.
+    if (std::string why; !files::finishGroupReplace(ctx.PATHDATA, why)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось завершить прерванную замену таблиц в папке " +
+                                            ctx.PATHDATA.string() + ": " + why);
+        return RunMode::Quit;
+    }
     // What a crashed run left half-written: only names of the program's own temporary files.
     for (const fs::path& dir : {ctx.PATHAPP, ctx.PATHDATA, ctx.PATHPXW, ctx.PATHRPT, ctx.PATHBACK,
                                 ctx.PATHCAB, ctx.PATHAPP / "KART", ctx.PATHTMP}) {

@@ -14,6 +14,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
+#include "platform/files/GroupReplace.h"
 #include "platform/files/KeepAside.h"
 #include "platform/files/ReadFile.h"
 #include "platform/files/ScratchFolder.h"
@@ -265,4 +266,90 @@ TEST(ReadFileCapped, UpToTheLimitAndFilesOfUnknownSize) {
     const auto self = files::readFileCapped("/proc/self/stat", 1 << 20);  // its size reads as 0
     ASSERT_TRUE(self);
     EXPECT_FALSE(self->empty());
+}
+
+TEST(GroupReplace, StagedCopiesReplaceTheirTargetsOnlyAtTheCommit) {
+    test::TempDir dir;
+    const fs::path data = dir / "DATA";
+    fs::create_directories(data);
+    test::writeFile(data / "a.dbf", "old a");
+    test::writeFile(data / "b.dbf", "old b");
+    test::writeFile(dir / "new-a", "new a");
+    test::writeFile(dir / "new-b", "new b");
+    const auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(data)) {
+            n.push_back(e.path().filename().string());
+        }
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    std::string error;
+    {
+        files::GroupReplace group(data);
+        ASSERT_TRUE(group.stage(dir / "new-a", data / "a.dbf", error)) << error;
+        EXPECT_FALSE(group.stage(dir / "new-b", dir / "b.dbf", error));  // not in the folder
+        EXPECT_FALSE(group.stage(dir / "new-b", data / "b\tc.dbf", error));
+        EXPECT_EQ(test::readFile(data / "a.dbf"), "old a");
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.dbf", "b.dbf"}));
+    EXPECT_EQ(test::readFile(data / "a.dbf"), "old a");
+
+    files::GroupReplace group(data);
+    ASSERT_TRUE(group.stage(dir / "new-a", data / "a.dbf", error)) << error;
+    ASSERT_TRUE(group.stage(dir / "new-b", data / "b.dbf", error)) << error;
+    ASSERT_TRUE(group.commit(error)) << error;
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.dbf", "b.dbf"}));
+    EXPECT_EQ(test::readFile(data / "a.dbf"), "new a");
+    EXPECT_EQ(test::readFile(data / "b.dbf"), "new b");
+    EXPECT_TRUE(files::finishGroupReplace(data, error));
+}
+
+// A journal found at a start: finished when it names the program's own copies in the folder,
+// refused with nothing renamed when it names anything else.
+TEST(GroupReplace, AJournalLeftBehindIsFinishedOnlyForOwnCopiesInItsFolder) {
+    const std::string copyA = ".a.dbf.kvqtmp-4242-abc123";
+    const std::string copyB = ".b.dbf.kvqtmp-4242-def456";
+    struct Case {
+        const char* what;
+        std::string journal;  // none when empty
+        bool copyALeft;
+        bool finished;
+        const char* a;  // a.dbf and b.dbf afterwards
+        const char* b;
+    };
+    const std::vector<Case> cases = {
+        {"no journal", "", true, true, "old a", "old b"},
+        {"nothing renamed yet", copyA + "\ta.dbf\n" + copyB + "\tb.dbf\n", true, true, "new a",
+         "new b"},
+        {"the first renamed", copyA + "\ta.dbf\n" + copyB + "\tb.dbf\n", false, true, "new a",
+         "new b"},
+        {"a copy outside the folder", "../outside\ta.dbf\n" + copyB + "\tb.dbf\n", true, false,
+         "old a", "old b"},
+        {"a target outside the folder", copyA + "\t../outside\n", true, false, "old a", "old b"},
+        {"a file not the program's copy", "b.dbf\ta.dbf\n", true, false, "old a", "old b"},
+        {"a line without a tab", copyA + " a.dbf\n", true, false, "old a", "old b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path data = dir / "DATA";
+        fs::create_directories(data);
+        test::writeFile(dir / "outside", "outside");
+        test::writeFile(data / "a.dbf", c.copyALeft ? "old a" : "new a");
+        test::writeFile(data / "b.dbf", "old b");
+        if (c.copyALeft) {
+            test::writeFile(data / copyA, "new a");
+        }
+        test::writeFile(data / copyB, "new b");
+        if (!c.journal.empty()) {
+            test::writeFile(data / files::kGroupReplaceJournal, c.journal);
+        }
+        std::string error;
+        EXPECT_EQ(files::finishGroupReplace(data, error), c.finished) << error;
+        EXPECT_EQ(test::readFile(data / "a.dbf"), c.a);
+        EXPECT_EQ(test::readFile(data / "b.dbf"), c.b);
+        EXPECT_EQ(test::readFile(dir / "outside"), "outside");
+        EXPECT_EQ(fs::exists(data / files::kGroupReplaceJournal), !c.finished);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/files/GroupReplace.h"
 #include "shell/ShippedTables.h"
 #include "shell/Startup.h"
 #include "support/ScriptedDialogs.h"
@@ -168,4 +169,19 @@ TEST(StartUp, SecondStartOfTheSameExecutableIsRefused) {
     fs::create_directories(elsewhere.executable.parent_path());
     std::ofstream(elsewhere.executable) << "program";
     EXPECT_TRUE(kvq::claimSingleInstance(m.ctx, elsewhere, other));
+}
+
+// A restore ended part way leaves a journal; one that cannot be carried out stops the start
+// before any table is opened, and stays for the next start.
+TEST(StartUp, AReplacementJournalThatCannotBeCarriedOutStopsTheStart) {
+    Machine m("usb");
+    const fs::path journal = m.app / "DATA" / kvq::files::kGroupReplaceJournal;
+    std::ofstream(journal) << "../comp.dbf\tcomp.dbf\n";
+    EXPECT_EQ(kvq::startUp(m.ctx, m.env), RunMode::Quit);
+    ASSERT_EQ(m.boxes->boxes.size(), 1u);
+    EXPECT_EQ(m.boxes->boxes[0].kind, "stop");
+    EXPECT_NE(m.boxes->boxes[0].text.find((m.app / "DATA").string()), std::string::npos)
+        << m.boxes->boxes[0].text;
+    EXPECT_TRUE(m.ctx.db.aliases().empty());
+    EXPECT_TRUE(fs::exists(journal));
 }

@@ -12,6 +12,9 @@ enum class Point {
     TableRecordsBeforeCount,  // appended records and end byte written, the header count not yet
     ReplaceBeforeRename,      // a file's new content written and flushed, not yet renamed
     PackMidStream,            // part of the kept records streamed into the new file
+    ContainerBeforeRename,    // a container (transfer file, backup) written whole, not renamed
+    TransferAfterRename,      // the transfer file in place, not yet read back
+    GroupBetweenRenames,      // a group of files replaced together renamed in part
     // A card save, between the steps of its writes:
     CardSaveAfterJournal,      // its journal written, no table touched
     CardSaveOldProgramMarked,  // one more of the computer's old program rows delete-marked

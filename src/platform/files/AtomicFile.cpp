@@ -44,6 +44,12 @@ fs::path folderOf(const fs::path& target) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
+std::error_code systemError(int err) {
+    return {err != 0 ? err : EIO, std::generic_category()};
+}
+
+}  // namespace
+
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -51,12 +57,6 @@ void syncFolder(const fs::path& folder) {
         ::close(fd);
     }
 }
-
-std::error_code systemError(int err) {
-    return {err != 0 ? err : EIO, std::generic_category()};
-}
-
-}  // namespace
 
 fs::path makeUniqueFile(const fs::path& pattern) {
     std::string name = pattern.string();

@@ -70,6 +70,9 @@ class ScratchFile {
     std::fstream io_;
 };
 
+// Flushes a folder's entries (a rename or removal in it) to disk.
+void syncFolder(const std::filesystem::path& folder);
+
 // Makes a new empty file named after `pattern` (which must end in "XXXXXX") and returns its
 // path, or an empty path on failure.
 std::filesystem::path makeUniqueFile(const std::filesystem::path& pattern);

@@ -26,4 +26,9 @@ std::string safeFileName(std::string_view name, std::string_view fallback) {
     return out;
 }
 
+bool isBareFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 }  // namespace kvq::files

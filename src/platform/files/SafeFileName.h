@@ -9,4 +9,8 @@ namespace kvq::files {
 // "_", runs of dots become one "_", surrounding blanks go; `fallback` when nothing is left.
 std::string safeFileName(std::string_view name, std::string_view fallback);
 
+// Whether a name read from a file names an entry of one folder and nothing else: not empty, no
+// separator or NUL, not "." or "..".
+bool isBareFileName(std::string_view name);
+
 }  // namespace kvq::files

@@ -1,0 +1,54 @@
+#pragma once
+// Files of one folder replaced together: after a crash at any moment a start finds either every
+// old file or every new one.
+//
+//   GroupReplace group(folder);
+//   for (...) if (!group.stage(newFile, target, error)) return;   // nothing changed yet
+//   if (!group.commit(error)) ...;
+//
+// The new files are first copied beside their targets under temporary names and flushed; then a
+// journal naming them is written whole, the copies are renamed over their targets one after the
+// other, and the journal is removed. A journal found at a start therefore means that every new
+// file was complete before the first rename: finishGroupReplace makes the remaining renames.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvq::files {
+
+// The journal in the folder (hidden: a backup of the folder takes no hidden file): one line per
+// file, the copy's name, a tab, the target's name.
+inline constexpr const char* kGroupReplaceJournal = ".kvq-group-replace";
+
+class GroupReplace {
+  public:
+    explicit GroupReplace(std::filesystem::path folder);
+    // Without a commit the staged copies are removed and the targets stay as they are.
+    ~GroupReplace();
+    GroupReplace(const GroupReplace&) = delete;
+    GroupReplace& operator=(const GroupReplace&) = delete;
+
+    // Copies `from` beside `target`, which must lie in the folder. False, with the reason, when
+    // the copy could not be made whole.
+    bool stage(const std::filesystem::path& from, const std::filesystem::path& target,
+               std::string& error);
+    // Puts every staged copy in place. False, with the reason, when the journal could not be
+    // written (nothing changed) or a rename failed (the targets renamed before it are new, the
+    // others old: the caller puts back what it kept; no journal is left).
+    bool commit(std::string& error);
+
+  private:
+    struct Staged {
+        std::filesystem::path copy;
+        std::filesystem::path target;
+    };
+    std::filesystem::path folder_;
+    std::vector<Staged> staged_;
+};
+
+// Makes the renames of a group replacement in `folder` that a process ended part way, and
+// removes its journal. True when there was none or it is finished; false, with the reason, when
+// the journal cannot be read or a rename fails (the journal then stays for the next start).
+bool finishGroupReplace(const std::filesystem::path& folder, std::string& error);
+
+}  // namespace kvq::files
