@@ -1,7 +1,9 @@
 // Temporary orders, totals into a new table and appending from another table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -184,6 +187,70 @@ TEST(DbfOrder, StaysCorrectAfterWritesAppendsDeletesAndPack) {
     EXPECT_EQ(seen.back(), 204u);
     t.zap();
     EXPECT_TRUE(visit(t).empty());
+}
+
+// Under an order the engine reads the deletion flags from memory; every kind of write keeps
+// them those of the file: what a pass shows is what the bytes on disk say.
+TEST(DbfOrder, PassesFollowTheDeletionFlagsOfTheFile) {
+    test::TempDir dir;
+    Workspace ws;
+    Table& t = soft(ws, dir / "s.dbf", {{"", "d", 1}, {"", "b", 2}, {"", "c", 3}, {"", "a", 4}});
+    const auto other = dir / "o.dbf";
+    {
+        Workspace ow;
+        soft(ow, other, {{"", "bb", 5}, {"", "aa", 6}}).deleteRecord();
+    }
+    // The records sorted by name, without those the file marks as deleted.
+    const auto fromFile = [&] {
+        const std::string bytes = readFile(dir / "s.dbf");
+        const auto u16 = [&](size_t at) {
+            return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        };
+        const size_t header = u16(8);
+        const size_t length = u16(10);
+        std::vector<std::pair<std::string, uint32_t>> live;
+        for (uint32_t r = 1; r <= t.recCount(); ++r) {
+            const size_t at = header + (r - 1) * length;
+            if (bytes[at] != '*') {
+                live.emplace_back(text::rtrim(bytes.substr(at + 5, 10)), r);
+            }
+        }
+        std::sort(live.begin(), live.end());
+        std::vector<uint32_t> seen;
+        for (const auto& [name, r] : live) {
+            seen.push_back(r);
+        }
+        return seen;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"order", [&] { t.setFieldOrder("name", t.fieldIndex("NAME_")); }},
+        {"delete", [&] { t.go(2), t.deleteRecord(); }},
+        {"delete another", [&] { t.go(4), t.deleteRecord(); }},
+        {"recall", [&] { t.go(2), t.recall(); }},
+        {"append", [&] { t.appendBlank(), t.set("NAME_", std::string("a")); }},
+        {"append and delete", [&] { t.appendBlank(), t.set("NAME_", "e"), t.deleteRecord(); }},
+        {"append from", [&] { t.appendFrom(other); }},
+        {"pack", [&] { t.pack(); }},
+        {"delete after pack", [&] { t.go(1), t.deleteRecord(); }},
+        {"delete in a scan",
+         [&] {
+             t.scan([](Table& x) { x.deleteRecord(); },
+                    [](const Table& x) { return x.recno() % 2 == 0; });
+         }},
+        {"zap and append", [&] { t.zap(), t.appendBlank(), t.set("NAME_", "z"); }},
+        {"delete the one", [&] { t.go(1), t.deleteRecord(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        EXPECT_EQ(visit(t), fromFile());
+        EXPECT_EQ(visitBackwards(t), [&] {
+            std::vector<uint32_t> v = fromFile();
+            std::reverse(v.begin(), v.end());
+            return v;
+        }());
+    }
 }
 
 TEST(DbfOrder, ScanUnderAnOrderThatItsBodyChanges) {

@@ -166,6 +166,32 @@ TEST(Collation, KeysOfSeveralTextsOrderElementByElement) {
     }
 }
 
+// The compact keys put stored texts in the order of the full keys, ties included.
+TEST(Collation, CompactKeysOrderAsTheFullKeys) {
+    std::vector<std::string> stored = {"", " ", "a  ", " a", "ab", "aB", "Ab", "a", "a\x01"};
+    for (int b = 0; b < 256; ++b) {
+        stored.emplace_back(1, static_cast<char>(b));
+        stored.push_back(std::string(1, static_cast<char>(b)) + "z");
+        stored.push_back("z" + std::string(1, static_cast<char>(b)));
+    }
+    for (const std::string& t : awkwardTexts()) {
+        stored.push_back(toCp1251(t));
+    }
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    std::vector<std::string> full;
+    std::vector<std::string> compact;
+    for (const std::string& s : stored) {
+        appendCollationKeyCp1251(full.emplace_back(), s);
+        appendCompactKeyCp1251(compact.emplace_back(), s);
+    }
+    for (size_t i = 0; i < stored.size(); ++i) {
+        for (size_t j = 0; j < stored.size(); ++j) {
+            ASSERT_EQ(sign(compact[i].compare(compact[j])), sign(full[i].compare(full[j])))
+                << fromCp1251(stored[i]) << " / " << fromCp1251(stored[j]);
+        }
+    }
+}
+
 TEST(Collation, KeysFromWindows1251AreTheKeysOfTheConvertedText) {
     std::vector<std::string> stored = {"", " ", "   ", "a  ", " a", "\x1A", std::string(1, '\0')};
     for (int b = 0; b < 256; ++b) {

@@ -473,16 +473,13 @@ std::string sortKey(const Key& key) {
     return out;
 }
 
-std::string fieldSortKey(const FieldDef& f, std::string_view raw) {
+void appendFieldKey(std::string& out, const FieldDef& f, std::string_view raw) {
     if (f.type != FieldType::Character) {
-        return sortKey(Key{decode(f, raw)});
+        out += sortKey(Key{decode(f, raw)});
+        return;
     }
-    // A text key from the stored bytes: no UTF-8 detour for the one value of this type.
-    std::string out;
-    out.reserve(raw.size() * 3 + 3);
-    out += static_cast<char>(Value(std::in_place_index<0>).index() + 1);  // a text, as in sortKey
-    text::appendCollationKeyCp1251(out, raw);
-    return out;
+    // Every key of the field is a text: no UTF-8 detour, no type byte.
+    text::appendCompactKeyCp1251(out, raw);
 }
 
 }  // namespace kvq::dbf::format

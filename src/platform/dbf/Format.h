@@ -74,7 +74,8 @@ std::string text(const FieldDef& f, std::string_view raw);
 // numbers by value (-0 equal to 0), dates, false before true; a key that is the start of a
 // longer one goes first.
 std::string sortKey(const Key& key);
-// sortKey of the one-element key of a field's value, straight from the field's bytes.
-std::string fieldSortKey(const FieldDef& f, std::string_view raw);
+// Appends a key of a field's value, straight from the field's bytes: in the order of sortKey of
+// the one-element key {value}, but comparable only with keys of the same field made here.
+void appendFieldKey(std::string& out, const FieldDef& f, std::string_view raw);
 
 }  // namespace kvq::dbf::format

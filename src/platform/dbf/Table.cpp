@@ -82,43 +82,59 @@ bool Table::Impl::visible(const Table& self, uint32_t r) {
     return filter(self);
 }
 
-std::string Table::Impl::keyAt(const Table& self, Order& o, uint32_t r) {
+void Table::Impl::appendKey(const Table& self, Order& o, uint32_t r) {
     if (o.field >= 0) {
-        return format::fieldSortKey(layout.fields[static_cast<size_t>(o.field)],
-                                    fieldBytes(r, o.field));
+        format::appendFieldKey(o.keys, layout.fields[static_cast<size_t>(o.field)],
+                               fieldBytes(r, o.field));
+        return;
     }
     CurrentRecord at(cur, eof, r);
-    return format::sortKey(o.key(self));
+    o.keys += format::sortKey(o.key(self));
 }
 
 Order* Table::Impl::active(const Table& self) {
-    if (currentOrder.empty()) {
-        return nullptr;
+    if (current != nullptr) {
+        refresh(self, *current);
     }
-    Order& o = orders.at(currentOrder);
-    refresh(self, o);
-    return &o;
+    return current;
+}
+
+void Table::Impl::selectOrder(const std::string& tag) {
+    currentOrder = tag;
+    current = tag.empty() ? nullptr : &orders.at(tag);
+}
+
+void Table::Impl::build(const Table& self, Order& o) {
+    // The passes in the order then read the deletion flags from memory, not from every record.
+    knowFlags();
+    o.clear(count);
+    // One pass in record order. The records of a wide table lie further apart than the
+    // processor reads ahead by itself: the field of a record some way ahead is asked for early.
+    constexpr uint32_t kAhead = 16;
+    size_t first = 0;
+    size_t last = 0;
+    if (o.field >= 0) {
+        first = layout.offsets[static_cast<size_t>(o.field)];
+        last = first + static_cast<size_t>(layout.fields[static_cast<size_t>(o.field)].width) - 1;
+    }
+    for (uint32_t r = 1; r <= count; ++r) {
+        if (o.field >= 0 && r + kAhead <= count) {
+            const char* ahead = record(r + kAhead);
+            __builtin_prefetch(ahead + first);
+            __builtin_prefetch(ahead + last);
+        }
+        const size_t start = o.keys.size();
+        appendKey(self, o, r);
+        o.setKey(r, start);
+    }
+    o.sortAll();
+    o.dirty.clear();
+    o.stale = false;
 }
 
 void Table::Impl::refresh(const Table& self, Order& o) {
-    const auto less = [&o](uint32_t a, uint32_t b) {
-        const int c = o.keys[a - 1].compare(o.keys[b - 1]);
-        return c < 0 || (c == 0 && a < b);
-    };
     if (o.stale) {
-        o.keys.clear();
-        o.keys.reserve(count);
-        for (uint32_t r = 1; r <= count; ++r) {
-            o.keys.push_back(keyAt(self, o, r));
-        }
-        o.seq.resize(count);
-        for (uint32_t r = 1; r <= count; ++r) {
-            o.seq[r - 1] = r;
-        }
-        std::stable_sort(o.seq.begin(), o.seq.end(),
-                         [&o](uint32_t a, uint32_t b) { return o.keys[a - 1] < o.keys[b - 1]; });
-        o.dirty.clear();
-        o.stale = false;
+        build(self, o);
         return;
     }
     if (o.dirty.empty()) {
@@ -126,28 +142,18 @@ void Table::Impl::refresh(const Table& self, Order& o) {
     }
     std::vector<uint32_t> dirty;
     dirty.swap(o.dirty);
+    // Sorted, so that appended records come in turn.
     std::sort(dirty.begin(), dirty.end());
     dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     for (const uint32_t r : dirty) {
         if (r > count) {
             continue;
         }
-        std::string key = keyAt(self, o, r);
-        if (r > o.keys.size()) {  // appended: the dirty list is sorted, so r is the next one
-            o.keys.push_back(std::move(key));
-            o.seq.insert(std::upper_bound(o.seq.begin(), o.seq.end(), r, less), r);
-            continue;
-        }
-        if (o.keys[r - 1] == key) {
-            continue;
-        }
-        const auto old = std::lower_bound(o.seq.begin(), o.seq.end(), r, less);
-        if (old != o.seq.end() && *old == r) {
-            o.seq.erase(old);
-        }
-        o.keys[r - 1] = std::move(key);
-        o.seq.insert(std::lower_bound(o.seq.begin(), o.seq.end(), r, less), r);
+        const size_t start = o.keys.size();
+        appendKey(self, o, r);
+        o.update(r, start);
     }
+    o.compact();
 }
 
 size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
@@ -157,10 +163,7 @@ size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
     if (o->hint < o->seq.size() && o->seq[o->hint] == r) {
         return o->hint;
     }
-    const auto less = [o](uint32_t a, uint32_t b) {
-        const int c = o->keys[a - 1].compare(o->keys[b - 1]);
-        return c < 0 || (c == 0 && a < b);
-    };
+    const auto less = [o](uint32_t a, uint32_t b) { return o->less(a, b); };
     const auto it = std::lower_bound(o->seq.begin(), o->seq.end(), r, less);
     return static_cast<size_t>(it - o->seq.begin());
 }
@@ -205,9 +208,23 @@ void Table::Impl::touchAll() {
     }
 }
 
+void Table::Impl::knowFlags() {
+    if (flagsKnown) {
+        return;
+    }
+    deletedFlags.resize(count);
+    for (uint32_t r = 1; r <= count; ++r) {
+        deletedFlags[r - 1] = record(r)[0] == format::kDeletedFlag;
+    }
+    flagsKnown = true;
+}
+
 void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {
     requireWritable();
     bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
+    if (flagsKnown && at == 0 && !bytes.empty()) {
+        deletedFlags[r - 1] = bytes[0] == format::kDeletedFlag;
+    }
     touch(r);
     if (stamp) {
         writeStamp();
@@ -255,6 +272,9 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     KVQ_FAULT_POINT(fault::Point::TableRecordsBeforeCount);
     for (uint32_t i = 1; i <= n; ++i) {
         touch(count + i);
+        if (flagsKnown) {
+            deletedFlags.push_back(records[(i - 1) * recordLength()] == format::kDeletedFlag);
+        }
     }
     count += n;
     writeStamp();
@@ -287,6 +307,8 @@ void Table::Impl::rewrite(uint32_t n, const std::function<void(file::Replacement
     }
     header = std::move(stamped);
     count = n;
+    flagsKnown = false;
+    deletedFlags.clear();
     fileSize = length();
     roomAhead = false;
     map = file::Mapping();
@@ -709,10 +731,9 @@ bool Table::deleted() const {
 void Table::pack() {
     Impl& d = *impl_;
     d.requireWritable();
-    uint32_t n = 0;
-    for (uint32_t r = 1; r <= d.count; ++r) {
-        n += d.isDeleted(r) ? 0 : 1;
-    }
+    d.knowFlags();
+    const auto n = static_cast<uint32_t>(
+        d.count - std::count(d.deletedFlags.begin(), d.deletedFlags.end(), true));
     // Nothing marked: the file already is its packed form, and start-up packs every table.
     if (n != d.count) {
         d.rewrite(n, [&d](file::Replacement& out) {
@@ -731,6 +752,8 @@ void Table::pack() {
             }
             out.write(part);
         });
+        d.deletedFlags.assign(n, false);
+        d.flagsKnown = true;
     }
     goTop();
 }
@@ -738,6 +761,7 @@ void Table::pack() {
 void Table::zap() {
     Impl& d = *impl_;
     d.rewrite(0, [](file::Replacement&) {});
+    d.flagsKnown = true;
     d.toEmpty();
 }
 
@@ -839,7 +863,7 @@ void Table::setOrder(const std::string& tag, KeyFunction key) {
     Order o;
     o.key = std::move(key);
     d.orders[tag] = std::move(o);
-    d.currentOrder = tag;
+    d.selectOrder(tag);
     goTop();
 }
 
@@ -848,7 +872,7 @@ void Table::selectOrder(const std::string& tag) {
     if (!tag.empty() && d.orders.find(tag) == d.orders.end()) {
         throw DbfError(d.name + ": no order " + tag);
     }
-    d.currentOrder = tag;
+    d.selectOrder(tag);
 }
 
 std::string Table::currentOrder() const {
@@ -864,13 +888,13 @@ void Table::setFieldOrder(const std::string& tag, int index) {
     Order o;
     o.field = index;
     d.orders[tag] = std::move(o);
-    d.currentOrder = tag;
+    d.selectOrder(tag);
     goTop();
 }
 
 void Table::dropOrders() {
     impl_->orders.clear();
-    impl_->currentOrder.clear();
+    impl_->selectOrder({});
 }
 
 // ---- Locks ---------------------------------------------------------------------------------

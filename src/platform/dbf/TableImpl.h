@@ -10,22 +10,10 @@
 
 #include "platform/dbf/File.h"
 #include "platform/dbf/Format.h"
+#include "platform/dbf/Order.h"
 #include "platform/dbf/Table.h"
 
 namespace kvq::dbf {
-
-// A temporary order: every physical record sorted by (key, record number). Keys are cached per
-// record as sort-key bytes; a changed record is re-placed at the next use, many changes rebuild
-// it whole.
-struct Order {
-    KeyFunction key;
-    int field = -1;  // an order on one field's stored bytes instead of a key function
-    std::vector<uint32_t> seq;
-    std::vector<std::string> keys;  // format::sortKey, by record number - 1
-    std::vector<uint32_t> dirty;    // records changed or appended since the last use
-    bool stale = true;
-    size_t hint = 0;  // position of the record last landed on, to skip from it without a search
-};
 
 struct Table::Impl {
     std::string alias;
@@ -47,6 +35,10 @@ struct Table::Impl {
     uint64_t fileSize = 0;
     bool roomAhead = false;  // the file is longer than the table by room appends took
     uint32_t count = 0;
+    // The deletion flags by record number - 1, once a pass needed them all (a pack, an order):
+    // a pass in an order then touches no record it does not show. Every write keeps them.
+    std::vector<bool> deletedFlags;
+    bool flagsKnown = false;
 
     uint32_t cur = 1;
     bool bof = true;
@@ -56,6 +48,7 @@ struct Table::Impl {
     Predicate lastLocate;
     std::map<std::string, Order> orders;
     std::string currentOrder;
+    Order* current = nullptr;  // the entry of currentOrder
 
     bool readOnly() const { return access == Access::SharedReadOnly || damaged; }
     uint32_t recordLength() const { return layout.recordLength; }
@@ -70,7 +63,12 @@ struct Table::Impl {
                 static_cast<size_t>(layout.fields[static_cast<size_t>(i)].width)};
     }
     bool onRecord() const { return !eof && cur >= 1 && cur <= count; }
-    bool isDeleted(uint32_t r) const { return record(r)[0] == format::kDeletedFlag; }
+    bool isDeleted(uint32_t r) const {
+        return flagsKnown ? static_cast<bool>(deletedFlags[r - 1])
+                          : record(r)[0] == format::kDeletedFlag;
+    }
+    // Reads every record's deletion flag into deletedFlags, unless they are known.
+    void knowFlags();
     bool hideDeleted() const { return settings == nullptr || settings->hideDeleted; }
     // The date of last update for the header: the workspace's clock, else the system's.
     format::HeaderDate stampDate() const {
@@ -93,11 +91,13 @@ struct Table::Impl {
 
     // Visibility and keys are judged with the record made current for the predicate.
     bool visible(const Table& self, uint32_t r);
-    std::string keyAt(const Table& self, Order& o, uint32_t r);
+    void appendKey(const Table& self, Order& o, uint32_t r);
 
     // The pass sequence: record order or the current order, brought up to date.
     Order* active(const Table& self);
     void refresh(const Table& self, Order& o);
+    void build(const Table& self, Order& o);
+    void selectOrder(const std::string& tag);
     static uint32_t at(const Order* o, size_t p) {
         return o != nullptr ? o->seq[p] : static_cast<uint32_t>(p + 1);
     }

@@ -1,6 +1,9 @@
 #include "platform/text/Collation.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text/Cp1251.h"
 
@@ -58,8 +61,19 @@ Weight weightOf(char32_t c) {
 }
 
 std::string_view withoutTrailingBlanks(std::string_view s) {
-    const size_t end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+    // Stored fields are mostly blanks at the end: eight at a time.
+    constexpr uint64_t kBlanks = 0x2020202020202020u;
+    size_t end = s.size();
+    for (uint64_t w = 0; end >= 8; end -= 8) {
+        std::memcpy(&w, s.data() + end - 8, 8);
+        if (w != kBlanks) {
+            break;
+        }
+    }
+    while (end > 0 && s[end - 1] == ' ') {
+        --end;
+    }
+    return s.substr(0, end);
 }
 
 // A primary weight as 2 bytes when small (first byte below 0x80), else 3 bytes (first byte
@@ -115,8 +129,10 @@ void appendCollationKey(std::string& out, std::string_view s) {
     }
 }
 
-void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
-    // The weights of the 256 bytes, worked out once.
+namespace {
+
+// The weights of the 256 bytes of Windows-1251, worked out once.
+const std::array<Weight, 256>& cp1251Weights() {
     static const std::array<Weight, 256> kWeights = [] {
         std::array<Weight, 256> w{};
         for (int b = 0; b < 256; ++b) {
@@ -124,6 +140,13 @@ void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
         }
         return w;
     }();
+    return kWeights;
+}
+
+}  // namespace
+
+void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
+    const std::array<Weight, 256>& kWeights = cp1251Weights();
     const std::string_view s = withoutTrailingBlanks(cp1251);
     for (const char c : s) {
         appendPrimary(out, kWeights[static_cast<unsigned char>(c)].primary);
@@ -132,6 +155,38 @@ void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
     out += '\0';
     for (const char c : s) {
         out += static_cast<char>(kWeights[static_cast<unsigned char>(c)].caseRank);
+    }
+}
+
+void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
+    // Each byte's primary weight as its rank among the weights of all 256 bytes, from 1: the
+    // bytes pair up by case, so there are far fewer than 255 ranks and 0 can end the run.
+    static const std::array<unsigned char, 256> kRanks = [] {
+        const std::array<Weight, 256>& w = cp1251Weights();
+        std::array<char32_t, 256> sorted{};
+        for (size_t b = 0; b < 256; ++b) {
+            sorted[b] = w[b].primary;
+        }
+        std::sort(sorted.begin(), sorted.end());
+        const auto end = std::unique(sorted.begin(), sorted.end());
+        std::array<unsigned char, 256> ranks{};
+        for (size_t b = 0; b < 256; ++b) {
+            ranks[b] = static_cast<unsigned char>(
+                1 + (std::lower_bound(sorted.begin(), end, w[b].primary) - sorted.begin()));
+        }
+        return ranks;
+    }();
+    const std::array<Weight, 256>& weights = cp1251Weights();
+    const std::string_view s = withoutTrailingBlanks(cp1251);
+    const size_t at = out.size();
+    out.resize(at + 2 * s.size() + 1);
+    char* to = out.data() + at;
+    for (const char c : s) {
+        *to++ = static_cast<char>(kRanks[static_cast<unsigned char>(c)]);
+    }
+    *to++ = '\0';
+    for (const char c : s) {
+        *to++ = static_cast<char>(weights[static_cast<unsigned char>(c)].caseRank);
     }
 }
 

@@ -25,5 +25,8 @@ std::string collationKey(std::string_view s);
 void appendCollationKey(std::string& out, std::string_view s);
 // The same key for a text stored in Windows-1251, without converting it first.
 void appendCollationKeyCp1251(std::string& out, std::string_view cp1251);
+// A shorter key for a text stored in Windows-1251 (one byte per character for the weights): in
+// the same order as the keys above, but comparable only with keys made by this function.
+void appendCompactKeyCp1251(std::string& out, std::string_view cp1251);
 
 }  // namespace kvq::text
