@@ -4,7 +4,7 @@
 
 #include "platform/dbf/Workspace.h"
 #include "platform/files/FindNoCase.h"
-#include "platform/files/KeepAside.h"
+#include "platform/files/GroupReplace.h"
 #include "platform/text/Cp1251.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
@@ -89,15 +89,26 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         }
         check.closeAll();
     }
-    // The current files, kept aside while the tables are refilled.
-    files::KeepAside kept(ctx.PATHTMP);
+    // Copies of the current tables beside them, under a journal written before the first table
+    // is emptied: a run that ends part way is put back by the next start, and a failure here
+    // puts them back at once.
+    files::GroupReplace previous(ctx.PATHDATA);
     std::string error;
+    try {
+        ctx.db.commit();
+    } catch (const dbf::DbfError& e) {
+        refuse("Не удалось сохранить текущие таблицы: " + std::string(e.what()));
+        return;
+    }
     for (const fs::path& target : targets) {
-        if (!kept.keep(target, error)) {
-            kept.commit();  // nothing was changed: nothing to put back
+        if (!previous.stage(target, target, error)) {
             refuse("Не удалось сохранить текущие таблицы: " + error);
             return;
         }
+    }
+    if (!previous.writeJournal(error)) {
+        refuse("Не удалось сохранить текущие таблицы: " + error);
+        return;
     }
 
     try {
@@ -115,7 +126,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     } catch (const std::exception& e) {
         // Back to the tables as they were: closed, put back whole, opened again.
         ctx.db.closeAll();
-        const bool restored = kept.restore();
+        const bool restored = previous.commit(error);
         ctx.dialogs->stop(ctx.CNAMEAPP, "Ошибка переноса данных: " + std::string(e.what()) +
                                             (restored ? "\nТаблицы восстановлены в прежнем виде."
                                                       : "\nТаблицы не удалось восстановить."));
@@ -126,7 +137,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         return;
     }
 
-    kept.commit();
+    previous.discard();
     ctx.dialogs->information(ctx.CNAMEAPP, "Данные перенесены в версию " + ctx.CVER);
     ctx.db.select("COMP").go(1);
     if (refreshList) {

@@ -8,7 +8,8 @@ namespace kvq {
 
 // Asks for the old installation's folder and takes over its DATA tables field by field. Every
 // source table is opened and checked before any table is emptied, and the current tables are
-// kept aside until all of them have been refilled: a failure leaves every table as it was.
+// kept aside until all of them have been refilled: a failure leaves every table as it was, and
+// so does a crash, which the next start puts back.
 // `refreshList` rebuilds the computer list afterwards.
 void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList = {});
 

@@ -17,6 +17,7 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
 #include "register/TransferImport.h"
+#include "shell/Import.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
 #include "support/Files.h"
@@ -101,6 +102,17 @@ void putBackupAndChanges(const Installation& inst) {
     append(inst.data() / "ssrvc.dbf", {{"ID_", "0002"}, {"NAME_", "Чистка"}});
 }
 
+// An older installation in the program folder's "old" and a computer of its own here.
+void putOlderInstallation(const Installation& inst) {
+    const fs::path old = inst.app() / "old" / "DATA";
+    shell::writeShippedData(old);
+    append(old / "comp.dbf", {{"ID_", "c5000000001"}});
+    append(old / "soft.dbf", {{"ID_COMP", "c5000000001"}, {"NAME_", "Таблицы"}});
+    append(old / "sotl.dbf", {{"ID_", "0002"}, {"NAME_", "Петров"}});
+    append(inst.data() / "comp.dbf", {{"ID_", kComputer}});
+    append(inst.data() / "scab.dbf", {{"ID_", "0002"}, {"NAME_", "Кабинет 5"}});
+}
+
 void openTables(Context& ctx) {
     if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
         throw std::runtime_error("tables not opened");
@@ -124,6 +136,17 @@ void restoreBackup(Context& ctx, const Installation&) {
     dynamic_cast<test::ScriptedDialogs&>(*ctx.dialogs).answer(true);
     if (backup::restoreBackup(ctx, &rows.front(), {}) != backup::Outcome::Done) {
         throw std::runtime_error("not restored");
+    }
+}
+
+void importOlderInstallation(Context& ctx, const Installation& inst) {
+    openTables(ctx);
+    auto& boxes = dynamic_cast<test::ScriptedDialogs&>(*ctx.dialogs);
+    boxes.answerFolder(inst.app() / "old");
+    boxes.answer(true);
+    COPYOLDVER(ctx);
+    if (boxes.boxes.empty() || boxes.boxes.back().kind != "information") {
+        throw std::runtime_error("older data not imported");
     }
 }
 
@@ -182,6 +205,12 @@ TEST(StartupKillPoints, AStartAfterTheEndFindsTheOldOrTheNewTablesAndNoTemporary
          putBackupAndChanges, restoreBackup},
         {"restore: all but the last table renamed", P::GroupBetweenRenames, 9, Drive::Fixed,
          putBackupAndChanges, restoreBackup},
+        {"older data: the computers emptied, refilled, not counted", P::TableRecordsBeforeCount, 0,
+         Drive::Fixed, putOlderInstallation, importOlderInstallation},
+        {"older data: the second table emptied, not renamed", P::ReplaceBeforeRename, 1,
+         Drive::Fixed, putOlderInstallation, importOlderInstallation},
+        {"older data: the cabinets emptied, not renamed", P::ReplaceBeforeRename, 8, Drive::Fixed,
+         putOlderInstallation, importOlderInstallation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

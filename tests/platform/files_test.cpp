@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -303,6 +304,52 @@ TEST(GroupReplace, StagedCopiesReplaceTheirTargetsOnlyAtTheCommit) {
     EXPECT_EQ(test::readFile(data / "a.dbf"), "new a");
     EXPECT_EQ(test::readFile(data / "b.dbf"), "new b");
     EXPECT_TRUE(files::finishGroupReplace(data, error));
+}
+
+// Copies of the targets themselves, journal first: changes made in place are put back by a
+// commit or by a start that finds the journal, and kept by a discard.
+TEST(GroupReplace, CopiesOfTheTargetsUndoChangesInPlace) {
+    enum class End { Commit, Crash, Discard };
+    for (const End end : {End::Commit, End::Crash, End::Discard}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        test::TempDir dir;
+        const fs::path data = dir / "DATA";
+        fs::create_directories(data);
+        test::writeFile(data / "a.dbf", "old a");
+        test::writeFile(data / "b.dbf", "old b");
+        std::string error;
+        const auto change = [&](const std::function<bool(files::GroupReplace&)>& finish) {
+            files::GroupReplace group(data);
+            if (!group.stage(data / "a.dbf", data / "a.dbf", error) ||
+                !group.stage(data / "b.dbf", data / "b.dbf", error) || !group.writeJournal(error)) {
+                return false;
+            }
+            test::writeFile(data / "a.dbf", "new a");
+            test::writeFile(data / "b.dbf", "new b");
+            return finish(group);
+        };
+        if (end == End::Crash) {
+            const pid_t child = fork();
+            if (child == 0) {
+                change([](files::GroupReplace&) -> bool { ::_exit(0); });  // ends without a word
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(files::finishGroupReplace(data, error)) << error;
+        } else {
+            EXPECT_TRUE(change([&](files::GroupReplace& g) {
+                if (end == End::Commit) {
+                    return g.commit(error);
+                }
+                g.discard();
+                return true;
+            })) << error;
+        }
+        const bool back = end != End::Discard;
+        EXPECT_EQ(test::readFile(data / "a.dbf"), back ? "old a" : "new a");
+        EXPECT_EQ(test::readFile(data / "b.dbf"), back ? "old b" : "new b");
+        EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
+    }
 }
 
 // A journal found at a start: finished when it names the program's own copies in the folder,

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/files/GroupReplace.h"
+#include "platform/files/TempNames.h"
 #include "shell/Import.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
@@ -165,8 +167,8 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
          "Не удалось прочитать таблицу "},
         {"no room to keep the current tables aside", [](Installs& in) { return in.old; },
          [](Installs& in) {
-             std::ofstream(in.dir / "file") << "x";
-             in.ctx.PATHTMP = in.dir / "file/tmp";
+             // The journal of the copies kept beside the tables cannot be written.
+             fs::create_directories(in.ctx.PATHDATA / kvq::files::kGroupReplaceJournal / "x");
          },
          true, "Не удалось сохранить текущие таблицы"},
     };
@@ -194,5 +196,8 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         }
         EXPECT_EQ(in.files(), before);
         EXPECT_EQ(in.ctx.db.table("COMP").count(), 2u);
+        for (const auto& e : fs::directory_iterator(in.ctx.PATHDATA)) {
+            EXPECT_FALSE(kvq::files::isOwnTemporary(e.path().filename().string())) << e.path();
+        }
     }
 }

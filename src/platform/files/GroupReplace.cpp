@@ -32,10 +32,21 @@ bool renameIn(const fs::path& folder, const std::string& from, const std::string
 GroupReplace::GroupReplace(fs::path folder) : folder_(std::move(folder)) {}
 
 GroupReplace::~GroupReplace() {
+    discard();
+}
+
+void GroupReplace::discard() {
+    std::error_code ec;
+    if (journal_) {
+        // First: a journal without its copies would make a start fail.
+        fs::remove(folder_ / kGroupReplaceJournal, ec);
+        syncFolder(folder_);
+        journal_ = false;
+    }
     for (const Staged& s : staged_) {
-        std::error_code ec;
         fs::remove(s.copy, ec);
     }
+    staged_.clear();
 }
 
 bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::string& error) {
@@ -63,7 +74,7 @@ bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::stri
     return copyFileAtomically(from, copy, error);
 }
 
-bool GroupReplace::commit(std::string& error) {
+bool GroupReplace::writeJournal(std::string& error) {
     std::string journal;
     for (const Staged& s : staged_) {
         journal += s.copy.filename().string() + '\t' + s.target.filename().string() + '\n';
@@ -73,6 +84,15 @@ bool GroupReplace::commit(std::string& error) {
         error = journalFile.string() + ": " + std::strerror(errno);
         return false;
     }
+    journal_ = true;
+    return true;
+}
+
+bool GroupReplace::commit(std::string& error) {
+    if (!journal_ && !writeJournal(error)) {
+        return false;
+    }
+    const fs::path journalFile = folder_ / kGroupReplaceJournal;
     bool ok = true;
     for (size_t i = 0; i < staged_.size() && ok; ++i) {
         if (i > 0) {
@@ -85,6 +105,7 @@ bool GroupReplace::commit(std::string& error) {
     std::error_code ec;
     fs::remove(journalFile, ec);
     syncFolder(folder_);
+    journal_ = false;
     if (ok) {
         staged_.clear();  // nothing left to remove
     }

@@ -10,6 +10,10 @@
 // journal naming them is written whole, the copies are renamed over their targets one after the
 // other, and the journal is removed. A journal found at a start therefore means that every new
 // file was complete before the first rename: finishGroupReplace makes the remaining renames.
+//
+// Staged with copies of the targets themselves and the journal written before the targets are
+// changed in place, the same makes those changes undoable: a start after a crash puts the
+// copies back; commit() puts them back at once, discard() keeps the changes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,7 +27,7 @@ inline constexpr const char* kGroupReplaceJournal = ".kvq-group-replace";
 class GroupReplace {
   public:
     explicit GroupReplace(std::filesystem::path folder);
-    // Without a commit the staged copies are removed and the targets stay as they are.
+    // Without a commit: discard().
     ~GroupReplace();
     GroupReplace(const GroupReplace&) = delete;
     GroupReplace& operator=(const GroupReplace&) = delete;
@@ -32,10 +36,15 @@ class GroupReplace {
     // the copy could not be made whole.
     bool stage(const std::filesystem::path& from, const std::filesystem::path& target,
                std::string& error);
+    // Writes the journal now: from here a start puts every staged copy in place. False, with
+    // the reason, when it could not be written whole.
+    bool writeJournal(std::string& error);
     // Puts every staged copy in place. False, with the reason, when the journal could not be
     // written (nothing changed) or a rename failed (the targets renamed before it are new, the
     // others old: the caller puts back what it kept; no journal is left).
     bool commit(std::string& error);
+    // Drops the journal, then the staged copies: the targets stay as they are now.
+    void discard();
 
   private:
     struct Staged {
@@ -44,6 +53,7 @@ class GroupReplace {
     };
     std::filesystem::path folder_;
     std::vector<Staged> staged_;
+    bool journal_ = false;
 };
 
 // Makes the renames of a group replacement in `folder` that a process ended part way, and
