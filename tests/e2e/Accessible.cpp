@@ -2,10 +2,17 @@
 
 #include <atspi/atspi.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
+#include "support/TempDir.h"
+
 namespace kvq::e2e {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -235,8 +242,54 @@ std::string Accessible::dump(int depth) const {
     return out;
 }
 
+namespace {
+
+// The session bus starts the accessibility bus on demand; this tells it to put its socket in a
+// runtime folder of this run's own, apart from any other run on the same display.
+void useRuntimeFolder(const std::string& folder) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (bus == nullptr) {
+        const std::string message = error.message != nullptr ? error.message : "";
+        dbus_error_free(&error);
+        throw std::runtime_error("no session bus: " + message);
+    }
+    DBusMessage* m =
+        dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    DBusMessageIter args, dict, entry;
+    dbus_message_iter_init_append(m, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &dict);
+    dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    const char* key = "XDG_RUNTIME_DIR";
+    const char* value = folder.c_str();
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &value);
+    dbus_message_iter_close_container(&dict, &entry);
+    dbus_message_iter_close_container(&args, &dict);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, m, 10000, &error);
+    dbus_message_unref(m);
+    if (reply != nullptr) {
+        dbus_message_unref(reply);
+    }
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    if (dbus_error_is_set(&error)) {
+        const std::string message = error.message != nullptr ? error.message : "";
+        dbus_error_free(&error);
+        throw std::runtime_error("the session bus kept its environment: " + message);
+    }
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // and the program's, started from here
+}
+
+}  // namespace
+
 void connectAccessibility() {
+    static test::TempDir runtime;
     static const bool connected = [] {
+        fs::permissions(runtime.path(), fs::perms::owner_all);
+        useRuntimeFolder(runtime.path().string());
         if (atspi_init() < 0) {
             throw std::runtime_error("no accessibility bus");
         }

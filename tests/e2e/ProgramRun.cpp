@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kThinnestItem = 8;  // pixels
 
 void pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -183,6 +186,71 @@ void ProgramRun::popupItem(bool last) {
     // The first item lies at the top, the last at the bottom: a few pixels inside the frame.
     input_.click(menu.centreX(), last ? menu.y + menu.height - 12 : menu.y + 12);
     until([&] { return !input_.popup(menu); }, "the pop-up menu closed");
+}
+
+void ProgramRun::popupItem(const std::vector<int>& groups, int item) {
+    ScreenRect menu;
+    until([&] { return input_.popup(menu); }, "a pop-up menu");
+    // Away from the menu, so that no item is lit while the column is read.
+    input_.move(menu.x + menu.width + 40, menu.y + menu.height + 40);
+    pause(200);
+    const std::vector<unsigned long> px =
+        input_.column(menu.x + menu.width - 6, menu.y, menu.height);
+    // The menu's background is the commonest colour; frame and separators differ from it.
+    std::map<unsigned long, int> counts;
+    for (unsigned long p : px) {
+        ++counts[p];
+    }
+    unsigned long background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts) {
+        if (n > most) {
+            most = n;
+            background = colour;
+        }
+    }
+    int top = 0;
+    while (top < menu.height && px[static_cast<size_t>(top)] != background) {
+        ++top;
+    }
+    int bottom = menu.height;
+    while (bottom > top && px[static_cast<size_t>(bottom - 1)] != background) {
+        --bottom;
+    }
+    // Spans of background between the separators, one per group.
+    std::vector<std::pair<int, int>> spans;
+    int start = top;
+    for (int y = top; y < bottom; ++y) {
+        if (px[static_cast<size_t>(y)] != background) {
+            // A separator may be drawn as more than one line; no item is that thin.
+            if (y - start >= kThinnestItem) {
+                spans.emplace_back(start, y);
+            }
+            start = y + 1;
+        }
+    }
+    if (bottom - start >= kThinnestItem) {
+        spans.emplace_back(start, bottom);
+    }
+    if (spans.size() != groups.size()) {
+        std::string shown;
+        for (const auto& [from, to] : spans) {
+            shown += " " + std::to_string(from) + "-" + std::to_string(to);
+        }
+        throw std::runtime_error("the pop-up menu of height " + std::to_string(menu.height) +
+                                 " shows the groups" + shown + ", not " +
+                                 std::to_string(groups.size()));
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (item < groups[g]) {
+            const int height = (spans[g].second - spans[g].first) / groups[g];
+            input_.click(menu.centreX(), menu.y + spans[g].first + height * item + height / 2);
+            until([&] { return !input_.popup(menu); }, "the pop-up menu closed");
+            return;
+        }
+        item -= groups[g];
+    }
+    throw std::runtime_error("no such item in the pop-up menu");
 }
 
 void ProgramRun::contextMenu(const Accessible& widget, bool last) {

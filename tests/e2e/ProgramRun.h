@@ -54,6 +54,9 @@ class ProgramRun {
     void contextMenu(const Accessible& widget, bool last = false);
     // Clicks the first or the last item of the pop-up menu that a press opened.
     void popupItem(bool last);
+    // Clicks an item of the open pop-up menu by its place: groups holds the number of items
+    // between its separators, which are found on the screen; item counts over the whole menu.
+    void popupItem(const std::vector<int>& groups, int item);
     // Picks an entry of a combo box: opens its list and clicks the entry.
     void choose(const Accessible& combo, const std::string& entry);
     // Presses the menu item (a bar item's popup item) of the main window.

@@ -91,6 +91,25 @@ bool XInput::popup(ScreenRect& r) {
     return found;
 }
 
+std::vector<unsigned long> XInput::column(int x, int y, int height) {
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1,
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return out;
+    }
+    for (int i = 0; i < height; ++i) {
+        out.push_back(XGetPixel(image, 0, i));
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+void XInput::move(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
 bool XInput::closeWindowAt(const ScreenRect& r) {
     const Window root = DefaultRootWindow(display_);
     Window rootReturn = 0, parent = 0;

@@ -2,6 +2,7 @@
 // Input through the X server, as a user gives it: pointer clicks at screen positions, keys, and
 // the close box of a window (WM_DELETE_WINDOW, which a window manager would send).
 #include <string>
+#include <vector>
 
 #include "Accessible.h"
 
@@ -16,6 +17,7 @@ class XInput {
     XInput(const XInput&) = delete;
     XInput& operator=(const XInput&) = delete;
 
+    void move(int x, int y);
     void click(int x, int y, int button = 1);
     void doubleClick(int x, int y);
     void click(const Accessible& a) { click(a.extents().centreX(), a.extents().centreY()); }
@@ -26,6 +28,8 @@ class XInput {
     // The open pop-up menu (the topmost mapped window that no window manager would frame), if
     // any. Pop-up menus are not in the accessibility tree, so their items are clicked by place.
     bool popup(ScreenRect& r);
+    // The pixels of one column of the screen, top to bottom.
+    std::vector<unsigned long> column(int x, int y, int height);
     // A key by its X name ("Return", "Escape", "Down").
     void key(const std::string& keysymName);
     // Asks the top-level window that covers exactly this rectangle to close, as its close box

@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/system/System.h"
+#include "platform/text/Cp1251.h"
 #include "support/Files.h"
 #include "support/PeGenerator.h"
 #include "support/RtfChecks.h"
@@ -27,6 +28,7 @@ const char* const kType = "Принтер";
 const char* const kModel = "Модель E2E";
 const char* const kDevice = "DEV-7";
 const char* const kWorker = "Иванов";
+const char* const kBackup = "Копия E2E";
 
 // Whole as its reader needs it: an RTF document one balanced group, an HTML page closed.
 void expectWhole(const fs::path& file) {
@@ -214,6 +216,62 @@ void serviceRecord(ProgramRun& run) {
     run.close(service);
 }
 
+// The cabinet's plan with the device placed on it, and its report: the picture and the page
+// that shows it.
+void planWithPicture(ProgramRun& run) {
+    run.menu("Расположение оборудования по кабинетам");
+    Accessible picker = run.window("label", "Выбрать кабинет из списка");
+    run.input().doubleClick(run.element(picker, "table cell", kCabinet));
+    Accessible plan = run.window("label", std::string("Схема расположения - ") + kCabinet);
+    Accessible menu = run.element(plan, "label", "≡");
+    run.input().click(menu);
+    run.popupItem({2, 1}, 0);  // "Добавить оборудование на схему"
+    Accessible add = run.window("label", "Список оборудования в кабинете*");
+    run.input().doubleClick(run.element(add, "table cell", kDevice));
+    Accessible chooser = run.window("label", "Выбор изображения для оборудования");
+    const std::vector<Accessible> pictograms = chooser.findAll("image");
+    require(pictograms.size() == 30, "pictograms: " + std::to_string(pictograms.size()));
+    run.input().click(pictograms[0]);
+    chooser.find("push button", "Принять").press();
+    run.gone("label", "Выбор изображения для оборудования");
+    run.gone("label", "Список оборудования в кабинете*");
+    run.input().click(menu);
+    run.popupItem({2, 1}, 1);  // "Отчет о установленном оборудовании"
+    run.openedAtLeast(12);
+    run.input().click(menu);
+    run.popupItem({2, 1}, 2);  // "Закрыть схему расположения"
+    run.answer("Сохранить изменение", "Да");
+    run.gone("label", std::string("Схема расположения - ") + kCabinet);
+    run.close(picker);
+}
+
+// A backup made, the computer deleted, the backup restored: the computer is back.
+void backupAndRestore(ProgramRun& run, const std::string& inventory) {
+    run.menu("Резервные копии");
+    Accessible backups = run.window("label", "Новая резервная копия");
+    const std::vector<Accessible> texts = backups.findAll("text");
+    require(texts.size() == 2, "texts: " + std::to_string(texts.size()));
+    texts[1].setText(kBackup);
+    backups.find("push button", "Создать").press();
+    run.element(backups, "table cell", kBackup);
+    run.close(backups);
+
+    Accessible main = run.window("menu bar", "");
+    run.input().click(run.element(main, "table cell", inventory));
+    main.find("push button", "Удалить").press();
+    run.answer("Удалить компьютер", "Да");
+    run.until([&] { return !main.find("table cell", inventory); }, "the computer gone");
+
+    run.menu("Резервные копии");
+    backups = run.window("label", "Новая резервная копия");
+    run.input().click(run.element(backups, "table cell", kBackup));
+    backups.find("push button", "Восстановить данные").press();
+    run.answer("Восстановление данных из копии", "OK");
+    run.answer("Операция завешена", "OK");
+    run.gone("label", "Новая резервная копия");
+    run.element(main, "table cell", inventory);
+}
+
 TEST_F(Roads, Workstation) {
     const fs::path program = copyProgram(tmp / "prog");
     test::writeBytes(program / "probe.exe", test::simplePe({{"FileDescription", kProbe},
@@ -227,6 +285,8 @@ TEST_F(Roads, Workstation) {
     mainDocuments(run, "E2E-001");
     deviceWithLabel(run);
     serviceRecord(run);
+    planWithPicture(run);
+    backupAndRestore(run, "E2E-001");
 
     const fs::path rpt = program / "RPT";
     const std::vector<fs::path> expected = {
@@ -241,17 +301,78 @@ TEST_F(Roads, Workstation) {
         program / "KART" / (sys::networkName() + ".rtf"),
         rpt / "lbldev.rtf",
         rpt / "Справка о проводимых работах.html",
+        rpt / "CAB" / (std::string(kCabinet) + ".html"),
     };
     EXPECT_EQ(run.opened(), expected);
     for (const fs::path& file : run.opened()) {
         expectWhole(file);
     }
+    // The plan's page shows its picture by the bare file name.
+    const fs::path picture = rpt / "CAB" / (std::string(kCabinet) + ".png");
+    EXPECT_EQ(test::readFile(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(text::fromCp1251(test::readFile(rpt / "CAB" / (std::string(kCabinet) + ".html")))
+                  .find("<img src=\"" + std::string(kCabinet) + ".png\""),
+              std::string::npos);
 
     run.menu("Завершение работы");
     EXPECT_EQ(run.waitForExit(), 0);
     EXPECT_EQ(column(program / "DATA" / "comp.dbf", "INV_N"), std::vector<std::string>{"E2E-001"});
+    EXPECT_EQ(column(program / "DATA" / "dopo.dbf", "PICT_"), std::vector<std::string>{"PICT1"});
     const auto programs = column(program / "DATA" / "soft.dbf", "NAME_");
     EXPECT_NE(std::find(programs.begin(), programs.end(), kProbe), programs.end());
+}
+
+// A copy on a RAM disk is the portable collector: it reads this computer, writes one transfer
+// file and ends; the workstation takes the computer in from that file.
+TEST_F(Roads, Portable) {
+    test::TempDir ram("/dev/shm");
+    const fs::path collector = copyProgram(ram / "prog");
+    fs::path transfer;
+    {
+        ProgramRun run(collector, tmp / "collector");
+        run.start();
+        run.element(run.window("push button", "Продолжить"), "push button", "Продолжить").press();
+        Accessible card = run.window("page tab", "  Учетные данные ");
+        card.find("page tab", "  Учетные данные ").press();
+        Accessible cell = run.element(card, "table cell", "Инвентарный номер");
+        run.until([&] { return cell.showing(); }, "the accounting tab shown");
+        run.input().doubleClick(cell);
+        Accessible edit = run.window("label", "Инвентарный номер");
+        run.element(edit, "text", "").setText("E2E-P1");
+        edit.find("push button", "Занести").press();
+        run.element(card, "table cell", "E2E-P1");
+        card.find("push button", "Сохранить").press();
+        run.answer("Данные сохранены в файле", "OK");
+        EXPECT_EQ(run.waitForExit(), 0);
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(collector / "PXW")) {
+        files.push_back(e.path());
+    }
+    require(files.size() == 1, "transfer files: " + std::to_string(files.size()));
+    transfer = files[0];
+    EXPECT_EQ(transfer.extension(), ".pxw");
+    // The working copies went into the transfer file and are gone.
+    for (const char* working : {"compa.dbf", "softa.dbf", "dopoa.dbf"}) {
+        EXPECT_FALSE(fs::exists(collector / "DATA" / working)) << working;
+    }
+
+    const fs::path workstation = copyProgram(tmp / "prog");
+    {
+        ProgramRun run(workstation, tmp / "workstation");
+        run.start();
+        Accessible main = run.window("menu bar", "");
+        main.find("push button", "Занести").press();
+        Accessible picker = run.window("label", "Имя файла:");
+        run.element(picker, "text", "").setText(transfer.string());
+        picker.find("push button", "Открыть").press();
+        run.element(main, "table cell", "E2E-P1");
+        run.menu("Завершение работы");
+        EXPECT_EQ(run.waitForExit(), 0);
+    }
+    EXPECT_EQ(column(workstation / "DATA" / "comp.dbf", "INV_N"),
+              std::vector<std::string>{"E2E-P1"});
+    EXPECT_FALSE(column(workstation / "DATA" / "soft.dbf", "NAME_").empty());
 }
 
 }  // namespace

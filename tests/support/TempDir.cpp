@@ -7,8 +7,10 @@
 
 namespace kvq::test {
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kvq-test-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& under) {
+    std::string tmpl = (under / "kvq-test-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }

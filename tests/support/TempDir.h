@@ -5,15 +5,17 @@
 namespace kvq::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
+    // Below another folder than the system's temporary one (a RAM disk, say).
+    explicit TempDir(const std::filesystem::path& under);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
