@@ -5,10 +5,11 @@
 #include "support/BenchFolder.h"
 #include "support/FileCost.h"
 #include "support/StartUpRun.h"
+#include "support/Timing.h"
 
-#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/Workspace.h"
 
@@ -78,32 +79,37 @@ void BM_Append(benchmark::State& state) {
     perRecord(state, n);
 }
 
-// The same append beside one write of the bytes it leaves in the file, in the same run.
+// The same append into an empty table beside one write of the bytes it leaves in the file, in
+// the same run: the median of the appends against the median of three such writes after each
+// append (one write alone varies too much on a busy machine).
 void BM_AppendAgainstOneWrite(benchmark::State& state) {
     Folder folder;
     const fs::path p = folder.path() / "append.dbf";
     const fs::path copy = folder.path() / "copy.dbf";
-    double appendSeconds = 0;
-    double writeSeconds = 0;
+    std::vector<double> appends;
+    std::vector<double> writes;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Workspace::create(p, kSoft);
-        {
+        state.PauseTiming();
+        Workspace::create(p, kSoft);  // one small file flushed to disk: not the append
+        state.ResumeTiming();
+        appends.push_back(kvq::bench::millisecondsOf([&] {
             Workspace ws;
             fill(ws.open(p));
-        }
-        const auto t1 = std::chrono::steady_clock::now();
+        }));
+        state.PauseTiming();
         const std::string bytes = kvq::bench::readWhole(p);
-        const auto t2 = std::chrono::steady_clock::now();
-        kvq::bench::writeOnce(copy, bytes);
-        const auto t3 = std::chrono::steady_clock::now();
-        appendSeconds += std::chrono::duration<double>(t1 - t0).count();
-        writeSeconds += std::chrono::duration<double>(t3 - t2).count();
-        fs::remove(copy);
+        for (int i = 0; i < 3; ++i) {
+            writes.push_back(
+                kvq::bench::millisecondsOf([&] { kvq::bench::writeOnce(copy, bytes); }));
+            fs::remove(copy);
+        }
+        state.ResumeTiming();
     }
-    state.counters["append_ms"] = appendSeconds * 1e3 / static_cast<double>(state.iterations());
-    state.counters["write_ms"] = writeSeconds * 1e3 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = appendSeconds / writeSeconds;
+    const double append = kvq::bench::median(appends);
+    const double write = kvq::bench::median(writes);
+    state.counters["append_ms"] = append;
+    state.counters["write_ms"] = write;
+    state.counters["ratio"] = append / write;
 }
 
 void BM_FullScan(benchmark::State& state) {
@@ -194,7 +200,7 @@ const bool kStartUpRegistered = [] {
 }  // namespace
 
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AppendAgainstOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendAgainstOneWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemporaryOrder)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,22 +12,12 @@
 #include "support/FileCost.h"
 #include "support/PrivateMemory.h"
 #include "support/SampleInstallation.h"
+#include "support/Timing.h"
 
 namespace fs = std::filesystem;
 
 namespace kvq::bench {
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double millisecondsOf(const std::function<void()>& work) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Every tenth SOFT record marked deleted.
 void deleteShare(const fs::path& data, int percent) {

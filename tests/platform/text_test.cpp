@@ -40,6 +40,27 @@ TEST(Cp1251, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
     EXPECT_EQ(toCp1251("\xC0\x80"), "??");                // overlong: each byte
 }
 
+// Runs of ASCII of any length, with other characters and broken sequences at every place
+// among them, convert as one character after another does.
+TEST(Cp1251, LongTextsConvertCharacterByCharacter) {
+    const std::vector<std::string> inserts = {"Ж", "ё", "€", "\xE4\xB8\xAD", "\xFF", "\xD0"};
+    for (const std::string& insert : inserts) {
+        for (size_t at = 0; at <= 20; ++at) {
+            std::string utf8 = std::string(20, 'a') + "/usr/share";
+            utf8.insert(at, insert);
+            std::string expected;
+            for (size_t pos = 0; pos < utf8.size();) {
+                const int b = cp1251Byte(decodeUtf8(utf8, pos));
+                expected += b < 0 ? '?' : static_cast<char>(b);
+            }
+            EXPECT_EQ(toCp1251(utf8), expected) << at;
+            std::string appended = "k";
+            appendCp1251(appended, utf8);
+            EXPECT_EQ(appended, "k" + expected);
+        }
+    }
+}
+
 TEST(TextUtil, TrimRemovesLeadingWhitespaceAndOnlyTrailingBlanks) {
     EXPECT_EQ(trim(" \t\r\nab c  "), "ab c");
     EXPECT_EQ(rtrim("ab\t "), "ab\t");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -98,6 +99,18 @@ void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::s
         from += r;
         n -= static_cast<size_t>(r);
         offset += static_cast<uint64_t>(r);
+    }
+}
+
+void writeZeros(const Fd& fd, uint64_t from, uint64_t to, const std::string& name) {
+    if (to <= from) {
+        return;
+    }
+    const std::string zeros(static_cast<size_t>(std::min<uint64_t>(to - from, 1u << 20)), '\0');
+    for (uint64_t at = from; at < to;) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(zeros.size(), to - at));
+        writeAt(fd, std::string_view(zeros.data(), n), at, name);
+        at += n;
     }
 }
 

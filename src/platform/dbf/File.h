@@ -36,6 +36,8 @@ Fd open(const std::filesystem::path& path, bool write);
 uint64_t size(const Fd& fd, const std::string& name);
 void readAt(const Fd& fd, char* to, size_t n, uint64_t offset, const std::string& name);
 void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::string& name);
+// Zero bytes over [from, to) of the file.
+void writeZeros(const Fd& fd, uint64_t from, uint64_t to, const std::string& name);
 
 // Cuts the file to size bytes, or makes it that long (room taken on the disk at once, so that a
 // full disk shows here and not when the room is written).

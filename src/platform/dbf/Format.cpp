@@ -1,5 +1,6 @@
 #include "platform/dbf/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -356,7 +357,8 @@ std::string encode(const FieldDef& f, const Value& v, const std::string& file) {
         case FieldType::Character: {
             std::string t;
             if (const auto* s = std::get_if<std::string>(&v)) {
-                t = text::toCp1251(*s);
+                t.reserve(std::max(width, s->size()));
+                text::appendCp1251(t, *s);
             } else if (const auto* d = std::get_if<double>(&v)) {
                 t = numberText(*d);
             } else if (const auto* dt = std::get_if<Date>(&v)) {
@@ -402,6 +404,19 @@ std::string encode(const FieldDef& f, const Value& v, const std::string& file) {
             return mismatch(std::holds_alternative<double>(v) ? "a number" : "a date");
     }
     return blankField(f);
+}
+
+void encodeInto(std::string& out, const FieldDef& f, const Value& v, const std::string& file) {
+    const auto* s = std::get_if<std::string>(&v);
+    if (f.type != FieldType::Character || s == nullptr) {
+        out = encode(f, v, file);
+        return;
+    }
+    const size_t width = static_cast<size_t>(f.width);
+    out.clear();
+    out.reserve(std::max(width, s->size()));
+    text::appendCp1251(out, *s);
+    out.resize(width, ' ');
 }
 
 Value decode(const FieldDef& f, std::string_view raw) {

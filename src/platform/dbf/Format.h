@@ -64,6 +64,9 @@ std::string numberText(double v);           // shortest text of a number, for ch
 // The width bytes of a field for a value (text cut to width and stored in Windows-1251).
 // Throws DbfError naming the file when the value cannot become the field's type.
 std::string encode(const FieldDef& f, const Value& v, const std::string& file);
+// The same into out, whose room is used again: a text into a character field takes no new
+// memory once out has grown to the field's width.
+void encodeInto(std::string& out, const FieldDef& f, const Value& v, const std::string& file);
 // The value of a field's bytes; bytes that are not a valid value read as blank.
 Value decode(const FieldDef& f, std::string_view raw);
 // The text form of a field's bytes: C as stored, N as stored, D "dd.mm.yyyy", L "T"/"F".

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/dbf/TableImpl.h"
@@ -63,12 +64,32 @@ void Table::Impl::requireWritable() const {
     }
 }
 
-int Table::Impl::requireField(std::string_view fieldName) const {
-    const auto it = byName.find(text::upperAscii(fieldName));
+int Table::Impl::findField(std::string_view fieldName) const {
+    // Records are mostly read and written field after field: the one after the last found, or
+    // that one again, is tried first.
+    const Structure& fields = layout.fields;
+    for (const size_t i : {lastField + 1, lastField}) {
+        if (i < fields.size() && fields[i].name == fieldName) {
+            lastField = i;
+            return static_cast<int>(i);
+        }
+    }
+    const bool upper = std::none_of(fieldName.begin(), fieldName.end(),
+                                    [](char c) { return c >= 'a' && c <= 'z'; });
+    const auto it = upper ? byName.find(fieldName) : byName.find(text::upperAscii(fieldName));
     if (it == byName.end()) {
+        return -1;
+    }
+    lastField = static_cast<size_t>(it->second);
+    return it->second;
+}
+
+int Table::Impl::requireField(std::string_view fieldName) const {
+    const int i = findField(fieldName);
+    if (i < 0) {
         throw DbfError(name + ": no field " + std::string(fieldName));
     }
-    return it->second;
+    return i;
 }
 
 bool Table::Impl::visible(const Table& self, uint32_t r) {
@@ -232,11 +253,11 @@ void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool
 }
 
 void Table::Impl::writeStamp() {
-    std::string stamped = header.substr(0, 8);  // version, date and count
-    format::stampHeader(stamped, count, stampDate());
-    if (stamped.compare(0, 8, header, 0, 8) != 0) {
-        stamped.copy(map.writable(), 8);
-        header.replace(0, 8, stamped);
+    char was[8];  // version, date and count
+    std::memcpy(was, header.data(), sizeof was);
+    format::stampHeader(header, count, stampDate());
+    if (std::memcmp(was, header.data(), sizeof was) != 0) {
+        std::memcpy(map.writable(), header.data(), sizeof was);
     }
 }
 
@@ -254,6 +275,7 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     // filled to its last byte, so that what an end in the middle leaves never ends in the end
     // byte (see looksLikeMoreRecords).
     if (need >= fileSize) {
+        const uint64_t was = fileSize;
         const uint64_t ahead = std::max<uint64_t>(fileSize / 8, 64u << 10);
         try {
             file::resize(fd, need + ahead, name);
@@ -264,6 +286,9 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
             fileSize = need + 1;
             roomAhead = true;
         }
+        // The new room written once with zeros: the page cache takes it in large parts, where
+        // stores into the mapping would bring it in page by page.
+        file::writeZeros(fd, was, fileSize, name);
         map.cover(fd, fileSize, true, name);
     }
     char* to = map.writable() + end;
@@ -430,8 +455,7 @@ const Structure& Table::structure() const {
 }
 
 int Table::fieldIndex(std::string_view name) const {
-    const auto it = impl_->byName.find(text::upperAscii(name));
-    return it == impl_->byName.end() ? -1 : it->second;
+    return impl_->findField(name);
 }
 
 // ---- Navigation ----------------------------------------------------------------------------
@@ -631,8 +655,8 @@ void Table::set(int index, const Value& v) {
     if (!d.onRecord()) {
         throw DbfError(d.name + ": no current record to write field " + f.name + " into");
     }
-    const std::string bytes = format::encode(f, v, d.name);
-    d.writeBytes(d.cur, d.layout.offsets[static_cast<size_t>(index)], bytes);
+    format::encodeInto(d.encoded, f, v, d.name);
+    d.writeBytes(d.cur, d.layout.offsets[static_cast<size_t>(index)], d.encoded);
 }
 
 void Table::set(std::string_view name, const Value& v) {
@@ -644,7 +668,10 @@ void Table::set(std::string_view name, const Value& v) {
 void Table::appendBlank() {
     Impl& d = *impl_;
     d.requireWritable();
-    d.append(std::string(d.recordLength(), ' '), 1);
+    if (d.blankRecord.empty()) {
+        d.blankRecord.assign(d.recordLength(), ' ');
+    }
+    d.append(d.blankRecord, 1);
     d.toRecord(d.count);
 }
 

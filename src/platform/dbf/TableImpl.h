@@ -27,7 +27,18 @@ struct Table::Impl {
 
     std::string header;  // as on disk
     format::Layout layout;
-    std::unordered_map<std::string, int> byName;
+    // Field names in upper case to indexes; looked up with a name as given when it is upper
+    // case already.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
+    mutable size_t lastField = 0;  // the field findField found last
+    std::string blankRecord;       // made at the first append
+    std::string encoded;           // the bytes of the value set last
     // The file's bytes, read and written through a shared mapping (writable for an exclusive
     // table). Appends take room ahead, so the file may be longer than its records until the
     // next commit or the close cuts it to its length.
@@ -87,6 +98,7 @@ struct Table::Impl {
     mutable std::time_t systemDateAt = -1;
 
     void requireWritable() const;
+    int findField(std::string_view fieldName) const;  // -1 when there is none
     int requireField(std::string_view fieldName) const;
 
     // Visibility and keys are judged with the record made current for the predicate.

@@ -1,6 +1,8 @@
 #include "platform/text/Cp1251.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace kvq::text {
 namespace {
@@ -105,14 +107,33 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+void appendCp1251(std::string& out, std::string_view utf8) {
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        // A run of ASCII is the same bytes in both; it is found eight bytes at a time.
+        size_t end = pos;
+        for (uint64_t w = 0; end + 8 <= utf8.size(); end += 8) {
+            std::memcpy(&w, utf8.data() + end, 8);
+            if ((w & 0x8080808080808080u) != 0) {
+                break;
+            }
+        }
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) {
+            ++end;
+        }
+        out.append(utf8.data() + pos, end - pos);
+        pos = end;
+        if (pos < utf8.size()) {
+            const int b = cp1251Byte(decodeUtf8(utf8, pos));
+            out += b < 0 ? '?' : static_cast<char>(b);
+        }
+    }
+}
+
 std::string toCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        const int b = cp1251Byte(decodeUtf8(utf8, pos));
-        out += b < 0 ? '?' : static_cast<char>(b);
-    }
+    appendCp1251(out, utf8);
     return out;
 }
 

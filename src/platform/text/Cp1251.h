@@ -7,6 +7,8 @@ namespace kvq::text {
 
 // UTF-8 to Windows-1251. A character the code page lacks, or a broken UTF-8 sequence, becomes '?'.
 std::string toCp1251(std::string_view utf8);
+// The same, appended to out.
+void appendCp1251(std::string& out, std::string_view utf8);
 
 // Windows-1251 to UTF-8. Every byte has a character (0x98, unassigned, maps to U+0098).
 std::string fromCp1251(std::string_view cp1251);
