@@ -35,6 +35,8 @@ void pause(int ms) {
 
 ProgramRun::ProgramRun(fs::path folder, fs::path work)
     : folder_(std::move(folder)), work_(std::move(work)) {
+    // Before the program starts: it takes the session's runtime folder from the environment.
+    connectAccessibility();
     fs::create_directories(work_ / "bin");
     const fs::path opener = work_ / "bin" / "xdg-open";
     test::writeFile(

@@ -122,8 +122,10 @@ bool XInput::closeWindowAt(const ScreenRect& r) {
     // Topmost first: the last children are on top.
     for (unsigned int i = n; i-- > 0 && found == 0;) {
         XWindowAttributes a;
+        // Its size, and its place give or take what a frameless window may differ by.
         if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-            a.x == r.x && a.y == r.y && a.width == r.width && a.height == r.height) {
+            a.width == r.width && a.height == r.height && r.centreX() > a.x &&
+            r.centreX() < a.x + a.width && r.centreY() > a.y && r.centreY() < a.y + a.height) {
             found = children[i];
         }
     }

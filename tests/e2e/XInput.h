@@ -32,8 +32,8 @@ class XInput {
     std::vector<unsigned long> column(int x, int y, int height);
     // A key by its X name ("Return", "Escape", "Down").
     void key(const std::string& keysymName);
-    // Asks the top-level window that covers exactly this rectangle to close, as its close box
-    // does; false when no mapped window has that place and size.
+    // Asks the top-level window of this size around this rectangle's centre to close, as its
+    // close box does; false when no mapped window is there.
     bool closeWindowAt(const ScreenRect& r);
 
   private:

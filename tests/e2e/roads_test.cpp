@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "platform/dbf/Workspace.h"
@@ -41,7 +42,7 @@ void expectWhole(const fs::path& file) {
         EXPECT_EQ(bytes.rfind("<html>", 0), 0u) << file;
         const size_t end = bytes.find_last_not_of("\r\n ");
         ASSERT_NE(end, std::string::npos) << file;
-        EXPECT_EQ(bytes.substr(0, end + 1).ends_with("</html>"), true) << file;
+        EXPECT_TRUE(bytes.substr(0, end + 1).ends_with("</html>")) << file;
     } else {
         ADD_FAILURE() << "a document of an unexpected kind: " << file;
     }
@@ -50,6 +51,7 @@ void expectWhole(const fs::path& file) {
 // Values of one field of every record not deleted, read after the program has ended.
 std::vector<std::string> column(const fs::path& table, const std::string& field) {
     dbf::Workspace ws;
+    ws.setHideDeleted(true);
     dbf::Table& t = ws.open(table, "T", dbf::Access::SharedReadOnly);
     std::vector<std::string> out;
     t.scanRecords([&](dbf::Table& r) { out.push_back(r.getTrimmed(field)); });
@@ -105,10 +107,8 @@ void fillReferenceLists(ProgramRun& run) {
     run.close(types);
 }
 
-// Reads this computer into a new card, with an inventory number and a program found by the
-// executable scan, and saves it: the register shows it.
-void readAndSaveCard(ProgramRun& run, const std::string& inventory) {
-    run.element(run.window("push button", "Снять"), "push button", "Снять").press();
+// The open card's inventory number, entered on its accounting tab; the card.
+Accessible enterInventory(ProgramRun& run, const std::string& inventory) {
     Accessible card = run.window("page tab", "  Учетные данные ");
     card.find("page tab", "  Учетные данные ").press();
     Accessible cell = run.element(card, "table cell", "Инвентарный номер");
@@ -118,6 +118,14 @@ void readAndSaveCard(ProgramRun& run, const std::string& inventory) {
     run.element(edit, "text", "").setText(inventory);
     edit.find("push button", "Занести").press();
     run.element(card, "table cell", inventory);
+    return card;
+}
+
+// Reads this computer into a new card, with an inventory number and a program found by the
+// executable scan, and saves it: the register shows it.
+void readAndSaveCard(ProgramRun& run, const std::string& inventory) {
+    run.element(run.window("push button", "Снять"), "push button", "Снять").press();
+    Accessible card = enterInventory(run, inventory);
 
     card.find("push button", "Поиск дополнительно установленных программ").press();
     Accessible scan = run.window("label", "Выбор диска для сканирования");
@@ -332,15 +340,7 @@ TEST_F(Roads, Portable) {
         ProgramRun run(collector, tmp / "collector");
         run.start();
         run.element(run.window("push button", "Продолжить"), "push button", "Продолжить").press();
-        Accessible card = run.window("page tab", "  Учетные данные ");
-        card.find("page tab", "  Учетные данные ").press();
-        Accessible cell = run.element(card, "table cell", "Инвентарный номер");
-        run.until([&] { return cell.showing(); }, "the accounting tab shown");
-        run.input().doubleClick(cell);
-        Accessible edit = run.window("label", "Инвентарный номер");
-        run.element(edit, "text", "").setText("E2E-P1");
-        edit.find("push button", "Занести").press();
-        run.element(card, "table cell", "E2E-P1");
+        Accessible card = enterInventory(run, "E2E-P1");
         card.find("push button", "Сохранить").press();
         run.answer("Данные сохранены в файле", "OK");
         EXPECT_EQ(run.waitForExit(), 0);
