@@ -55,9 +55,9 @@ bool rollBackUnfinishedSave(Context& ctx) {
     }
     const auto stop = [&](const std::string& what, const std::string& detail) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
-                          "Прошлая работа программы прервалась во время сохранения карточки "
-                          "компьютера: " +
-                              what + ".\nЖурнал сохранения " + file.string() + " оставлен.\n\n" +
+                          "Прошлая работа программы прервалась во время записи компьютера в "
+                          "таблицы (сохранение карточки или занесение файла переноса): " +
+                              what + ".\nЖурнал записи " + file.string() + " оставлен.\n\n" +
                               detail);
         return false;
     };
@@ -77,14 +77,14 @@ bool rollBackUnfinishedSave(Context& ctx) {
     try {
         journal->undo(ctx.PATHDATA);
     } catch (const dbf::DbfError& e) {
-        return stop("сохранение не удалось отменить",
+        return stop("запись не удалось отменить",
                     "Закройте программу, которая держит таблицу, или освободите место на "
                     "диске и запустите программу снова.\n" +
                         std::string(e.what()));
     }
     // A journal left after its undo would undo later saves at the next start.
     if (!removeSaveJournal(ctx)) {
-        return stop("сохранение отменено, но журнал нельзя удалить",
+        return stop("запись отменена, но журнал нельзя удалить",
                     "Удалите этот файл и запустите программу снова.");
     }
     return true;
