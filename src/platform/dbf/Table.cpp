@@ -65,10 +65,10 @@ void Table::Impl::requireWritable() const {
 }
 
 int Table::Impl::findField(std::string_view fieldName) const {
-    // Records are mostly read and written field after field: the one after the last found, or
-    // that one again, is tried first.
+    // Records are mostly read and written field after field: the one after the last found,
+    // that one again, or the first is tried first.
     const Structure& fields = layout.fields;
-    for (const size_t i : {lastField + 1, lastField}) {
+    for (const size_t i : {lastField + 1, lastField, size_t{0}}) {
         if (i < fields.size() && fields[i].name == fieldName) {
             lastField = i;
             return static_cast<int>(i);
@@ -253,6 +253,15 @@ void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool
 }
 
 void Table::Impl::writeStamp() {
+    // Most writes change neither the count nor the system's date: within the second of the
+    // last stamp, with the count it stamped, there is nothing to do.
+    const bool clock = settings != nullptr && settings->today;
+    const std::time_t now = clock ? -1 : std::time(nullptr);
+    if (!clock && count == stampedCount && now == stampedAt) {
+        return;
+    }
+    stampedCount = count;
+    stampedAt = now;
     char was[8];  // version, date and count
     std::memcpy(was, header.data(), sizeof was);
     format::stampHeader(header, count, stampDate());

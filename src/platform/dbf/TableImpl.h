@@ -96,6 +96,8 @@ struct Table::Impl {
     }
     mutable format::HeaderDate systemDate;
     mutable std::time_t systemDateAt = -1;
+    uint32_t stampedCount = UINT32_MAX;  // what writeStamp stamped last, and when
+    std::time_t stampedAt = -1;
 
     void requireWritable() const;
     int findField(std::string_view fieldName) const;  // -1 when there is none
