@@ -190,15 +190,12 @@ void ProgramRun::popupItem(bool last) {
     until([&] { return !input_.popup(menu); }, "the pop-up menu closed");
 }
 
-void ProgramRun::popupItem(const std::vector<int>& groups, int item) {
-    ScreenRect menu;
-    until([&] { return input_.popup(menu); }, "a pop-up menu");
-    // Away from the menu, so that no item is lit while the column is read.
-    input_.move(menu.x + menu.width + 40, menu.y + menu.height + 40);
-    pause(200);
-    const std::vector<unsigned long> px =
-        input_.column(menu.x + menu.width - 6, menu.y, menu.height);
-    // The menu's background is the commonest colour; frame and separators differ from it.
+namespace {
+
+// The spans between the separators of a pop-up menu, from one column of its pixels near its
+// right edge, where no item text reaches: the background is the commonest colour there; the
+// frame and the separators differ from it.
+std::vector<std::pair<int, int>> menuGroups(const std::vector<unsigned long>& px) {
     std::map<unsigned long, int> counts;
     for (unsigned long p : px) {
         ++counts[p];
@@ -211,15 +208,15 @@ void ProgramRun::popupItem(const std::vector<int>& groups, int item) {
             background = colour;
         }
     }
+    const int height = static_cast<int>(px.size());
     int top = 0;
-    while (top < menu.height && px[static_cast<size_t>(top)] != background) {
+    while (top < height && px[static_cast<size_t>(top)] != background) {
         ++top;
     }
-    int bottom = menu.height;
+    int bottom = height;
     while (bottom > top && px[static_cast<size_t>(bottom - 1)] != background) {
         --bottom;
     }
-    // Spans of background between the separators, one per group.
     std::vector<std::pair<int, int>> spans;
     int start = top;
     for (int y = top; y < bottom; ++y) {
@@ -234,15 +231,24 @@ void ProgramRun::popupItem(const std::vector<int>& groups, int item) {
     if (bottom - start >= kThinnestItem) {
         spans.emplace_back(start, bottom);
     }
-    if (spans.size() != groups.size()) {
-        std::string shown;
-        for (const auto& [from, to] : spans) {
-            shown += " " + std::to_string(from) + "-" + std::to_string(to);
-        }
-        throw std::runtime_error("the pop-up menu of height " + std::to_string(menu.height) +
-                                 " shows the groups" + shown + ", not " +
-                                 std::to_string(groups.size()));
-    }
+    return spans;
+}
+
+}  // namespace
+
+void ProgramRun::popupItem(const std::vector<int>& groups, int item) {
+    ScreenRect menu;
+    until([&] { return input_.popup(menu); }, "a pop-up menu");
+    // Away from the menu, so that no item is lit while its pixels are read.
+    input_.move(menu.x + menu.width + 40, menu.y + menu.height + 40);
+    // Read until the menu is drawn whole: a loaded machine may show it before painting it.
+    std::vector<std::pair<int, int>> spans;
+    until(
+        [&] {
+            spans = menuGroups(input_.column(menu.x + menu.width - 6, menu.y, menu.height));
+            return spans.size() == groups.size();
+        },
+        "a pop-up menu of " + std::to_string(groups.size()) + " groups of items drawn");
     for (size_t g = 0; g < groups.size(); ++g) {
         if (item < groups[g]) {
             const int height = (spans[g].second - spans[g].first) / groups[g];
@@ -266,7 +272,14 @@ void ProgramRun::choose(const Accessible& combo, const std::string& entry) {
     }
     input_.click(combo);
     const Accessible item = element(combo, "list item", entry);
-    until([&] { return item.showing() && item.extents().height > 0; }, "the combo box list open");
+    until(
+        [&] {
+            ScreenRect list;
+            const ScreenRect at = item.extents();
+            return item.showing() && input_.popup(list) && at.height > 0 && at.centreY() > list.y &&
+                   at.centreY() < list.y + list.height;
+        },
+        "the combo box list open");
     input_.click(item);
     until([&] { return combo.name() == entry; }, "'" + entry + "' chosen");
 }

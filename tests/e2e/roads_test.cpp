@@ -11,6 +11,7 @@
 
 #include "ProgramRun.h"
 #include "platform/dbf/Workspace.h"
+#include "platform/system/DriveType.h"
 #include "platform/system/System.h"
 #include "platform/text/Cp1251.h"
 #include "support/Files.h"
@@ -61,6 +62,12 @@ std::vector<std::string> column(const fs::path& table, const std::string& field)
 
 class Roads : public ::testing::Test {
   protected:
+    // The run mode follows the drive of the program folder: the roads need the drives they
+    // stand for.
+    static bool onDrive(const fs::path& folder, int kind) {
+        return sys::DriveTypeProbe().type(folder) == kind;
+    }
+
     // A copy of the program folder of this build.
     fs::path copyProgram(const fs::path& to) {
         fs::copy(KVQ_E2E_PROGRAM_DIR, to, fs::copy_options::recursive);
@@ -281,6 +288,9 @@ void backupAndRestore(ProgramRun& run, const std::string& inventory) {
 }
 
 TEST_F(Roads, Workstation) {
+    if (!onDrive(tmp.path(), sys::DriveFixed)) {
+        GTEST_SKIP() << "the temporary folder " << tmp.path() << " is not on a fixed disk";
+    }
     const fs::path program = copyProgram(tmp / "prog");
     test::writeBytes(program / "probe.exe", test::simplePe({{"FileDescription", kProbe},
                                                             {"CompanyName", "Probe Works"},
@@ -334,6 +344,9 @@ TEST_F(Roads, Workstation) {
 // file and ends; the workstation takes the computer in from that file.
 TEST_F(Roads, Portable) {
     test::TempDir ram("/dev/shm");
+    if (!onDrive(ram.path(), sys::DriveRam) || !onDrive(tmp.path(), sys::DriveFixed)) {
+        GTEST_SKIP() << "/dev/shm is not a RAM disk or " << tmp.path() << " not on a fixed disk";
+    }
     const fs::path collector = copyProgram(ram / "prog");
     fs::path transfer;
     {
