@@ -8,7 +8,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-fuzz
-targets=${*:-"version_resource dbf container lzss rtf_tags reports backup"}
+targets=${*:-"version_resource dbf container lzss rtf_tags reports backup journals"}
 
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
