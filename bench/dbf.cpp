@@ -29,23 +29,60 @@ const Structure kSoft = {
 
 using kvq::bench::Folder;
 
-// Fills a table with kRecords software rows: 30 programs on each of a few thousand computers.
-void fill(Table& t) {
+struct Row {
+    std::string computer, name, publisher, licence, path;
+};
+
+// kRecords software rows: 30 programs on each of a few thousand computers.
+template <typename F>
+void forEachRow(F&& f) {
     static const char* kPublishers[] = {"ООО Разработчик", "Microsoft Corporation", "Яндекс",
                                         "The Document Foundation", "1С-Софт"};
     uint32_t seed = 12345;
+    Row row;
     for (int i = 0; i < kRecords; ++i) {
         seed = seed * 1103515245u + 12345u;
         const int program = static_cast<int>(seed >> 16) % 700;
-        t.appendBlank();
-        t.set("ID_COMP", "c" + std::to_string(4000000 + i / 30));
-        t.set("NAME_", (program % 3 == 0 ? "Программа " : "Program ") + std::to_string(program));
-        t.set("PUBL_", kPublishers[program % 5]);
-        t.set("ID_LIC", "000" + std::to_string(program % 7));
-        t.set("D_INST", "01.02.2024");
-        t.set("PATH_", "/usr/share/doc/package-" + std::to_string(program));
-        t.set("COUNT_", 1.0);
+        row.computer = std::string("c") + std::to_string(4000000 + i / 30);
+        row.name = (program % 3 == 0 ? "Программа " : "Program ") + std::to_string(program);
+        row.publisher = kPublishers[program % 5];
+        row.licence = std::string("000") + std::to_string(program % 7);
+        row.path = "/usr/share/doc/package-" + std::to_string(program);
+        f(row);
     }
+}
+
+// Fills a table with the rows, one appended record at a time.
+void fill(Table& t) {
+    forEachRow([&](const Row& row) {
+        t.appendBlank();
+        t.set("ID_COMP", row.computer);
+        t.set("NAME_", row.name);
+        t.set("PUBL_", row.publisher);
+        t.set("ID_LIC", row.licence);
+        t.set("D_INST", "01.02.2024");
+        t.set("PATH_", row.path);
+        t.set("COUNT_", 1.0);
+    });
+}
+
+// The same rows built in memory and appended in one write, as the card save and the import of
+// a transfer file append theirs.
+void fillBuilt(Table& t) {
+    std::vector<Record> records;
+    records.reserve(kRecords);
+    forEachRow([&](const Row& row) {
+        Record r = t.blankRecord();
+        r.set("ID_COMP", row.computer);
+        r.set("NAME_", row.name);
+        r.set("PUBL_", row.publisher);
+        r.set("ID_LIC", row.licence);
+        r.set("D_INST", "01.02.2024");
+        r.set("PATH_", row.path);
+        r.set("COUNT_", 1.0);
+        records.push_back(std::move(r));
+    });
+    t.append(records);
 }
 
 // One filled table shared by the reading benchmarks.
@@ -82,7 +119,8 @@ void BM_Append(benchmark::State& state) {
 // The same append into an empty table beside one write of the bytes it leaves in the file, in
 // the same run: the median of the appends against the median of three such writes after each
 // append (one write alone varies too much on a busy machine).
-void BM_AppendAgainstOneWrite(benchmark::State& state) {
+template <void (*Fill)(Table&)>
+void appendAgainstOneWrite(benchmark::State& state) {
     Folder folder;
     const fs::path p = folder.path() / "append.dbf";
     const fs::path copy = folder.path() / "copy.dbf";
@@ -94,7 +132,7 @@ void BM_AppendAgainstOneWrite(benchmark::State& state) {
         state.ResumeTiming();
         appends.push_back(kvq::bench::millisecondsOf([&] {
             Workspace ws;
-            fill(ws.open(p));
+            Fill(ws.open(p));
         }));
         state.PauseTiming();
         const std::string bytes = kvq::bench::readWhole(p);
@@ -110,6 +148,14 @@ void BM_AppendAgainstOneWrite(benchmark::State& state) {
     state.counters["append_ms"] = append;
     state.counters["write_ms"] = write;
     state.counters["ratio"] = append / write;
+}
+
+void BM_AppendAgainstOneWrite(benchmark::State& state) {
+    appendAgainstOneWrite<fill>(state);
+}
+
+void BM_AppendBuiltAgainstOneWrite(benchmark::State& state) {
+    appendAgainstOneWrite<fillBuilt>(state);
 }
 
 void BM_FullScan(benchmark::State& state) {
@@ -201,6 +247,7 @@ const bool kStartUpRegistered = [] {
 
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AppendAgainstOneWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppendBuiltAgainstOneWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TemporaryOrder)->Unit(benchmark::kMillisecond);

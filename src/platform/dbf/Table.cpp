@@ -728,8 +728,8 @@ void Table::overwrite(const Record& record) {
 void Record::set(std::string_view name, const Value& v) {
     const Table::Impl& d = *table_->impl_;
     const int i = d.requireField(name);
-    const std::string bytes = format::encode(d.layout.fields[static_cast<size_t>(i)], v, d.name);
-    bytes.copy(bytes_.data() + d.layout.offsets[static_cast<size_t>(i)], bytes.size());
+    format::encodeInto(d.encoded, d.layout.fields[static_cast<size_t>(i)], v, d.name);
+    d.encoded.copy(bytes_.data() + d.layout.offsets[static_cast<size_t>(i)], d.encoded.size());
 }
 
 std::string Record::getString(std::string_view name) const {

@@ -38,7 +38,7 @@ struct Table::Impl {
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
     mutable size_t lastField = 0;  // the field findField found last
     std::string blankRecord;       // made at the first append
-    std::string encoded;           // the bytes of the value set last
+    mutable std::string encoded;   // the bytes of the value set last (also by a Record)
     // The file's bytes, read and written through a shared mapping (writable for an exclusive
     // table). Appends take room ahead, so the file may be longer than its records until the
     // next commit or the close cuts it to its length.
