@@ -52,17 +52,23 @@ void forEachRow(F&& f) {
     }
 }
 
+// The fields of one row, into the table's current record or into a record in memory.
+template <typename Target>
+void setRow(Target& to, const Row& row) {
+    to.set("ID_COMP", row.computer);
+    to.set("NAME_", row.name);
+    to.set("PUBL_", row.publisher);
+    to.set("ID_LIC", row.licence);
+    to.set("D_INST", "01.02.2024");
+    to.set("PATH_", row.path);
+    to.set("COUNT_", 1.0);
+}
+
 // Fills a table with the rows, one appended record at a time.
 void fill(Table& t) {
     forEachRow([&](const Row& row) {
         t.appendBlank();
-        t.set("ID_COMP", row.computer);
-        t.set("NAME_", row.name);
-        t.set("PUBL_", row.publisher);
-        t.set("ID_LIC", row.licence);
-        t.set("D_INST", "01.02.2024");
-        t.set("PATH_", row.path);
-        t.set("COUNT_", 1.0);
+        setRow(t, row);
     });
 }
 
@@ -73,13 +79,7 @@ void fillBuilt(Table& t) {
     records.reserve(kRecords);
     forEachRow([&](const Row& row) {
         Record r = t.blankRecord();
-        r.set("ID_COMP", row.computer);
-        r.set("NAME_", row.name);
-        r.set("PUBL_", row.publisher);
-        r.set("ID_LIC", row.licence);
-        r.set("D_INST", "01.02.2024");
-        r.set("PATH_", row.path);
-        r.set("COUNT_", 1.0);
+        setRow(r, row);
         records.push_back(std::move(r));
     });
     t.append(records);

@@ -70,25 +70,34 @@ void XInput::key(const std::string& keysymName) {
     XSync(display_, False);
 }
 
-bool XInput::popup(ScreenRect& r) {
+unsigned long XInput::topmost(const std::function<bool(const ScreenRect&, bool unframed)>& wanted) {
     const Window root = DefaultRootWindow(display_);
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
     if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &n)) {
-        return false;
+        return 0;
     }
-    bool found = false;
-    for (unsigned int i = n; i-- > 0 && !found;) {
+    Window found = 0;
+    // The last children are on top.
+    for (unsigned int i = n; i-- > 0 && found == 0;) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-            a.override_redirect) {
-            r = {a.x, a.y, a.width, a.height};
-            found = true;
+            wanted(ScreenRect{a.x, a.y, a.width, a.height}, a.override_redirect != 0)) {
+            found = children[i];
         }
     }
     XFree(children);
     return found;
+}
+
+bool XInput::popup(ScreenRect& r) {
+    return topmost([&](const ScreenRect& a, bool unframed) {
+               if (unframed) {
+                   r = a;
+               }
+               return unframed;
+           }) != 0;
 }
 
 std::vector<unsigned long> XInput::column(int x, int y, int height) {
@@ -111,25 +120,11 @@ void XInput::move(int x, int y) {
 }
 
 bool XInput::closeWindowAt(const ScreenRect& r) {
-    const Window root = DefaultRootWindow(display_);
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(display_, root, &rootReturn, &parent, &children, &n)) {
-        return false;
-    }
-    Window found = 0;
-    // Topmost first: the last children are on top.
-    for (unsigned int i = n; i-- > 0 && found == 0;) {
-        XWindowAttributes a;
-        // Its size, and its place give or take what a frameless window may differ by.
-        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-            a.width == r.width && a.height == r.height && r.centreX() > a.x &&
-            r.centreX() < a.x + a.width && r.centreY() > a.y && r.centreY() < a.y + a.height) {
-            found = children[i];
-        }
-    }
-    XFree(children);
+    // Its size, and its place give or take what a frameless window may differ by.
+    const Window found = topmost([&](const ScreenRect& a, bool) {
+        return a.width == r.width && a.height == r.height && r.centreX() > a.x &&
+               r.centreX() < a.x + a.width && r.centreY() > a.y && r.centreY() < a.y + a.height;
+    });
     if (found == 0) {
         return false;
     }

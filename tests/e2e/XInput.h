@@ -1,6 +1,7 @@
 #pragma once
 // Input through the X server, as a user gives it: pointer clicks at screen positions, keys, and
 // the close box of a window (WM_DELETE_WINDOW, which a window manager would send).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class XInput {
     bool closeWindowAt(const ScreenRect& r);
 
   private:
+    // The topmost mapped top-level window whose place and size (and whether no window manager
+    // would frame it) `wanted` takes; 0 when none.
+    unsigned long topmost(const std::function<bool(const ScreenRect&, bool unframed)>& wanted);
     void button(int number, bool press);
     Display* display_ = nullptr;
 };

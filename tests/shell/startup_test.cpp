@@ -7,6 +7,7 @@
 #include "platform/files/GroupReplace.h"
 #include "shell/ShippedTables.h"
 #include "shell/Startup.h"
+#include "support/MountTree.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -46,13 +47,9 @@ struct Machine {
         ctx.dialogs = std::move(d);
 
         const fs::path mounts = dir / "mounts";
-        fs::copy(fs::path(KVQ_TEST_DATA) / "mounts/basic", mounts,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        fs::create_directories(mounts / app.relative_path());
-        if (std::string(drive) == "usb") {
-            std::ofstream(mounts / "proc/self/mountinfo", std::ios::app)
-                << "90 27 8:17 / " << app.string() << " rw - vfat /dev/sdb1 rw\n";
-        }
+        kvq::test::writeMountTree(
+            mounts, app,
+            std::string(drive) == "usb" ? kvq::test::Drive::Removable : kvq::test::Drive::Fixed);
         env.executable = app / "kestrova";
         env.tempFolder = dir / "tmp";
         env.hostName = " ws-07 ";

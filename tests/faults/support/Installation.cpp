@@ -25,13 +25,7 @@ Installation::Installation(Drive drive)
     fs::create_directories(app_ / "BLANK");
     fs::create_directories(dir_ / "tmp");
     const fs::path mounts = dir_ / "mounts";
-    fs::copy(fs::path(KVQ_TEST_DATA) / "mounts/basic", mounts,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::create_directories(mounts / app_.relative_path());
-    if (drive == Drive::Removable) {
-        std::ofstream(mounts / "proc/self/mountinfo", std::ios::app)
-            << "90 27 8:17 / " << app_.string() << " rw - vfat /dev/sdb1 rw\n";
-    }
+    writeMountTree(mounts, app_, drive);
     env_.executable = app_ / "kestrova";
     env_.tempFolder = dir_ / "tmp";
     env_.hostName = "ws-07";

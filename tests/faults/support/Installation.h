@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "shell/Startup.h"
+#include "support/MountTree.h"
 #include "support/TempDir.h"
 
 namespace kvq::test {
 
 class Installation {
   public:
-    enum class Drive { Fixed, Removable };
+    using Drive = test::Drive;
     explicit Installation(Drive drive = Drive::Fixed);
 
     const std::filesystem::path& app() const { return app_; }
