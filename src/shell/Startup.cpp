@@ -130,8 +130,10 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
         return RunMode::Quit;
     }
     // What a crashed run left half-written: only names of the program's own temporary files.
-    for (const fs::path& dir : {ctx.PATHAPP, ctx.PATHDATA, ctx.PATHPXW, ctx.PATHRPT, ctx.PATHBACK,
-                                ctx.PATHCAB, ctx.PATHAPP / "KART", ctx.PATHTMP}) {
+    // The plans are written under the report folder's CAB, whatever PATHCAB says at start.
+    for (const fs::path& dir :
+         {ctx.PATHAPP, ctx.PATHDATA, ctx.PATHPXW, ctx.PATHRPT, ctx.PATHBACK, ctx.PATHCAB,
+          ctx.PATHRPT / "CAB", ctx.PATHAPP / "KART", ctx.PATHTMP}) {
         files::removeOwnLeftovers(dir);
     }
     // A card save a crash cut short is undone before anything reads the tables, the backup

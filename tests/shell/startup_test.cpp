@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -181,4 +182,31 @@ TEST(StartUp, AReplacementJournalThatCannotBeCarriedOutStopsTheStart) {
         << m.boxes->boxes[0].text;
     EXPECT_TRUE(m.ctx.db.aliases().empty());
     EXPECT_TRUE(fs::exists(journal));
+}
+
+// What an ended run left half-written goes from every folder the program writes into, the plan
+// folder under RPT included; a user's file of a like name stays.
+TEST(StartUp, LeftoversOfAnEndedRunGoFromEveryFolderItWrites) {
+    Machine m("fixed");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string leftover = ".page.html.kvqtmp-" + std::to_string(child) + "-abc123";
+    const fs::path tmp = m.dir / "tmp" / ("nbj-" + std::to_string(geteuid()));
+    const std::vector<fs::path> folders = {m.app,         m.app / "DATA",    m.app / "PXW",
+                                           m.app / "RPT", m.app / "RPT/CAB", m.app / "BACK",
+                                           m.app / "CAB", m.app / "KART",    tmp};
+    for (const fs::path& f : folders) {
+        fs::create_directories(f);
+        std::ofstream(f / leftover) << "half";
+        std::ofstream(f / "page.html.kvqtmp") << "the user's";
+    }
+    EXPECT_EQ(kvq::startUp(m.ctx, m.env), RunMode::Workstation);
+    for (const fs::path& f : folders) {
+        EXPECT_FALSE(fs::exists(f / leftover)) << f;
+        EXPECT_TRUE(fs::exists(f / "page.html.kvqtmp")) << f;
+    }
 }
