@@ -51,7 +51,7 @@ struct Workstation {
         auto d = std::make_unique<QuietDialogs>();
         dialogs = d.get();
         ctx.dialogs = std::move(d);
-        ctx.APPTYPE.assign(1, 'R');
+        ctx.APPTYPE = kvq::AppType::Workstation;
         if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }

@@ -61,7 +61,7 @@ const bool kStartUpRegistered = [] {
     bench::registerStartUpAgainstCopy("StartUpAgainstCopy", [](const fs::path& program) {
         Context ctx;
         ctx.setProgramFolder(program);
-        ctx.APPTYPE = std::string("R");
+        ctx.APPTYPE = kvq::AppType::Workstation;
         if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }
@@ -120,7 +120,7 @@ void HeaderClickBySize(benchmark::State& state) {
     ctx.setProgramFolder(folder.path());
     fs::copy(bench::sampleInstallation(computers, 1) / "DATA", ctx.PATHDATA,
              fs::copy_options::recursive);
-    ctx.APPTYPE = std::string("R");  // the literal trips a false -Wrestrict of GCC 12
+    ctx.APPTYPE = kvq::AppType::Workstation;
     OPENAPPDATA(ctx, ctx.PATHDATA);
     reg::ComputerList list(ctx);
     list.rebuild();

@@ -22,6 +22,14 @@ using Rgb = std::array<int, 3>;
 
 struct CardState;
 
+// The run mode the start chose: the workstation with the register, or the portable collector.
+enum class AppType { Unset, Workstation, Portable };
+
+// The letter the error log shows for it: "R", "K", or empty before the choice.
+constexpr const char* appTypeLetter(AppType t) {
+    return t == AppType::Workstation ? "R" : t == AppType::Portable ? "K" : "";
+}
+
 // One row of a reference list: {code as stored, name trimmed}.
 struct RefRow {
     std::string code;
@@ -47,7 +55,7 @@ struct Context {
     std::filesystem::path PATHCAB;
 
     std::string COMPNAME;  // network name of this computer
-    std::string APPTYPE;   // "" until chosen, then "R" workstation or "K" portable
+    AppType APPTYPE = AppType::Unset;
 
     // Colours.
     std::array<Rgb, 3> ACLR = {Rgb{245, 245, 245}, Rgb{220, 220, 220}, Rgb{164, 164, 164}};

@@ -45,7 +45,7 @@ std::vector<errors::Section> errorSections(Context& ctx) {
     vars.rows = {
         {"CNAMEAPP", ctx.CNAMEAPP},
         {"CVER", ctx.CVER},
-        {"APPTYPE", ctx.APPTYPE},
+        {"APPTYPE", appTypeLetter(ctx.APPTYPE)},
         {"PATHAPP", ctx.PATHAPP.string()},
         {"PATHDATA", ctx.PATHDATA.string()},
         {"PATHTMP", ctx.PATHTMP.string()},

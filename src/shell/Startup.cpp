@@ -97,7 +97,7 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
     ctx.ACLR = {Rgb{245, 245, 245}, Rgb{220, 220, 220}, Rgb{164, 164, 164}};
     ctx.CLRMAIN = {200, 200, 200};
     ctx.ACLRRGB = {15790320, 15790320, 12500670};
-    ctx.APPTYPE.clear();
+    ctx.APPTYPE = AppType::Unset;
 
     // Insert toggle: on.
     ctx.insertMode = true;
@@ -148,10 +148,10 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
 
     // Run mode: a fixed disk is the workstation, anything else the portable collector.
     if (GETDRIVETYPE(ctx.PATHAPP.string(), env.mountRoot) == sys::DriveFixed) {
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE = AppType::Workstation;
         return RunMode::Workstation;
     }
-    ctx.APPTYPE = "K";
+    ctx.APPTYPE = AppType::Portable;
     if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
         return RunMode::Quit;
     }

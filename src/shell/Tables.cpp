@@ -26,7 +26,7 @@ const std::string kDamagedHint =
 }  // namespace
 
 bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
-    const bool portable = ctx.APPTYPE == "K";
+    const bool portable = ctx.APPTYPE == AppType::Portable;
     const auto fail = [&](const std::string& text) {
         ctx.db.closeAll();
         ctx.dialogs->stop(ctx.CNAMEAPP, text);

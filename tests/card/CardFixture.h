@@ -59,11 +59,9 @@ inline std::string readAll(const std::filesystem::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-
 class CardSetup {
   public:
-    // appType "R" workstation or "K" portable.
-    explicit CardSetup(const char* appType = "R") {
+    explicit CardSetup(kvq::AppType appType = kvq::AppType::Workstation) {
         ctx.setProgramFolder(dir.path() / "Kestrova-VQ");
         ctx.PATHTMP = dir / "tmp";
         for (const auto& p : {ctx.PATHTMP, ctx.PATHRPT, ctx.PATHPXW, ctx.PATHBLANK}) {

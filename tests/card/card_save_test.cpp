@@ -354,7 +354,7 @@ TEST(CardSave, RowEditsAndTheirCancels) {
 
 // The portable save: the transfer file written and read back, the working copies erased.
 TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
-    test::CardSetup portable("K");
+    test::CardSetup portable(kvq::AppType::Portable);
     portable.open();
     Card card = readCard(portable, 0);
     ASSERT_EQ(SAVEKART(portable.ctx, card, "from the road"), SaveOutcome::Exported);
@@ -384,7 +384,7 @@ TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
     EXPECT_EQ(bytes.substr(8 + length, 11), kNewId);
 
     // The workstation imports it: one computer with its programs and no device.
-    test::CardSetup workstation("R");
+    test::CardSetup workstation(kvq::AppType::Workstation);
     workstation.open();
     ASSERT_EQ(reg::importTransfer(workstation.ctx, file), reg::ImportOutcome::Imported);
     auto& comp = workstation.ctx.db.table("COMP");
@@ -399,7 +399,7 @@ TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
 }
 
 TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
-    test::CardSetup s("K");
+    test::CardSetup s(kvq::AppType::Portable);
     s.open();
     Card card = readCard(s, 0);
     // The PXW folder cannot be written: a file stands in its place.

@@ -61,7 +61,7 @@ QStringList column(QTableWidget* grid, int col) {
 }
 
 TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
-    test::CardSetup s("R");
+    test::CardSetup s(kvq::AppType::Workstation);
     s.open();
     s.addRef("SCAB", "0001", "Склад");
     auto& comp = s.ctx.db.table("COMP");
@@ -198,7 +198,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
 // by Enter again.
 TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
     shell::applyToolkitSettings(*qApp);
-    test::CardSetup s("R");
+    test::CardSetup s(kvq::AppType::Workstation);
     s.open();
     auto& comp = s.ctx.db.table("COMP");
     comp.appendBlank();
@@ -271,7 +271,7 @@ TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
 }
 
 TEST(KartWindow, OpenedCardClosesWithoutSaving) {
-    test::CardSetup s("R");
+    test::CardSetup s(kvq::AppType::Workstation);
     s.open();
     auto& comp = s.ctx.db.table("COMP");
     comp.appendBlank();
@@ -305,7 +305,7 @@ TEST(KartWindow, OpenedCardClosesWithoutSaving) {
 
 // The error log lists the programs the card shows, while it is open; none once it is closed.
 TEST(KartWindow, ErrorLogListsTheOpenCard) {
-    test::CardSetup s("R");
+    test::CardSetup s(kvq::AppType::Workstation);
     s.open();
     auto& comp = s.ctx.db.table("COMP");
     comp.appendBlank();
@@ -343,7 +343,7 @@ TEST(KartWindow, ErrorLogListsTheOpenCard) {
 }
 
 TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
-    test::CardSetup s("K");
+    test::CardSetup s(kvq::AppType::Portable);
     s.open();
     test::GuiDriver driver(15000);
     driver.onModal("WinWMI", [&](test::ModalWindow& w) { w.click("ButSave"); });

@@ -61,7 +61,7 @@ struct Card {
     CardState state;
     ObservedLocator* locator = nullptr;
 
-    explicit Card(const char* appType) {
+    explicit Card(kvq::AppType appType) {
         ctx.APPTYPE = appType;
         ctx.COMPNAME = "PC17";
         ctx.dialogs = std::make_unique<test::ScriptedDialogs>();
@@ -96,7 +96,7 @@ T* control(const char* name) {
 }  // namespace
 
 TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
-    Card card("R");
+    Card card(kvq::AppType::Workstation);
     std::vector<int> bar;  // the bar's value as each query runs
     QWidget* shown = nullptr;
     card.locator->onQuery = [&](const std::string&) {
@@ -126,7 +126,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
 }
 
 TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
-    Card card("K");
+    Card card(kvq::AppType::Portable);
     std::vector<int> steps;
     card.locator->onQuery = [&](const std::string& cls) {
         if (cls == "Win32_BaseBoard") {
@@ -162,7 +162,7 @@ TEST(WinWmi, PortableCancel) {
     };
     for (const auto& c :
          {Case{"before reading", nullptr}, Case{"during reading", "Win32_Processor"}}) {
-        Card card("K");
+        Card card(kvq::AppType::Portable);
         std::vector<std::string> queried;
         card.locator->onQuery = [&](const std::string& cls) {
             queried.push_back(cls);
@@ -189,7 +189,7 @@ TEST(WinWmi, PortableCancel) {
 }
 
 TEST(WinWmi, QueryFailureIsRethrownAfterTheWindowClosed) {
-    Card card("R");
+    Card card(kvq::AppType::Workstation);
     card.locator->onQuery = [](const std::string& cls) {
         if (cls == "Win32_BIOS") {
             throw sysinfo::Error("Invalid class");

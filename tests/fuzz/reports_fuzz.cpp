@@ -42,7 +42,7 @@ struct Station {
         ctx.dialogs = std::make_unique<bench::AnsweringDialogs>();
         ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
         ctx.desktop = std::make_unique<desktop::RecordingDesktop>();
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE = kvq::AppType::Workstation;
         if (!OPENAPPDATA(ctx, ctx.PATHDATA))
             std::abort();
     }

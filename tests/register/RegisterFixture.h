@@ -45,7 +45,7 @@ class Workstation {
         auto k = std::make_unique<desktop::RecordingDesktop>();
         desktop = k.get();
         ctx.desktop = std::move(k);
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE = kvq::AppType::Workstation;
     }
 
     void open() { ASSERT_TRUE(OPENAPPDATA(ctx, ctx.PATHDATA)); }

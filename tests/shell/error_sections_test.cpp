@@ -17,7 +17,7 @@ TEST(ErrorSections, TablesAndVariablesWithoutSecrets) {
     kvq::shell::writeShippedData(dir / "DATA");
     kvq::Context ctx;
     ctx.setProgramFolder(dir.path());
-    ctx.APPTYPE = "R";
+    ctx.APPTYPE = kvq::AppType::Workstation;
     ctx.db.open(dir / "DATA/comp.dbf", "COMP");
     ctx.db.open(dir / "DATA/sotl.dbf", "SOTL");
     // Values that must never reach the log: the environment (tokens, passwords of other

@@ -49,7 +49,7 @@ struct Installs {
         addNamed(app / "DATA/dopt.dbf", "DOPT", {"0001"});
         ctx.setProgramFolder(app);
         ctx.PATHTMP = dir / "tmp";
-        ctx.APPTYPE = "R";
+        ctx.APPTYPE = kvq::AppType::Workstation;
         auto d = std::make_unique<kvq::test::ScriptedDialogs>();
         boxes = d.get();
         ctx.dialogs = std::move(d);

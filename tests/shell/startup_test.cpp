@@ -82,7 +82,7 @@ TEST(StartUp, NoticeValuesFoldersAndModeInOrder) {
         bool menusSet = false;
         const RunMode mode = kvq::startUp(m.ctx, m.env, [&](kvq::Context& ctx) {
             menusSet = true;
-            EXPECT_EQ(ctx.APPTYPE, "");  // before the choice of the mode
+            EXPECT_EQ(ctx.APPTYPE, kvq::AppType::Unset);  // before the choice of the mode
         });
         EXPECT_EQ(mode, c.mode);
         EXPECT_TRUE(menusSet);
@@ -112,10 +112,10 @@ TEST(StartUp, NoticeValuesFoldersAndModeInOrder) {
         EXPECT_FALSE(fs::exists(m.app / "CAB"));
 
         if (c.mode == RunMode::Workstation) {
-            EXPECT_EQ(ctx.APPTYPE, "R");
+            EXPECT_EQ(ctx.APPTYPE, kvq::AppType::Workstation);
             EXPECT_TRUE(m.ctx.db.aliases().empty());  // the main window opens them
         } else {
-            EXPECT_EQ(ctx.APPTYPE, "K");
+            EXPECT_EQ(ctx.APPTYPE, kvq::AppType::Portable);
             EXPECT_EQ(m.ctx.db.current().path(), m.app / "DATA/compa.dbf");
             EXPECT_TRUE(fs::exists(m.app / "DATA/softa.dbf"));
             EXPECT_FALSE(m.ctx.db.isOpen("SRVC"));

@@ -12,6 +12,8 @@
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using kvq::AppType;
+using kvq::appTypeLetter;
 using kvq::Context;
 
 namespace {
@@ -29,7 +31,7 @@ struct Install {
     kvq::test::ScriptedDialogs* boxes;
     fs::path data;
 
-    explicit Install(const char* mode) {
+    explicit Install(AppType mode) {
         data = dir / "DATA";
         kvq::shell::writeShippedData(data);
         auto d = std::make_unique<kvq::test::ScriptedDialogs>();
@@ -72,7 +74,7 @@ struct Install {
 }  // namespace
 
 TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
-    Install in("R");
+    Install in(AppType::Workstation);
     ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
     EXPECT_TRUE(in.boxes->boxes.empty());
     const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "SSRVC", "SRVC",    "DOPT",
@@ -92,7 +94,7 @@ TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
 }
 
 TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
-    Install in("R");
+    Install in(AppType::Workstation);
     ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
     in.ctx.db.closeAll();
     // An old date of last change in every header shows any write, even of one record.
@@ -114,7 +116,7 @@ TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
 }
 
 TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
-    Install in("K");
+    Install in(AppType::Portable);
     const std::string comp = bytesOf(in.data / "comp.dbf");
     const std::string soft = bytesOf(in.data / "soft.dbf");
     const std::string dopo = bytesOf(in.data / "dopo.dbf");
@@ -139,18 +141,20 @@ TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
 
 TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
     struct Case {
-        const char* mode;
+        AppType mode;
         const char* breakFile;  // made a folder (cannot be written) or removed
         bool makeFolder;
         const char* named;  // text the stop box must contain
     };
     const Case cases[] = {
-        {"R", "slic.dbf", false, "slic.dbf"},  {"K", "slic.dbf", false, "slic.dbf"},
-        {"K", "softa.dbf", true, "softa.dbf"},  // working copy cannot be written
-        {"K", "soft.dbf", false, "soft.dbf"},  {"R", "compstru.dbf", false, "compstru.dbf"},
+        {AppType::Workstation, "slic.dbf", false, "slic.dbf"},
+        {AppType::Portable, "slic.dbf", false, "slic.dbf"},
+        {AppType::Portable, "softa.dbf", true, "softa.dbf"},  // working copy cannot be written
+        {AppType::Portable, "soft.dbf", false, "soft.dbf"},
+        {AppType::Workstation, "compstru.dbf", false, "compstru.dbf"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + c.breakFile);
+        SCOPED_TRACE(std::string(appTypeLetter(c.mode)) + " " + c.breakFile);
         Install in(c.mode);
         if (c.makeFolder) {
             fs::create_directory(in.data / c.breakFile);
@@ -169,22 +173,22 @@ TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
 
 TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
     struct Case {
-        const char* mode;
+        AppType mode;
         const char* file;
         std::function<void(const fs::path&)> spoil;
         const char* wrong;  // what the message says is wrong
     };
     const Case cases[] = {
-        {"R", "comp.dbf",
+        {AppType::Workstation, "comp.dbf",
          [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); },  // a cut record
          "файл обрывается"},
-        {"K", "soft.dbf", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); },
-         "файл обрывается"},
-        {"R", "slic.dbf", [](const fs::path& f) { std::ofstream(f) << "not a table"; },
-         "нельзя прочитать"},
+        {AppType::Portable, "soft.dbf",
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); }, "файл обрывается"},
+        {AppType::Workstation, "slic.dbf",
+         [](const fs::path& f) { std::ofstream(f) << "not a table"; }, "нельзя прочитать"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + c.file);
+        SCOPED_TRACE(std::string(appTypeLetter(c.mode)) + " " + c.file);
         Install in(c.mode);
         const fs::path file = in.data / c.file;
         c.spoil(file);
@@ -203,7 +207,7 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
 }
 
 TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
-    Install in("R");
+    Install in(AppType::Workstation);
     {
         // A dictionary of mixed sections, a deleted record and a list-only one.
         kvq::dbf::Workspace::create(in.data / "compstru.dbf",
@@ -241,7 +245,7 @@ TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
 }
 
 TEST(InitArrayComp, ShippedDictionaryGivesTheSectionSizesTheReadingNeeds) {
-    Install in("R");
+    Install in(AppType::Workstation);
     ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
     kvq::CardState card;
     kvq::INITARRAYCOMP(in.ctx, card);
@@ -267,7 +271,7 @@ TEST(OpenAppData, AnUnfinishedSaveIsUndoneFirstOrTheOpeningStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Install in("R");
+        Install in(AppType::Workstation);
         in.ctx.setProgramFolder(in.dir.path());
         const fs::path journal = in.dir / "savekart.jnl";
         {

@@ -52,7 +52,7 @@ WinWMI::WinWMI(Context& ctx, CardState& card, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), card_(card) {
     setObjectName("WinWMI");
     setModal(true);
-    if (ctx_.APPTYPE == "K") {
+    if (ctx_.APPTYPE == AppType::Portable) {
         buildPortable();
     } else {
         buildWorkstation();
