@@ -22,7 +22,8 @@ namespace dbf = kvq::dbf;
 
 namespace {
 
-// A copy staged by a run that ended; the seed journals name it.
+// The new copy of a.dbf left by a run that ended before its rename; the starting inputs in the
+// corpus name it.
 constexpr const char* kStagedCopy = ".a.dbf.kvqtmp-1-seed00";
 
 void put(const fs::path& file, std::string_view bytes) {
