@@ -122,20 +122,20 @@ void RestoreBackup(benchmark::State& state) {
     fs::remove(made.row.path);
 }
 
-// The floor of any backup: every file of DATA copied whole, tables closed and opened around it
-// as a backup does.
+// The floor of any backup: every file of DATA copied whole. The tables are closed around the
+// loop, not in it: closing and opening them (a pack at every open) is the backup's own cost.
 void CopyDataFolder(benchmark::State& state) {
     Workstation& ws = station();
     bench::Folder target{"kvq-bench-backup-copy"};
+    ws.ctx.db.closeAll();
+    const std::vector<fs::path> files = dataFiles(ws.ctx.PATHDATA);
     for (auto _ : state) {
-        ws.ctx.db.closeAll();
-        for (const fs::path& f : dataFiles(ws.ctx.PATHDATA)) {
+        for (const fs::path& f : files) {
             fs::copy_file(f, target.path() / f.filename(), fs::copy_options::overwrite_existing);
         }
-        if (!OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA)) {
-            state.SkipWithError("tables do not open");
-            break;
-        }
+    }
+    if (!OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA)) {
+        state.SkipWithError("tables do not open");
     }
     const std::uint64_t n = dataBytes(ws.ctx.PATHDATA);
     setSizes(state, n, n);

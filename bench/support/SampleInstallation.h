@@ -4,14 +4,26 @@
 //
 // COMP holds `computers` computers with `programsEach` programs each in SOFT; DOPO holds one to
 // three devices of most computers and one standalone device per five computers; SRVC holds two
-// service records per computer and one per device. The reference lists SCAB, SOTL and SLIC have
-// 40 entries, DOPT 12 equipment types with 4 models each in DOPM, SSRVC 10 kinds of work.
-// The data is the same on every run (a fixed seed).
+// service records per computer and one per device. DOPT has 12 equipment types with 4 models
+// each in DOPM, SSRVC 10 kinds of work. The data is the same on every run (fixed seeds).
+//
+// Realistic: what a scan of real computers leaves. Names of their own per computer (network
+// name, address, inventory number, disks), long tails elsewhere (about computers / 2 operating
+// system names, 5,000 common programs and a tail of rare ones: about 100,000 program names at
+// 10,000 computers with 30 programs); SCAB, SOTL and SLIC grow with the installation
+// (computers / 20, / 4 and / 5, at least 40); licence codes "0000" and empty for most programs,
+// the rest over the whole licence list and some removed kinds.
+// Narrow: the earlier data, at most 1,000 values a field, 900 program names, one licence code
+// for every program, 40 entries in each list.
 #include <filesystem>
 
 namespace kvq::bench {
 
-// Made once per process and size, removed at exit. Copy it before changing anything in it.
-const std::filesystem::path& sampleInstallation(int computers = 10000, int programsEach = 30);
+enum class Spread { Realistic, Narrow };
+
+// Made once per process, size and spread, removed at exit. Copy it before changing anything in
+// it.
+const std::filesystem::path& sampleInstallation(int computers = 10000, int programsEach = 30,
+                                                Spread spread = Spread::Realistic);
 
 }  // namespace kvq::bench
