@@ -82,6 +82,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
     EXPECT_EQ(count->text(), "1");
 
     test::GuiDriver driver(15000);
+    driver.letRun("WinWMI");  // reads this computer, then the card opens
     driver.onModal("WinKart", [&](test::ModalWindow& k) {
         EXPECT_EQ_SOON(k.window().size(), QSize(900, 670));
         EXPECT_EQ(k.get<QLabel>("lblId")->text(), "");
@@ -211,20 +212,21 @@ TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
         ini.set("P_32", makePasswordValue("ключ"));
     }
     s.ctx.dialogs = std::make_unique<ui::QtDialogs>();
-    const auto focused = [] { return QApplication::focusWidget(); };
-    const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };
-    const auto enter = [&] { QTest::keyClick(focused(), Qt::Key_Return); };
+    // Keys go where a user's keys go: to the focused control of the step's own window.
+    const auto focusedName = [](test::ModalWindow& w) {
+        return w.focused() ? w.focused()->objectName() : QString();
+    };
 
     reg::MainWin main(s.ctx, makeMainActions());
     main.show();
     test::GuiDriver driver(15000);
     driver.onModal("WinInPut", [&](test::ModalWindow& w) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "Control_01"; }, 5000));
+        ASSERT_EQ_SOON(focusedName(w), "Control_01");
         w.type("Control_01", QStringLiteral("ключ"));
-        enter();  // to "Войти"
-        ASSERT_EQ(focusedName(), "But1");
+        w.press(Qt::Key_Return);  // to "Войти"
+        ASSERT_EQ(focusedName(w), "But1");
         EXPECT_EQ(w.get<QPushButton>("But1")->text(), "Войти");
-        enter();  // pressed
+        w.press(Qt::Key_Return);  // pressed
     });
     ASSERT_TRUE(main.ENTERAPP(""));
     driver.finish();
@@ -250,17 +252,19 @@ TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
         }
         tab->setCurrentIndex(0);
         k.get<QLineEdit>("txtComent")->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedName() == "txtComent"; }, 5000));
+        ASSERT_EQ_SOON(focusedName(k), "txtComent");
         k.type("txtComent", QStringLiteral("с клавиатуры"));
-        enter();  // to "Документ"
-        ASSERT_EQ(focusedName(), "ButDok");
-        QTest::keyClick(focused(), Qt::Key_Tab);
-        ASSERT_EQ(focusedName(), "ButSave");
-        enter();  // "Сохранить" pressed; its box answered by Enter as well
+        k.press(Qt::Key_Return);  // to "Документ"
+        ASSERT_EQ(focusedName(k), "ButDok");
+        k.press(Qt::Key_Tab);
+        ASSERT_EQ(focusedName(k), "ButSave");
+        k.press(Qt::Key_Return);  // "Сохранить" pressed; its box answered by Enter as well
     });
-    driver.onModal("InformationBox", [&](test::ModalWindow&) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return focused() != nullptr; }, 5000));
-        enter();
+    // The box's step runs once the box is the active window with the focus on its button, so
+    // this Enter cannot reach "Сохранить" of the card again.
+    driver.onModal("InformationBox", [&](test::ModalWindow& box) {
+        ASSERT_EQ(focusedName(box), "Ok");
+        box.press(Qt::Key_Return);
     });
     main.findChild<QAction*>("Men21")->trigger();
     driver.finish();
