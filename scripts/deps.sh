@@ -14,6 +14,10 @@ packages=(
 if [ "${1:-}" = "--sanitize" ]; then
     packages+=(clang-14 libclang-rt-14-dev llvm-14)
 fi
+# --stress: stress-ng, the load beside the tests in scripts/stress-gui.sh.
+if [ "${1:-}" = "--stress" ]; then
+    packages+=(stress-ng)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -27,8 +27,9 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 status=0
+# The sanitizers make the tests a few times slower than in build/ (scripts/test.sh: 120 s).
 (cd build-sanitize && xvfb-run -a -s "-screen 0 1600x1200x24" \
-    env QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@") || status=$?
+    env QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@") || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     echo "Sanitizer reports:"
     for f in "$reports"/*; do

@@ -10,5 +10,7 @@ fi
 scripts/deps.sh
 scripts/build.sh
 cd build
+# The slowest test takes about 20 s on a loaded machine: a hang costs two minutes, not ten.
+# Further arguments go to ctest (a label or name filter: scripts/stress-gui.sh).
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-    env QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$(nproc)" --timeout 600
+    env QT_QPA_PLATFORM=xcb ctest --output-on-failure -j "$(nproc)" --timeout 120 "$@"
