@@ -14,6 +14,7 @@
 #include "app/Actions.h"
 #include "backup/BackupOps.h"
 #include "register/gui/MainWin.h"
+#include "support/GuiCursor.h"
 #include "support/GuiDriver.h"
 
 namespace kvq::backup {
@@ -116,6 +117,27 @@ TEST_F(BackupWindowTest, FromTheMenuCreateDeleteAndRestore) {
     EXPECT_EQ(ws.ctx.CABOTLFILTER, "");
     EXPECT_EQ(ws.dialogs->boxes.back(),
               (test::RecordedBox{"information", "Kestrova-VQ", "Операция завешена"}));
+}
+
+// Creating and restoring run under the busy cursor: the boxes on their way note it.
+TEST_F(BackupWindowTest, CreateAndRestoreShowTheBusyCursor) {
+    auto noting = std::make_unique<test::CursorNotingDialogs>();
+    test::CursorNotingDialogs& dialogs = *noting;
+    ws.dialogs = noting.get();
+    ws.ctx.dialogs = std::move(noting);
+    auto w = mainWindow();
+    ASSERT_TRUE(w->ENTERAPP(""));
+    test::GuiDriver driver;
+    driver.onModal("frmBK", [&](test::ModalWindow& m) {
+        EXPECT_EQ(test::overrideCursorShape(), Qt::BitmapCursor);
+        m.click("cmdCreate");  // no name
+        m.click("cmdOk");      // no backup chosen
+        EXPECT_EQ(test::overrideCursorShape(), Qt::BitmapCursor);
+        m.window().close();
+    });
+    w->findChild<QAction*>("Men51")->trigger();
+    driver.finish();
+    EXPECT_EQ(dialogs.shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
 }
 
 TEST_F(BackupWindowTest, FolderButtonListsAnotherFolder) {

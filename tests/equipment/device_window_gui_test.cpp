@@ -278,8 +278,15 @@ TEST_F(DeviceWindowTest, FilterEditAndDelete) {
         dopo.go(2);
         dopo.set("PICT_", std::string("PICT3"));
         dopo.set("PICT_HW", 64.0);
+        const std::string longText(150, 'x');
+        dopo.set("POST_", "Поставщик " + longText);
+        dopo.set("COMNT_", "Примечание " + longText);
         driver.onModal("WinDEdit", [&](test::ModalWindow& f) {
             EXPECT_EQ(f.window().windowTitle(), "Дополнительное оборудование d4000000002");
+            // Long texts open at their start.
+            for (const char* name : {"txtPost", "txtIN", "txtComnt"}) {
+                EXPECT_EQ(f.get<QLineEdit>(name)->cursorPosition(), 0) << name;
+            }
             EXPECT_EQ(f.get<QLineEdit>("txtIN")->text(), "M-1");
             EXPECT_EQ(f.get<QComboBox>("cboCab")->currentText(), "Бухгалтерия");
             f.get<QComboBox>("cboCab")->setCurrentIndex(2);  // "Склад"

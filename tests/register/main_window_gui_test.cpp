@@ -20,7 +20,9 @@
 #include "app/Actions.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/Toolkit.h"
+#include "support/GuiCursor.h"
 #include "support/GuiDriver.h"
+#include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
 
@@ -225,6 +227,46 @@ TEST_F(MainWindowTest, CopyAndDeleteKeepTheCount) {
     EXPECT_EQ(count(*w), "3");
     EXPECT_EQ(w->list()->model()->rowCount(), 3);
     EXPECT_TRUE(ws.dialogs->allAnswered());
+}
+
+// The window's tooltips are drawn on the light colour of the colour set.
+TEST_F(MainWindowTest, ToolTipsOnTheLightColour) {
+    auto w = start();
+    EXPECT_EQ(test::toolTipBackground(*w->list()), QColor(245, 245, 245));
+}
+
+// The registers, the imports and a delete run under the busy cursor; the list after them does not.
+TEST_F(MainWindowTest, LongOperationsShowTheBusyCursor) {
+    auto noting = std::make_unique<test::CursorNotingDialogs>();
+    test::CursorNotingDialogs& dialogs = *noting;
+    ws.dialogs = noting.get();
+    ws.ctx.dialogs = std::move(noting);
+    std::vector<Qt::CursorShape> inActions;
+    MainActions actions;
+    actions.REPOSH = [&](Context&, const std::string&) {
+        inActions.push_back(test::overrideCursorShape());
+    };
+    actions.COPYOLDVER = [&](Context&, const ListCallbacks&) {
+        inActions.push_back(test::overrideCursorShape());
+    };
+    MainWin w(ws.ctx, actions);
+    w.show();
+    ASSERT_TRUE(w.ENTERAPP(""));
+    EXPECT_EQ(test::overrideCursorShape(), Qt::BitmapCursor);
+    for (QAction* a : w.findChild<QMenu*>("Men3")->actions()) {
+        if (a->text() == "Реестр операционных систем") {
+            a->trigger();
+        }
+    }
+    trigger(w, "Men52");
+    EXPECT_EQ(inActions, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    dialogs.answer(false);
+    trigger(w, "tbar4");  // the delete's question
+    dialogs.answerOpenFile(std::nullopt);
+    trigger(w, "tbar3");  // the transfer file's choice
+    EXPECT_EQ(dialogs.shapes, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(test::overrideCursorShape(), Qt::BitmapCursor);
+    EXPECT_EQ(count(w), "3");
 }
 
 TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {

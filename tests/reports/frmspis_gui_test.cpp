@@ -17,6 +17,7 @@
 #include "register/gui/MainWin.h"
 #include "reports/gui/FrmSpis.h"
 #include "support/GuiDriver.h"
+#include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
 
 namespace kvq::reports {
@@ -110,6 +111,18 @@ TEST(FrmSpis, NoColumnChosenShowsStopBoxAndStaysOpen) {
     driver.finish();
     EXPECT_FALSE(std::filesystem::exists(d.page("Реестр компьютеров")));
     EXPECT_TRUE(d.ws.desktop->opened.empty());
+}
+
+// The window's tooltips are drawn on the light colour of the colour set.
+TEST(FrmSpis, ToolTipsOnTheLightColour) {
+    test::ReportsData d;
+    test::GuiDriver driver;
+    driver.onModal("FrmSpis", [&](ModalWindow& w) {
+        EXPECT_EQ(test::toolTipBackground(*w.find("Grid1")), QColor(245, 245, 245));
+        w.click("cmdCans");
+    });
+    REPCOMPH(d.ws.ctx, "Реестр компьютеров", {});
+    driver.finish();
 }
 
 // The "Документы" menu runs every register under the name of its page.

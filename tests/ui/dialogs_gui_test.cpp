@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,10 +14,17 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeView>
+#include <fstream>
 
+#include <utime.h>
+
+#include "support/GuiCursor.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
+#include "support/TempDir.h"
+#include "ui/gui/BusyCursor.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::ui {
@@ -469,6 +478,79 @@ TEST(ModalDriver, TypesIntoMaskedBoxes) {
     const std::vector<InputValue> want = {Date{2024, 3, 15}, Date{2021, 2, 28},
                                           std::string("123-45"), std::string("987-11")};
     EXPECT_EQ(*result, want);
+}
+
+// A box shown during a long operation has the normal cursor; the busy one comes back after it.
+TEST(BusyCursor, GivesWayToEveryBoxAndEndsWithItsScope) {
+    QtDialogs dialogs;
+    GuiDriver driver;
+    std::vector<Qt::CursorShape> seen;
+    auto note = [&](ModalWindow& w, const char* button) {
+        seen.push_back(test::overrideCursorShape());
+        w.click(QString::fromLatin1(button));
+    };
+    driver.onModal("StopBox", [&](ModalWindow& w) { note(w, "Ok"); });
+    driver.onModal("YesNoBox", [&](ModalWindow& w) { note(w, "Yes"); });
+    driver.onModal("WinMsg", [&](ModalWindow& w) { note(w, "But1"); });
+    driver.onModal("WinInPut", [&](ModalWindow& w) { note(w, "But2"); });
+    driver.onModal("StopBox", [&](ModalWindow& w) { note(w, "Ok"); });
+    {
+        BusyCursor busy;
+        EXPECT_EQ(test::overrideCursorShape(), Qt::WaitCursor);
+        dialogs.stop("", "text");
+        EXPECT_EQ(test::overrideCursorShape(), Qt::WaitCursor);
+        dialogs.yesNo("", "question");
+        dialogs.msgMy(MessageBoxRequest{"", "x", std::nullopt, 1});
+        dialogs.inputRecord(passwordRequest());
+        EXPECT_EQ(test::overrideCursorShape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(test::overrideCursorShape(), Qt::BitmapCursor);
+    // Without a busy cursor a box leaves the cursor alone.
+    dialogs.stop("", "text");
+    driver.finish();
+    const std::vector<Qt::CursorShape> want = {Qt::ArrowCursor, Qt::ArrowCursor, Qt::ArrowCursor,
+                                               Qt::ArrowCursor, Qt::BitmapCursor};
+    EXPECT_EQ(seen, want);
+}
+
+// The file dialog names kinds and dates in Russian, whatever the system's locale says.
+TEST(FileDialog, KindsAndDatesInRussian) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "Архив");
+    std::ofstream(dir.path() / "copy.qvt") << "x";
+    std::ofstream(dir.path() / "README") << "x";
+    const auto when = QDateTime(QDate(2025, 3, 7), QTime(9, 5));
+    for (const char* name : {"Архив", "copy.qvt", "README"}) {
+        const utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+        ASSERT_EQ(utime((dir.path() / name).c_str(), &times), 0) << name;
+    }
+    QtDialogs dialogs;
+    GuiDriver driver;
+    driver.onModal("OpenFileDialog", [&](ModalWindow& w) {
+        auto* view = w.window().findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* model = view->model();
+        auto row = [&](const QString& name) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                const QModelIndex i = model->index(r, 0, root);
+                if (i.data().toString() == name) {
+                    return QStringList{i.siblingAtColumn(2).data().toString(),
+                                       i.siblingAtColumn(3).data().toString()};
+                }
+            }
+            return QStringList{};
+        };
+        EXPECT_EQ_SOON(row("Архив"), (QStringList{"Папка", "07.03.2025 09:05"}));
+        EXPECT_EQ(row("copy.qvt"), (QStringList{"Файл qvt", "07.03.2025 09:05"}));
+        EXPECT_EQ(row("README"), (QStringList{"Файл", "07.03.2025 09:05"}));
+        w.window().close();
+    });
+    FileRequest request;
+    request.title = "Файл";
+    request.startFolder = dir.path();
+    EXPECT_FALSE(dialogs.openFile(request));
+    driver.finish();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "backup/BackupOps.h"
+#include "ui/gui/BusyCursor.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::backup {
@@ -62,8 +63,8 @@ FrmBK::FrmBK(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), folder
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    pal.setColor(QPalette::ToolTipBase, ui::toColor(ctx.ACLR[0]));
     setPalette(pal);
+    ui::setToolTipColours(*this, ctx.ACLR);
     ui::centreOnScreen(*this);
     const QString btnStyle = ui::buttonStyle(ctx.ACLR);
 
@@ -206,6 +207,7 @@ bool FrmBK::UNBACKIT() {
     Outcome outcome;
     {
         NoRepaintElsewhere freeze(this);
+        ui::BusyCursor busy;
         outcome = restoreBackup(ctx_, selected(), [] { QCoreApplication::processEvents(); });
     }
     if (outcome == Outcome::TablesLost) {
@@ -224,6 +226,7 @@ void FrmBK::CREATEARHIVNEW() {
     CreateResult result;
     {
         NoRepaintElsewhere freeze(this);
+        ui::BusyCursor busy;
         result = createBackup(ctx_, folder_, txtNameArh_->text().toStdString());
     }
     if (result.outcome == Outcome::TablesLost) {
@@ -243,6 +246,8 @@ void FrmBK::tablesLost() {
 }
 
 bool BROWSEARHIV(Context& ctx) {
+    // Opened from a start that shows the busy cursor.
+    ui::NormalCursorWhileAsking normalCursor;
     FrmBK window(ctx, QApplication::activeWindow());
     window.exec();
     return window.restored();

@@ -57,6 +57,8 @@ WinDEdit::WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent)
     };
     auto line = [this](const std::string& value) {
         auto* e = new QLineEdit(QString::fromStdString(value), this);
+        // A long value is shown from its start, not scrolled to its end.
+        e->setCursorPosition(0);
         return e;
     };
     cboTO_ = combo();

@@ -23,6 +23,7 @@
 #include "register/gui/ComputerListModel.h"
 #include "register/gui/WinFilt.h"
 #include "register/gui/WinStru.h"
+#include "ui/gui/BusyCursor.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -56,8 +57,8 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     move(screen.center() - rect().center());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour(ctx.CLRMAIN));
-    pal.setColor(QPalette::ToolTipBase, colour(ctx.ACLR[0]));
     setPalette(pal);
+    ui::setToolTipColours(*this, ctx.ACLR);
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("MainClient"));
@@ -219,6 +220,7 @@ void MainWin::buildMenu() {
                     [this, r] {
                         const auto& action = actions_.*(r.action);
                         if (tablesOpen_ && action) {
+                            ui::BusyCursor busy;
                             action(ctx_, r.file);
                         }
                         brw_->setFocus();
@@ -266,7 +268,10 @@ void MainWin::buildMenu() {
                 brw_->setFocus();
             });
     connect(addItem(m5, QStringLiteral("Импорт данных"), "Men52"), &QAction::triggered, this,
-            [this] { run(actions_.COPYOLDVER, listCallbacks()); });
+            [this] {
+                ui::BusyCursor busy;
+                run(actions_.COPYOLDVER, listCallbacks());
+            });
     connect(addItem(m5, QStringLiteral("Установка пароля"), "Men53"), &QAction::triggered, this,
             [this] { run(actions_.SETLOGIN); });
 
@@ -346,7 +351,12 @@ void MainWin::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainWin::ENTERAPP(const std::string& argument) {
-    const StartOutcome outcome = startWork(ctx_, argument, actions_.BROWSEARHIV);
+    StartOutcome outcome;
+    {
+        // Opening packs every table.
+        ui::BusyCursor busy;
+        outcome = startWork(ctx_, argument, actions_.BROWSEARHIV);
+    }
     if (outcome == StartOutcome::End) {
         closing_ = true;
         close();
@@ -539,6 +549,7 @@ void MainWin::CABOTLFILT() {
 }
 
 void MainWin::COPYCOMP() {
+    ui::BusyCursor busy;
     if (tablesOpen_ && copyComputer(ctx_)) {
         refreshList();
         addToCount(1);
@@ -546,6 +557,7 @@ void MainWin::COPYCOMP() {
 }
 
 void MainWin::DELSP() {
+    ui::BusyCursor busy;
     if (tablesOpen_ && deleteComputer(ctx_)) {
         addToCount(-1);
         refreshList();
@@ -554,6 +566,7 @@ void MainWin::DELSP() {
 }
 
 void MainWin::COMPTOBASE() {
+    ui::BusyCursor busy;
     if (tablesOpen_ && importTransferFile(ctx_) == ImportOutcome::Imported) {
         dbf::Table& comp = ctx_.db.select("COMP");
         comp.goLastPhysical();

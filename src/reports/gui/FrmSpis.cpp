@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include "ui/gui/BusyCursor.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reports {
@@ -54,8 +55,8 @@ FrmSpis::FrmSpis(Context& ctx, std::filesystem::path page, std::function<void()>
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    pal.setColor(QPalette::ToolTipBase, ui::toColor(ctx.ACLR[0]));
     setPalette(pal);
+    ui::setToolTipColours(*this, ctx.ACLR);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -131,6 +132,7 @@ void FrmSpis::GRID2CL() {
 
 void FrmSpis::create() {
     RegisterLayout layout{choice_.output(), chkGr_->isChecked(), cboGr_->currentIndex()};
+    ui::BusyCursor busy;
     EXPTO(ctx_, page_, choice_.available(), layout, refreshList_);
 }
 

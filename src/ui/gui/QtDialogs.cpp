@@ -3,9 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/gui/BusyCursor.h"
 #include "ui/gui/InputForm.h"
 #include "ui/gui/WinInPut.h"
 #include "ui/gui/WinMsg.h"
@@ -27,6 +31,7 @@ struct BoxButton {
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char* objectName,
                                     const QString& caption, const std::string& text,
                                     std::initializer_list<BoxButton> buttons) {
+    NormalCursorWhileAsking normalCursor;
     QMessageBox box(icon, caption, qs(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QLatin1String(objectName));
     for (const BoxButton& b : buttons) {
@@ -51,13 +56,45 @@ QString filterText(const std::vector<FileFilter>& filters) {
     return parts.join(QStringLiteral(";;"));
 }
 
+// The toolkit's file model names kinds and dates by the system's locale, which is often not
+// Russian: the dialog shows them as the rest of the program does.
+class RussianFileTexts : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    enum Column { Size = 1, Kind = 2, Modified = 3 };
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || index.column() < Size ||
+            index.column() > Modified) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale russian;
+        switch (index.column()) {
+            case Size:
+                return info.isDir() ? QString() : russian.formattedDataSize(info.size());
+            case Kind:
+                if (info.isDir()) {
+                    return QStringLiteral("Папка");
+                }
+                return info.suffix().isEmpty() ? QStringLiteral("Файл")
+                                               : QStringLiteral("Файл ") + info.suffix();
+            default:
+                return russian.toString(info.lastModified(), QStringLiteral("dd.MM.yyyy hh:mm"));
+        }
+    }
+};
+
 std::optional<std::filesystem::path> runFileDialog(const FileRequest& request, const char* name,
                                                    QFileDialog::AcceptMode mode,
                                                    QFileDialog::FileMode fileMode) {
+    NormalCursorWhileAsking normalCursor;
     QFileDialog dialog(QApplication::activeWindow(), qs(request.title),
                        QString::fromStdString(request.startFolder.string()));
     dialog.setObjectName(QLatin1String(name));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianFileTexts(&dialog));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory) {
@@ -101,16 +138,19 @@ bool QtDialogs::okCancel(const std::string& caption, const std::string& text) {
 }
 
 int QtDialogs::msgMy(const MessageBoxRequest& request) {
+    NormalCursorWhileAsking normalCursor;
     WinMsg box(request, aclr_, QApplication::activeWindow());
     return box.run();
 }
 
 InputRecordResult QtDialogs::inputRecord(const InputRecordRequest& request) {
+    NormalCursorWhileAsking normalCursor;
     WinInPut dialog(request, aclr_, *this, QApplication::activeWindow());
     return dialog.run();
 }
 
 FormResult QtDialogs::inputForm(const FormRequest& request) {
+    NormalCursorWhileAsking normalCursor;
     InputForm form(request, QApplication::activeWindow());
     return form.run();
 }

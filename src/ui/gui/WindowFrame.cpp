@@ -32,6 +32,13 @@ QString buttonStyle(const Aclr& aclr) {
         .arg(darker(aclr[0], 16).name(), toColor(aclr[0]).name(), toColor(aclr[2]).name());
 }
 
+void setToolTipColours(QWidget& window, const Aclr& aclr) {
+    window.setStyleSheet(
+        window.styleSheet() +
+        QStringLiteral("QToolTip { background-color: %1; color: black; border: 1px solid %2; }")
+            .arg(toColor(aclr[0]).name(), toColor(aclr[2]).name()));
+}
+
 void centreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -25,6 +25,10 @@ QColor darker(const Rgb& rgb, int delta);
 // The flat buttons of the program's dialogs: light less 16, light while focused.
 QString buttonStyle(const Aclr& aclr);
 
+// The window's tooltips (and its controls') drawn on the light colour of the set, framed in its
+// line colour: the toolkit's tooltips otherwise keep the system's own colours.
+void setToolTipColours(QWidget& window, const Aclr& aclr);
+
 // Moves a window to the centre of the screen's available area.
 void centreOnScreen(QWidget& window);
 
