@@ -11,6 +11,7 @@
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::reg {
 
@@ -172,6 +173,15 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     const auto compa = scratch.path() / "compa.dbf";
     const auto softa = scratch.path() / "softa.dbf";
     const auto dopoa = scratch.path() / "dopoa.dbf";
+    // Each table checked as the start checks its own: nothing comes from a damaged one.
+    for (const char* member : kMembers) {
+        if (const std::string fault = shell::checkTableFile(
+                scratch.path() / member, std::string(member) + " из файла " + file.string(),
+                shell::Advice::None);
+            !fault.empty()) {
+            return refuse(fault + "\nДанные не занесены.");
+        }
+    }
     struct {
         uint32_t comp = 0, soft = 0, dopo = 0;
     } appends;  // the records each table takes

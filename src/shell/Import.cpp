@@ -7,6 +7,7 @@
 #include "platform/files/GroupReplace.h"
 #include "platform/text/Cp1251.h"
 #include "shell/ShippedTables.h"
+#include "shell/TableCheck.h"
 #include "shell/Tables.h"
 
 namespace kvq {
@@ -69,15 +70,17 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     std::vector<fs::path> sources;
     std::vector<fs::path> targets;
     {
-        dbf::Workspace check;
         for (const auto& t : shell::dataTables()) {
             const fs::path file = files::findNoCase(source, t.file);
             if (file.empty()) {
                 refuse("Отсутствует таблица " + (source / t.file).string());
                 return;
             }
-            if (!check.tryOpen(file, t.alias, dbf::Access::SharedReadOnly)) {
-                refuse("Не удалось прочитать таблицу " + file.string() + "\n" + check.lastError());
+            // Checked as the start checks its own tables: nothing comes from a damaged one.
+            if (const std::string fault =
+                    shell::checkTableFile(file, file.string(), shell::Advice::None);
+                !fault.empty()) {
+                refuse(fault);
                 return;
             }
             if (!ctx.db.isOpen(t.alias)) {
@@ -87,7 +90,6 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
             sources.push_back(file);
             targets.push_back(ctx.db.table(t.alias).path());
         }
-        check.closeAll();
     }
     // Copies of the current tables beside them, under a journal written before the first table
     // is emptied: a run that ends part way is put back by the next start, and a failure here

@@ -3,9 +3,11 @@
 #include <system_error>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FindNoCase.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
 #include "shell/ShippedTables.h"
+#include "shell/TableCheck.h"
 
 namespace kvq {
 
@@ -17,12 +19,6 @@ const std::string kReadOnlyHint =
     "Переносной режим записывает рабочие копии таблиц в папку DATA: программа должна лежать на "
     "носителе, доступном для записи.";
 
-// What the user can do about a table that is missing or cannot be read; the file is left as it is.
-const std::string kDamagedHint =
-    "Восстановите данные из резервной копии (запуск программы с ключом V или меню "
-    "\"Служебные\" - \"Резервные копии\") или исправьте файл, затем запустите программу снова. "
-    "Файл не изменен.";
-
 }  // namespace
 
 bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
@@ -32,31 +28,15 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
         ctx.dialogs->stop(ctx.CNAMEAPP, text);
         return false;
     };
-    const auto open = [&](const fs::path& file, const char* alias) -> dbf::Table* {
+    std::string openError;
+    const auto open = [&](const fs::path& file, const char* alias, const std::string& shown) {
         try {
             return &ctx.db.open(file, alias, dbf::Access::Exclusive);
-        } catch (const dbf::DbfError&) {
-            return nullptr;
-        }
-    };
-    // `shown` is the file the user knows (the table, not its working copy).
-    const auto openFailed = [&](const fs::path& shown) {
-        if (ctx.db.networkError()) {
+        } catch (const dbf::DbfError& e) {
             ctx.db.clearNetworkError();
-            return fail("Таблица " + shown.string() +
-                        " занята другой программой. Закройте ее и запустите программу снова.\n\n" +
-                        ctx.db.lastError());
+            openError = shell::openingFault(e, shown, shell::Advice::DataTable);
+            return static_cast<dbf::Table*>(nullptr);
         }
-        return fail("Таблица " + shown.string() +
-                    " повреждена: ее нельзя прочитать как таблицу dBase.\n" + kDamagedHint +
-                    "\n\n" + ctx.db.lastError());
-    };
-    const auto damaged = [&](const fs::path& shown, const dbf::Table& t) {
-        return fail("Таблица " + shown.string() +
-                    " повреждена: файл обрывается раньше последней записи, которую называет его "
-                    "заголовок.\n" +
-                    kDamagedHint + "\n\nЦелых записей в файле: " + std::to_string(t.recCount()) +
-                    ".");
     };
 
     // Every opening of the tables first undoes a card save that a crash cut short.
@@ -71,12 +51,19 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             if (portable && (alias == "SSRVC" || alias == "SRVC")) {
                 continue;
             }
+            // The name as shipped, else the same name in another case (as a case-blind file
+            // system finds it); something other than a file under the name is opened, so
+            // that it is told apart from a missing table.
             fs::path file = dataFolder / t.file;
-            const fs::path shown = file;
             std::error_code ec;
-            if (!fs::exists(file, ec)) {
-                return fail("Не найдена таблица " + file.string() + ".\n" + kDamagedHint);
+            if (!fs::exists(fs::symlink_status(file, ec))) {
+                file = files::findNoCase(dataFolder, t.file);
             }
+            if (file.empty()) {
+                return fail("Не найдена таблица " + (dataFolder / t.file).string() + ".\n" +
+                            shell::kDamagedHint);
+            }
+            const std::string shown = file.string();
             if (portable && computerTable) {
                 const fs::path copy = dataFolder / (fs::path(t.file).stem().string() + "a.dbf");
                 std::string error;
@@ -86,12 +73,14 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 }
                 file = copy;
             }
-            dbf::Table* tab = open(file, t.alias);
+            dbf::Table* tab = open(file, t.alias, shown);
             if (!tab) {
-                return openFailed(shown);
+                return fail(openError);
             }
-            if (tab->damaged()) {
-                return damaged(shown, *tab);
+            if (std::string fault =
+                    shell::tableFault(*tab, shown, shell::Advice::DataTable, t.alias);
+                !fault.empty()) {
+                return fail(fault);
             }
             if (portable && computerTable) {
                 tab->zap();

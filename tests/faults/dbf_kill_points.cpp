@@ -168,7 +168,7 @@ TEST(DbfKillPoints, EveryPointLeavesASoundTableWithTheOldOrTheNewContent) {
 }
 
 // The repair itself: only an exclusive opening cuts, and whole records a count written too low
-// leaves behind are not thrown away.
+// leaves behind are neither thrown away nor written over: the table is damaged.
 TEST(DbfKillPoints, OnlyWhatAnAppendCutShortLeavesIsCutOff) {
     test::TempDir dir;
     const fs::path p = dir / "t.dbf";
@@ -190,5 +190,12 @@ TEST(DbfKillPoints, OnlyWhatAnAppendCutShortLeavesIsCutOff) {
     lowCount[4] = 2;
     writeFile(p, lowCount);
     EXPECT_EQ(contentOf(p), (Content{"r1", "r2"}));
+    EXPECT_EQ(readFile(p), lowCount);
+    {
+        Workspace ws;
+        Table& t = ws.open(p);
+        EXPECT_EQ(t.damage(), Damage::RecordsAfterCount);
+        EXPECT_THROW(t.appendBlank(), DbfError);
+    }
     EXPECT_EQ(readFile(p), lowCount);
 }

@@ -144,6 +144,9 @@ TEST(DbfDamage, DamagedFilesGiveClearErrorsOrReadWhatIsWhole) {
          [](std::string& b) { b.replace(32 + 32, 5, std::string("NAME\0", 5)); }, -1},
         {"count past the end", [](std::string& b) { put32(b, 4, 5); }, 3},
         {"count far past the end", [](std::string& b) { put32(b, 4, 0xFFFFFFFF); }, 3},
+        // Whole records closed by the end byte after the count: neither cut nor written over.
+        {"count too low", [](std::string& b) { put32(b, 4, 1); }, 1},
+        {"count zero", [](std::string& b) { put32(b, 4, 0); }, 0},
         {"truncated last record", [](std::string& b) { b.resize(b.size() - 6); }, 2},
         {"only the header", [](std::string& b) { b.resize(kHeader); }, 0},
     };

@@ -23,6 +23,7 @@ struct Transfer {
     std::vector<std::string> compIds = {kId};
     std::vector<std::string> softIds = {kId, kId};
     std::vector<std::string> members = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
+    std::function<void(const fs::path& work)> spoil;  // done to the tables before they go in
 };
 
 class ImportTest : public ::testing::Test {
@@ -55,6 +56,9 @@ class ImportTest : public ::testing::Test {
                 s.set("ID_COMP", id);
                 s.set("NAME_", std::string("program"));
             }
+        }
+        if (t.spoil) {
+            t.spoil(work);
         }
         std::vector<fs::path> files;
         for (const auto& m : t.members) {
@@ -228,6 +232,57 @@ TEST_F(ImportTest, RefusesAnythingButOneNewComputer) {
         EXPECT_TRUE(scratchEmpty());
         EXPECT_FALSE(fs::exists(ws.dir / "compa.dbf"));
         EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);  // the checks closed what they opened
+    }
+}
+
+// A damaged table in the transfer file is refused as the start refuses its own, naming it:
+// nothing of the computer comes in.
+TEST_F(ImportTest, RefusesADamagedTableNamingIt) {
+    const auto lowerCount = [](const fs::path& f, char by) {
+        std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekg(4);
+        char n = 0;
+        io.read(&n, 1);
+        io.seekp(4);
+        const char lowered = static_cast<char>(n - by);
+        io.write(&lowered, 1);
+    };
+    struct Case {
+        const char* what;
+        const char* member;
+        std::function<void(const fs::path&)> spoil;
+        const char* wrong;
+    } cases[] = {
+        {"count too low", "softa.dbf", [&](const fs::path& f) { lowerCount(f, 1); },
+         "есть еще целые записи"},
+        {"cut short", "softa.dbf",
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 300); }, "файл обрывается"},
+        {"computer cut short", "compa.dbf",
+         [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); }, "файл обрывается"},
+        {"not a table", "dopoa.dbf", [](const fs::path& f) { std::ofstream(f) << "text"; },
+         "нельзя прочитать"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transfer t;
+        t.spoil = [&](const fs::path& work) { c.spoil(work / c.member); };
+        const fs::path file = write(t);
+        const Counts before = counts();
+        ws.dialogs->boxes.clear();
+        EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
+        ASSERT_EQ(ws.dialogs->boxes.size(), 1u);
+        const std::string text = ws.dialogs->boxes[0].text;
+        EXPECT_EQ(text.rfind("Таблица " + std::string(c.member) + " из файла " + file.string() +
+                                 " повреждена: ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find(c.wrong), std::string::npos) << text;
+        EXPECT_NE(text.find("Данные не занесены."), std::string::npos) << text;
+        EXPECT_EQ(text.find("резервной копии"), std::string::npos) << text;
+        EXPECT_EQ(counts(), before);
+        EXPECT_TRUE(scratchEmpty());
+        EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);
     }
 }
 

@@ -142,6 +142,7 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         std::function<void(Installs&)> spoil;
         bool asked;             // reaches the question
         std::string stopStart;  // start of the stop box; empty: none
+        std::string says = {};  // also in the stop box
     };
     const Case cases[] = {
         {"no folder chosen", [](Installs&) { return std::nullopt; }, {}, false, ""},
@@ -164,7 +165,22 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
          "Отсутствует таблица "},
         {"a table damaged", [](Installs& in) { return in.old; },
          [](Installs& in) { std::ofstream(in.old / "DATA/sotl.dbf") << "not a table"; }, true,
-         "Не удалось прочитать таблицу "},
+         "Таблица ", "sotl.dbf повреждена: ее нельзя прочитать"},
+        // Checked as the start checks: the count against the length, whole records.
+        {"a count too low", [](Installs& in) { return in.old; },
+         [](Installs& in) {
+             std::fstream io(in.old / "DATA/comp.dbf",
+                             std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(4);
+             io.put(2);  // of 3 records
+         },
+         true, "Таблица ", "comp.dbf повреждена: после последней записи"},
+        {"a table cut short", [](Installs& in) { return in.old; },
+         [](Installs& in) {
+             const fs::path f = in.old / "DATA/comp.dbf";
+             fs::resize_file(f, fs::file_size(f) - 30);
+         },
+         true, "Таблица ", "comp.dbf повреждена: файл обрывается"},
         {"no room to keep the current tables aside", [](Installs& in) { return in.old; },
          [](Installs& in) {
              // The journal of the copies kept beside the tables cannot be written.
@@ -193,6 +209,7 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         } else {
             EXPECT_EQ(last.kind, "stop");
             EXPECT_EQ(last.text.rfind(c.stopStart, 0), 0u) << last.text;
+            EXPECT_NE(last.text.find(c.says), std::string::npos) << last.text;
         }
         EXPECT_EQ(in.files(), before);
         EXPECT_EQ(in.ctx.db.table("COMP").count(), 2u);

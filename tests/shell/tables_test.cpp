@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include "platform/dbf/UndoJournal.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
+#include "support/OwnMounts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -186,6 +191,14 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
          [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 10); }, "файл обрывается"},
         {AppType::Workstation, "slic.dbf",
          [](const fs::path& f) { std::ofstream(f) << "not a table"; }, "нельзя прочитать"},
+        // A count written too low: the records after it would be written over.
+        {AppType::Workstation, "soft.dbf",
+         [](const fs::path& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(4);
+             io.put(0);  // of 1 record
+         },
+         "есть еще целые записи"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(appTypeLetter(c.mode)) + " " + c.file);
@@ -202,6 +215,138 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
         EXPECT_NE(text.find("Восстановите данные из резервной копии"), std::string::npos);
         EXPECT_NE(text.find("исправьте файл"), std::string::npos);
         EXPECT_EQ(text.find("reading only"), std::string::npos) << text;
+        EXPECT_EQ(bytesOf(file), before);
+    }
+}
+
+// A table out of reach is not called damaged: the user is told to look at rights and the
+// medium, never to restore a backup.
+TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
+    struct Case {
+        const char* what;
+        const char* file;
+        // Makes the table unreachable; false (with the reason) when this system cannot.
+        std::function<bool(const fs::path& table, std::string& why)> spoil;
+        std::function<void(const fs::path& table)> undo;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         "comp.dbf",
+         [](const fs::path& f, std::string&) {
+             fs::remove(f);
+             return fs::create_directory(f);
+         },
+         {}},
+        {"a FIFO in its place",
+         "slic.dbf",
+         [](const fs::path& f, std::string&) {
+             fs::remove(f);
+             return mkfifo(f.c_str(), 0600) == 0;
+         },
+         {}},
+        {"immutable", "soft.dbf",
+         [](const fs::path& f, std::string& why) {
+             why = "the file system or the process cannot set the immutable attribute";
+             return kvq::test::setImmutable(f, true);
+         },
+         [](const fs::path& f) { kvq::test::setImmutable(f, false); }},
+        {"no permission",
+         "dopo.dbf",
+         [](const fs::path& f, std::string& why) {
+             why = "running as root, whom permissions do not stop";
+             fs::permissions(f, fs::perms::owner_read);
+             return geteuid() != 0;
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install in(AppType::Workstation);
+        const fs::path file = in.data / c.file;
+        std::string why;
+        if (!c.spoil(file, why)) {
+            std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
+            continue;
+        }
+        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        if (c.undo) {
+            c.undo(file);
+        }
+        EXPECT_TRUE(in.ctx.db.aliases().empty());
+        ASSERT_EQ(in.boxes->boxes.size(), 1u);
+        const std::string text = in.boxes->boxes[0].text;
+        EXPECT_EQ(text.rfind("Нет доступа к файлу " + file.string() + ".\n", 0), 0u) << text;
+        EXPECT_NE(text.find("права"), std::string::npos) << text;
+        EXPECT_EQ(text.find("повреждена"), std::string::npos) << text;
+        EXPECT_EQ(text.find("резервной копии"), std::string::npos) << text;
+    }
+
+    // A read-only medium: DATA seen through a read-only mount.
+    Install in(AppType::Workstation);
+    const std::string comp = bytesOf(in.data / "comp.dbf");
+    std::string why;
+    const auto text = kvq::test::inOwnMounts(
+        [&]() -> std::string {
+            std::string error;
+            if (!kvq::test::mountReadOnly(in.data, error)) {
+                return "skip " + error;
+            }
+            const bool opened = kvq::OPENAPPDATA(in.ctx, in.data);
+            return opened || in.boxes->boxes.size() != 1 ? std::string("opened")
+                                                         : in.boxes->boxes[0].text;
+        },
+        why);
+    if (!text || text->rfind("skip ", 0) == 0) {
+        std::cout << "[  SKIPPED ] read-only medium: " << (text ? *text : why) << "\n";
+        return;
+    }
+    EXPECT_EQ(text->rfind("Нет доступа к файлу " + (in.data / "comp.dbf").string() + ".\n", 0), 0u)
+        << *text;
+    EXPECT_NE(text->find("носитель"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("резервной копии"), std::string::npos) << *text;
+    EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+}
+
+// The program's own tables in another case are found, as a case-blind disk finds them.
+TEST(OpenAppData, FindsATableNamedInAnotherCase) {
+    Install in(AppType::Workstation);
+    fs::rename(in.data / "soft.dbf", in.data / "SOFT.DBF");
+    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data)) << in.boxes->boxes[0].text;
+    EXPECT_EQ(in.ctx.db.table("SOFT").path(), in.data / "SOFT.DBF");
+    EXPECT_EQ(in.ctx.db.table("SOFT").recCount(), 1u);
+}
+
+// A table of another structure under a data table's name is refused at the opening, in
+// Russian, before anything is written.
+TEST(OpenAppData, ATableWithoutAFieldTheProgramNeedsIsRefused) {
+    struct Case {
+        const char* file;
+        kvq::dbf::Structure structure;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"comp.dbf", {{"ID_", kvq::dbf::FieldType::Character, 11, 0}}, "нет поля M_"},
+        {"scab.dbf",
+         {{"ID_", kvq::dbf::FieldType::Character, 4, 0},
+          {"NAME_", kvq::dbf::FieldType::Character, 200, 0},
+          {"DESCR_", kvq::dbf::FieldType::Character, 254, 0},
+          {"SIZE_W", kvq::dbf::FieldType::Character, 4, 0},
+          {"SIZE_H", kvq::dbf::FieldType::Numeric, 4, 0}},
+         "поле SIZE_W в ней другого типа"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Install in(AppType::Workstation);
+        const fs::path file = in.data / c.file;
+        kvq::dbf::Workspace::create(file, c.structure);
+        const std::string before = bytesOf(file);
+        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_TRUE(in.ctx.db.aliases().empty());
+        ASSERT_EQ(in.boxes->boxes.size(), 1u);
+        const std::string text = in.boxes->boxes[0].text;
+        EXPECT_EQ(text.rfind("Таблица " + file.string() + " не подходит программе: ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(bytesOf(file), before);
     }
 }

@@ -46,16 +46,23 @@ int Fd::release() {
 }
 
 Fd open(const std::filesystem::path& path, bool write) {
-    const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Not blocking: a FIFO under the name must not hold the opening up.
+    const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS || err == EISDIR || err == ENXIO ||
+            err == ETXTBSY) {
+            throw TableAccessError(path.string() + ": no access to the table (" +
+                                   std::strerror(err) + ")");
+        }
         fail(path.string(), err == ENOENT ? "no such table" : "cannot open the table", err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw DbfError(path.string() + ": not a regular file");
+        throw TableAccessError(path.string() + ": not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return Fd(fd);
 }
 

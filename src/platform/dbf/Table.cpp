@@ -40,7 +40,7 @@ constexpr size_t kPackChunk = 1u << 20;
 
 // Whole records closed by the end byte after the counted ones: the shape of a count written too
 // low rather than of an append cut short (that leaves its records without the end byte after
-// them, or the room taken ahead). Those records are not thrown away.
+// them, or the room taken ahead). Such a table is damaged: neither cut nor written over.
 bool looksLikeMoreRecords(const file::Fd& fd, uint64_t end, uint64_t size,
                           const format::Layout& layout, const std::string& name) {
     if ((size - end - 1) % layout.recordLength != 0) {
@@ -56,7 +56,7 @@ bool looksLikeMoreRecords(const file::Fd& fd, uint64_t end, uint64_t size,
 // ---- Impl ----------------------------------------------------------------------------------
 
 void Table::Impl::requireWritable() const {
-    if (damaged) {
+    if (damaged()) {
         throw DbfError(name + ": the table is damaged and open for reading only");
     }
     if (access == Access::SharedReadOnly) {
@@ -410,19 +410,19 @@ std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::strin
 
     const uint64_t whole = (size - impl->layout.headerLength) / impl->layout.recordLength;
     impl->count = impl->layout.recordCount;
+    const uint64_t end =
+        impl->layout.headerLength + static_cast<uint64_t>(impl->count) * impl->layout.recordLength;
     if (impl->layout.recordCount > whole) {
-        impl->damaged = true;
+        impl->damage = Damage::CutShort;
         impl->count = static_cast<uint32_t>(whole);
-    } else if (exclusive) {
+    } else if (size > end + 1 && looksLikeMoreRecords(impl->fd, end, size, impl->layout, name)) {
+        impl->damage = Damage::RecordsAfterCount;
+    } else if (exclusive && size > end + 1) {
         // Bytes after the counted records (a write of appended records that ended before the
         // count was written): cut off, so that the file is a sound table again.
-        const uint64_t end = impl->layout.headerLength +
-                             static_cast<uint64_t>(impl->count) * impl->layout.recordLength;
-        if (size > end + 1 && !looksLikeMoreRecords(impl->fd, end, size, impl->layout, name)) {
-            file::resize(impl->fd, end, name);
-            file::writeAt(impl->fd, std::string_view(&format::kFileEnd, 1), end, name);
-            size = end + 1;
-        }
+        file::resize(impl->fd, end, name);
+        file::writeAt(impl->fd, std::string_view(&format::kFileEnd, 1), end, name);
+        size = end + 1;
     }
     impl->fileSize = size;
     impl->map.cover(impl->fd, size, !impl->readOnly(), name);
@@ -446,7 +446,10 @@ bool Table::readOnly() const {
     return impl_->readOnly();
 }
 bool Table::damaged() const {
-    return impl_->damaged;
+    return impl_->damaged();
+}
+Damage Table::damage() const {
+    return impl_->damage;
 }
 int Table::fieldCount() const {
     return static_cast<int>(impl_->layout.fields.size());

@@ -35,6 +35,20 @@ public:
     using DbfError::DbfError;
 };
 
+// An opening refused for a reason of access, not of content: no permission, a read-only
+// medium, or something other than a regular file under the name. The file may be sound.
+class TableAccessError : public DbfError {
+public:
+    using DbfError::DbfError;
+};
+
+// What an opening found wrong with a table it could still read.
+enum class Damage {
+    None,
+    CutShort,           // the file ends before the records its header counts
+    RecordsAfterCount,  // whole records closed by the end byte follow the counted ones
+};
+
 enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
 
 struct FieldDef {
@@ -99,9 +113,10 @@ public:
     const std::string& alias() const;
     const std::filesystem::path& path() const;
     bool readOnly() const;  // opened shared, or damaged
-    // Opened read-only because the file ends before the records its header counts; only the
-    // whole records are there.
+    // Opened read-only because of damage: cut short, only the whole records are there; records
+    // after the count, only the counted ones are there. Nothing is written to such a table.
     bool damaged() const;
+    Damage damage() const;
 
     // Structure.
     int fieldCount() const;

@@ -20,7 +20,7 @@ struct Table::Impl {
     std::filesystem::path path;
     std::string name;  // for messages
     Access access = Access::Exclusive;
-    bool damaged = false;
+    Damage damage = Damage::None;
     file::Fd fd;
     bool rangeLocked = false;
     const EngineSettings* settings = nullptr;
@@ -61,7 +61,8 @@ struct Table::Impl {
     std::string currentOrder;
     Order* current = nullptr;  // the entry of currentOrder
 
-    bool readOnly() const { return access == Access::SharedReadOnly || damaged; }
+    bool damaged() const { return damage != Damage::None; }
+    bool readOnly() const { return access == Access::SharedReadOnly || damaged(); }
     uint32_t recordLength() const { return layout.recordLength; }
     uint64_t offsetOf(uint32_t r) const {
         return layout.headerLength + static_cast<uint64_t>(r - 1) * layout.recordLength;

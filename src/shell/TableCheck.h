@@ -1,0 +1,38 @@
+#pragma once
+// Whether a table can serve the program: what the start, the imports and the restore refuse, and
+// the one wording of each refusal (in Russian, naming the file as the user knows it: `shown`).
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/Workspace.h"
+
+namespace kvq::shell {
+
+// Whether a refusal says what to do about a damaged data table (restore a backup, mend the
+// file): for the program's own tables, not for a table it was given to read.
+enum class Advice { DataTable, None };
+// That advice, for a data table that is missing or cannot serve.
+extern const char* const kDamagedHint;
+
+// Why an opening of the table failed: held by another program, out of reach (rights, a
+// read-only medium, not a regular file) or not readable as a dBase table. Ends with the
+// engine's own text.
+std::string openingFault(const dbf::DbfError& e, const std::string& shown, Advice advice);
+
+// Why an open table cannot serve: damaged (cut short, or records after the count), or, with
+// fieldsOf, lacking a field the program's opening needs of the data table under that alias (or
+// holding it with another type). Empty when it can serve.
+std::string tableFault(const dbf::Table& t, const std::string& shown, Advice advice,
+                       std::string_view fieldsOf = {});
+
+// What the data table under alias lacks of what the program's opening needs: "в ней нет поля
+// M_", or "поле M_ в ней другого типа"; empty when it has every field (and for an empty alias).
+std::string fieldFault(const dbf::Table& t, std::string_view alias);
+
+// Opens file for reading in a workspace of its own, judges it as above and closes it again:
+// empty when the table can serve, else what stands in the way.
+std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
+                           Advice advice, std::string_view fieldsOf = {});
+
+}  // namespace kvq::shell
