@@ -14,6 +14,7 @@
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
+#include "shell/TableCheck.h"
 #include "shell/Tables.h"
 
 namespace kvq::backup {
@@ -49,11 +50,19 @@ std::vector<fs::path> dataFiles(const fs::path& data) {
     return files;
 }
 
-// Opens the tables again. False when they were open before (or must be now) and cannot be.
-bool reopen(Context& ctx, bool mustOpen) {
+// Opens the tables for the run (the start's opening, with its stop box when it cannot).
+bool opened(Context& ctx) {
     if (OPENAPPDATA(ctx, ctx.PATHDATA)) {
         // The filter of the computer list went with the old tables.
         ctx.CABOTLFILTER.clear();
+        return true;
+    }
+    return false;
+}
+
+// Opens the tables again. False when they were open before (or must be now) and cannot be.
+bool reopen(Context& ctx, bool mustOpen) {
+    if (opened(ctx)) {
         return true;
     }
     if (mustOpen) {
@@ -138,6 +147,10 @@ std::optional<std::string> checkExtracted(const fs::path& archive, const fs::pat
                 return "в копии два файла с именем " + name;
             }
         }
+        if (std::any_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+            return "в копии есть файл с управляющим знаком в имени";
+        }
         const fs::path file = extracted / name;
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
@@ -147,10 +160,21 @@ std::optional<std::string> checkExtracted(const fs::path& archive, const fs::pat
             continue;
         }
         anyTable = true;
+        // A data table must open as the program's own opening requires: sound, with every field
+        // the program needs.
+        std::string_view alias;
+        for (const auto& t : shell::dataTables()) {
+            if (text::equalNoCaseAscii(t.file, name)) {
+                alias = t.alias;
+            }
+        }
         dbf::Workspace probe;
         dbf::Table* t = probe.tryOpen(file, "PROBE", dbf::Access::SharedReadOnly);
         if (t == nullptr || t->damaged()) {
             return "таблица " + name + " в копии повреждена";
+        }
+        if (const std::string fault = shell::fieldFault(*t, alias); !fault.empty()) {
+            return "таблица " + name + " в копии не подходит программе: " + fault;
         }
     }
     if (!anyTable) {
@@ -177,6 +201,7 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
     // Everything is read and checked in a private folder before any table is touched.
     std::string refusal;
     bool putBack = true;
+    bool reopened = false;
     {
         files::ScratchFolder scratch(ctx.PATHTMP, "restore-");
         if (scratch.path().empty()) {
@@ -226,13 +251,19 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
             if (refusal.empty() && !group.commit(error)) {
                 refusal = "не удалось заменить таблицы: " + error;
             }
+            // The old tables go only once the new ones open as the program opens them.
+            if (refusal.empty() && !opened(ctx)) {
+                refusal = "таблицы из копии не удалось открыть";
+            }
             if (refusal.empty()) {
                 kept.commit();
                 for (const fs::path& cdx : files::listNoCase(ctx.PATHDATA, ".cdx")) {
                     std::error_code ec;
                     fs::remove(cdx, ec);
                 }
+                reopened = true;
             } else {
+                ctx.db.closeAll();
                 putBack = kept.restore();
             }
         }
@@ -249,7 +280,7 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                                        : ".\nПрежние таблицы не удалось вернуть на место."));
         return Outcome::Failed;
     }
-    if (!reopen(ctx, true)) {
+    if (!reopened && !reopen(ctx, true)) {
         return Outcome::TablesLost;
     }
     ctx.dialogs->information(ctx.CNAMEAPP, kDone);

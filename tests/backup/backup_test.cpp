@@ -363,6 +363,27 @@ TEST_F(BackupTest, BrokenOrHostileArchivesChangeNothing) {
              writeRawContainer(f, "x,Kestrova-VQ", {{"notes.txt", "x"}});
          },
          "в копии нет ни одной таблицы"},
+        // Checked as the program's opening checks its tables, before anything is replaced.
+        {"another table under the name",
+         [&](const fs::path& f) {
+             writeRawContainer(f, "x,Kestrova-VQ", {{"comp.dbf", readFile(data() / "sotl.dbf")}});
+         },
+         "таблица comp.dbf в копии не подходит программе: в ней нет поля M_"},
+        {"a table without a field the program needs",
+         [&](const fs::path& f) {
+             dbf::Structure older = shell::shippedStructure("COMP");
+             older.pop_back();  // PICT_VE
+             dbf::Workspace::create(ws.ctx.PATHTMP / "older.dbf", older);
+             const std::string bytes = readFile(ws.ctx.PATHTMP / "older.dbf");
+             fs::remove(ws.ctx.PATHTMP / "older.dbf");
+             writeRawContainer(f, "x,Kestrova-VQ", {{"COMP.DBF", bytes}});
+         },
+         "таблица COMP.DBF в копии не подходит программе: в ней нет поля PICT_VE"},
+        {"a control character in a name",
+         [&](const fs::path& f) {
+             writeRawContainer(f, "x,Kestrova-VQ", {{"comp.dbf", comp}, {"a\nb.dbf", comp}});
+         },
+         "в копии есть файл с управляющим знаком в имени"},
     };
     writeFile(data() / "comp.cdx", "index");
     ws.open();
@@ -390,6 +411,29 @@ TEST_F(BackupTest, BrokenOrHostileArchivesChangeNothing) {
         EXPECT_EQ(snapshot(data()), before);
         EXPECT_EQ(snapshot(ws.ctx.PATHAPP), programFolder);
         EXPECT_TRUE(fs::is_empty(ws.ctx.PATHTMP));
+    }
+    // Tables from the copy that the program's opening then refuses: the old ones go back.
+    {
+        const std::string soft = readFile(data() / "soft.dbf");
+        std::string lowCount = soft;
+        lowCount[4] = 0;  // whole records after the count: the start refuses the table
+        writeFile(data() / "soft.dbf", lowCount);
+        const auto broken = snapshot(data());
+        writeRawContainer(back() / "bad.qvt", "x,Kestrova-VQ", {{"comp.dbf", comp}});
+        ws.ctx.db.closeAll();
+        ws.dialogs->boxes.clear();
+        ws.dialogs->answer(true);
+        const BackupRow partial{"частичная", "", "", back() / "bad.qvt"};
+        EXPECT_EQ(restoreBackup(ws.ctx, &partial, {}), Outcome::Failed);
+        ASSERT_FALSE(ws.dialogs->boxes.empty());
+        EXPECT_EQ(ws.dialogs->boxes.back(),
+                  (test::RecordedBox{"stop", "Kestrova-VQ",
+                                     "Данные не восстановлены: таблицы из копии не удалось "
+                                     "открыть.\nТаблицы остались без изменений."}));
+        EXPECT_FALSE(ws.ctx.db.isOpen("COMP"));
+        EXPECT_EQ(snapshot(data()), broken);
+        EXPECT_TRUE(fs::is_empty(ws.ctx.PATHTMP));
+        writeFile(data() / "soft.dbf", soft);
     }
     // With the tables open a refusal opens them again.
     ws.open();
