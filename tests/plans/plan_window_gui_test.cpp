@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include "plans/gui/WinCab.h"
 #include "platform/text/Cp1251.h"
 #include "support/GuiDriver.h"
+#include "support/GuiWait.h"
 
 namespace kvq::plans {
 namespace {
@@ -72,6 +76,68 @@ TEST_F(PlanWindowTest, ShownPictureIsTheOneRebuiltFromTheStoredFields) {
     }
     EXPECT_TRUE(w.entries()[1].changed);
     dialogs->answer(false);
+    w.close();
+}
+
+// A plan closed untouched asks nothing and writes nothing, also when its stored size lay outside
+// the limits or a picture at the move limit made it grow as it opened.
+TEST_F(PlanWindowTest, UntouchedPlanAsksNothing) {
+    struct Case {
+        const char* what;
+        double width, height;
+        double pictureRow;  // of computer B, side 64
+    };
+    const Case cases[] = {
+        {"stored size within the limits", 650, 320, 40},
+        {"stored size below the limits", 300, 200, 40},
+        {"stored size above the limits", 1200, 700, 40},
+        {"a picture at the move limit", 650, 320, 320 - 64 - 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCabinetSize(3, c.width, c.height);
+        setField("COMP", computerB, "PICT_ROW", c.pictureRow);
+        ctx.db.table("SCAB").go(3);
+        dialogs->boxes.clear();
+        {
+            WinCab w(ctx, picker);
+            w.show();
+            ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+            w.close();
+        }
+        EXPECT_TRUE(dialogs->boxes.empty());
+        auto& scab = ctx.db.table("SCAB");
+        scab.go(3);
+        EXPECT_EQ(scab.getNumber("SIZE_W"), c.width);
+        EXPECT_EQ(scab.getNumber("SIZE_H"), c.height);
+    }
+}
+
+// The plan's edge is drawn, so that the white plan stands apart from what lies behind it; the
+// menu glyph is black again once its menu has gone.
+TEST_F(PlanWindowTest, VisibleEdgeAndTheGlyphAfterItsMenu) {
+    WinCab w(ctx, picker);
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+    const QImage picture = w.grab().toImage();
+    const int middle = picture.height() / 2;
+    for (int x : {0, 3, picture.width() - 1}) {
+        EXPECT_EQ(picture.pixelColor(x, middle), QColor(164, 164, 164)) << x;
+    }
+    EXPECT_EQ(picture.pixelColor(4, middle), QColor(Qt::white));
+
+    auto* glyph = w.findChild<QLabel*>("MEN");
+    ASSERT_NE(glyph, nullptr);
+    QCursor::setPos(w.mapToGlobal(QPoint(glyph->x() + 10, glyph->y() + 20)));
+    QEnterEvent enter(QPointF(10, 20), QPointF(10, 20), QPointF(10, 20));
+    QApplication::sendEvent(glyph, &enter);
+    EXPECT_TRUE(glyph->styleSheet().contains("0, 0, 255"));
+    QTest::mouseClick(glyph, Qt::LeftButton, {}, QPoint(10, 20));
+    auto* menu = w.findChild<QMenu*>("PlanMenu");
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    QCursor::setPos(w.mapToGlobal(QPoint(300, 200)));
+    menu->hide();
+    EXPECT_TRUE(glyph->styleSheet().contains("color: black"));
     w.close();
 }
 

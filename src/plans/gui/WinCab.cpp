@@ -1,6 +1,7 @@
 #include "plans/gui/WinCab.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -70,6 +71,11 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
                                    : QStringLiteral("color: black; background: white;"));
     };
     men_->onClick = [this] { menu_->popup(mapToGlobal(QPoint(20, 30))); };
+    // The menu takes the mouse away without a leave event: the glyph follows the pointer again
+    // once the menu has gone.
+    auto hoverAfterMenu = [this] {
+        men_->onHover(men_->rect().contains(men_->mapFromGlobal(QCursor::pos())));
+    };
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PlanMenu"));
@@ -83,6 +89,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     QAction* mi3 = menu_->addAction(QStringLiteral("Закрыть схему расположения"));
     mi3->setObjectName(QStringLiteral("MI3"));
     connect(mi3, &QAction::triggered, this, &QDialog::close);
+    connect(menu_, &QMenu::aboutToHide, this, hoverAfterMenu);
 
     auto* title = new QLabel(QStringLiteral("Схема расположения - ") + q(cabinet_.name), this);
     title->setObjectName(QStringLiteral("lblCab"));
@@ -122,6 +129,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     setMaximumSize(kMaxWidth, kMaxHeight);
     const Size start = limitedSize(cabinet_.size);
     resize(start.width, start.height);
+    opened_ = start;
 }
 
 WinCab::~WinCab() = default;
@@ -315,6 +323,28 @@ void WinCab::resizeEvent(QResizeEvent* e) {
     RESIZECAB();
 }
 
+void WinCab::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        opened_ = {width(), height()};
+    }
+}
+
+void WinCab::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    // The sizing band is drawn as the window's edge: without a frame the white plan would not
+    // stand apart from the white picker behind it.
+    QPainter painter(this);
+    const QColor edge = ui::toColor(ctx_.ACLR[2]);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, kSizingBand, edge);
+    painter.fillRect(0, h - kSizingBand, w, kSizingBand, edge);
+    painter.fillRect(0, 0, kSizingBand, h, edge);
+    painter.fillRect(w - kSizingBand, 0, kSizingBand, h, edge);
+}
+
 bool WinCab::overControl(QPoint p) const {
     QWidget* child = childAt(p);
     return child != nullptr && child != lblCab_;
@@ -355,7 +385,9 @@ void WinCab::mouseMoveEvent(QMouseEvent* e) {
 void WinCab::done(int r) {
     if (!saved_) {
         saved_ = true;
-        SAVEPLANCAB(ctx_, cabinet_, {width(), height()}, acab_);
+        Cabinet asOpened = cabinet_;
+        asOpened.size = opened_;
+        SAVEPLANCAB(ctx_, asOpened, {width(), height()}, acab_);
     }
     QDialog::done(r);
 }

@@ -53,6 +53,8 @@ class WinCab : public QDialog {
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void done(int r) override;
@@ -75,6 +77,10 @@ class WinCab : public QDialog {
     QWidget* lblCab_ = nullptr;
     bool resizing_ = false;
     bool saved_ = false;
+    // The size the plan showed once it had opened (the stored one held within the limits and
+    // grown to hold its pictures): a close at this size changed nothing.
+    Size opened_{};
+    bool shown_ = false;
 };
 
 // COMPCAB: opens the plan of the current cabinet of SCAB; returns when it has closed.
