@@ -4,7 +4,12 @@
 // every other build KVQ_FAULT_POINT(...) is nothing at all.
 //
 // A test forks, arms one point in the child and runs the operation there; the child ends with
-// kFaultExitCode as it passes the point, and the parent looks at the files.
+// kFaultExitCode as it passes the point, and the parent looks at the files. A test may instead
+// give the point an action, to change a file at that moment and see what the code makes of it.
+
+#ifdef KVQ_FAULT_POINTS
+#include <functional>
+#endif
 
 namespace kvq::fault {
 
@@ -30,6 +35,8 @@ inline constexpr int kFaultExitCode = 86;
 void reach(Point p);
 // The (passes + 1)-th time p is reached ends the process. One point is armed at a time.
 void arm(Point p, int passes = 0);
+// Each time p is reached, runs action in place of ending the process.
+void armAction(Point p, std::function<void()> action);
 void disarm();
 #endif
 
