@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/files/ReadFile.h"
-#include "platform/system/DriveType.h"
+#include "platform/system/MountTable.h"
 
 namespace kvq::files {
 
@@ -188,12 +188,8 @@ std::string mountPointOf(const std::string& path, const fs::path& root) {
     }
     const std::string p = fs::path(path).lexically_normal().string();
     for (const auto& m : sys::parseMountInfo(*text)) {
-        const std::string& mp = m.mountPoint;
-        const bool covers =
-            mp == "/" || p == mp ||
-            (p.size() > mp.size() && p.compare(0, mp.size(), mp) == 0 && p[mp.size()] == '/');
-        if (covers && mp.size() >= best.size()) {
-            best = mp;
+        if (sys::mountHolds(m.mountPoint, p) && m.mountPoint.size() >= best.size()) {
+            best = m.mountPoint;
         }
     }
     return best;

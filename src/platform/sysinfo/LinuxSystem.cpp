@@ -106,54 +106,6 @@ std::optional<unsigned> hexValue(const std::optional<std::string>& s) {
     }
 }
 
-// The kernel writes blanks, tabs, newlines and backslashes of mount points as \ooo.
-std::string unescapeMount(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() &&
-            std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(s[i + 2])) &&
-            std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
-            out.push_back(
-                static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-struct Mount {
-    std::string device;  // major:minor
-    std::string rootInFs;
-    std::string point;
-    std::string fsType;
-    std::string source;
-};
-
-std::vector<Mount> parseMounts(std::string_view text) {
-    std::vector<Mount> mounts;
-    for (const auto& line : splitLines(text)) {
-        const auto f = splitBlanks(line);
-        const auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 6 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) {
-            continue;
-        }
-        mounts.push_back({f[2], unescapeMount(f[3]), unescapeMount(f[4]), *(dash + 1),
-                          unescapeMount(*(dash + 2))});
-    }
-    return mounts;
-}
-
-bool isNetworkFs(std::string_view t) {
-    static const std::set<std::string_view> net = {"nfs",   "nfs4",  "cifs",       "smb3",
-                                                   "smbfs", "9p",    "afs",        "ceph",
-                                                   "ncpfs", "davfs", "fuse.sshfs", "glusterfs"};
-    return net.count(t) != 0 || startsWith(t, "fuse.sshfs") || startsWith(t, "fuse.rclone") ||
-           startsWith(t, "fuse.davfs");
-}
-
 std::string wmiDateTime(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -600,11 +552,11 @@ class LinuxService : public Service {
     }
 
     // The same drive type the rest of the program uses for a path.
-    int driveType(const Mount& m) const { return sys::DriveTypeProbe(root_).type(m.point); }
+    int driveType(const sys::MountEntry& m) const { return sys::DriveTypeProbe(root_).type(m.mountPoint); }
 
-    std::optional<std::string> volumeSerial(const Mount& m) const {
+    std::optional<std::string> volumeSerial(const sys::MountEntry& m) const {
         std::string uuid;
-        if (auto data = readFile(at("run/udev/data") / ("b" + m.device))) {
+        if (auto data = readFile(at("run/udev/data") / ("b" + m.device()))) {
             for (const auto& line : splitLines(*data)) {
                 if (startsWith(line, "E:ID_FS_UUID=")) {
                     uuid = line.substr(13);
@@ -653,40 +605,40 @@ class LinuxService : public Service {
         }
         static const std::set<std::string_view> skipped = {
             "squashfs", "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "overlay"};
-        std::vector<Mount> chosen;
+        std::vector<sys::MountEntry> chosen;
         std::set<std::string> devices;
-        for (const auto& m : parseMounts(*text)) {
+        for (const auto& m : sys::parseMountInfo(*text)) {
             const bool block = startsWith(m.source, "/dev/") && !startsWith(m.source, "/dev/loop");
-            const bool boot = m.point == "/boot" || startsWith(m.point, "/boot/");
+            const bool boot = m.mountPoint == "/boot" || startsWith(m.mountPoint, "/boot/");
             // Bind mounts of a sub-folder and second mounts of one device are the same disk.
-            if ((!block && !isNetworkFs(m.fsType)) || skipped.count(m.fsType) || boot ||
-                m.rootInFs != "/" || devices.count(m.device)) {
+            if ((!block && !sys::isNetworkFs(m.fsType)) || skipped.count(m.fsType) || boot ||
+                m.root != "/" || devices.count(m.device())) {
                 continue;
             }
-            devices.insert(m.device);
-            if (m.point == "/") {
+            devices.insert(m.device());
+            if (m.mountPoint == "/") {
                 chosen.insert(chosen.begin(), m);
             } else {
                 chosen.push_back(m);
             }
         }
-        if (chosen.empty() || chosen.front().point != "/") {
+        if (chosen.empty() || chosen.front().mountPoint != "/") {
             // Without "/" among them no mount may take "C:".
-            chosen.insert(chosen.begin(), Mount{});
+            chosen.insert(chosen.begin(), sys::MountEntry{});
         }
         std::vector<Object> out;
         for (size_t i = 0; i < chosen.size(); ++i) {
             const auto& m = chosen[i];
             const auto letter = driveLetter(i);
-            if (m.point.empty() || letter.empty()) {
+            if (m.mountPoint.empty() || letter.empty()) {
                 continue;
             }
             Object o = blankObject("Win32_LogicalDisk");
             o.set("DeviceID", letter);
             o.set("DriveType", static_cast<std::int64_t>(driveType(m)));
             o.set("FileSystem", m.fsType);
-            o.set("VolumeName", m.point);
-            if (auto s = space(m.point)) {
+            o.set("VolumeName", m.mountPoint);
+            if (auto s = space(m.mountPoint)) {
                 o.set("Size", static_cast<std::int64_t>(s->total));
                 o.set("FreeSpace", static_cast<std::int64_t>(s->free));
             }

@@ -13,22 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Mount points escape blanks, tabs, newlines and backslashes as \ooo.
-std::string unescape(std::string_view s) {
-    const auto oct = [](char c) { return c >= '0' && c <= '7'; };
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && oct(s[i + 1]) && oct(s[i + 2]) && oct(s[i + 3])) {
-            out +=
-                static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-            i += 3;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
-
 std::string readFirstLine(const fs::path& p) {
     std::ifstream in(p);
     std::string line;
@@ -41,65 +25,7 @@ std::string readFirstLine(const fs::path& p) {
     return line;
 }
 
-bool isNetworkFs(const std::string& t) {
-    static constexpr std::array<std::string_view, 16> kNetwork = {
-        "nfs",          "nfs4",          "cifs", "smb3",  "smbfs",      "ncpfs",       "afs",
-        "ceph",         "glusterfs",     "9p",   "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs",
-        "fuse.gcsfuse", "fuse.curlftpfs"};
-    if (std::find(kNetwork.begin(), kNetwork.end(), t) != kNetwork.end()) {
-        return true;
-    }
-    // Other user-space network file systems.
-    return t == "fuse.davfs2" || t == "fuse.smbnetfs" || t == "fuse.glusterfs";
-}
-
-// Is `mountPoint` the path itself or one of its parents?
-bool covers(const std::string& mountPoint, const std::string& path) {
-    if (mountPoint == "/") {
-        return true;
-    }
-    if (path.compare(0, mountPoint.size(), mountPoint) != 0) {
-        return false;
-    }
-    return path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
-}
-
 }  // namespace
-
-std::vector<MountEntry> parseMountInfo(const std::string& text) {
-    std::vector<MountEntry> out;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream in(line);
-        std::vector<std::string> f;
-        std::string w;
-        while (in >> w) {
-            f.push_back(w);
-        }
-        // id parent maj:min root mountpoint options [optional...] - fstype source superoptions
-        const auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 7 || dash == f.end() || dash - f.begin() < 6 || f.end() - dash < 3) {
-            continue;
-        }
-        MountEntry m;
-        const auto colon = f[2].find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        try {
-            m.major = std::stoi(f[2].substr(0, colon));
-            m.minor = std::stoi(f[2].substr(colon + 1));
-        } catch (const std::exception&) {
-            continue;
-        }
-        m.mountPoint = unescape(f[4]);
-        m.fsType = *(dash + 1);
-        m.source = unescape(*(dash + 2));
-        out.push_back(std::move(m));
-    }
-    return out;
-}
 
 DriveTypeProbe::DriveTypeProbe(fs::path root) : root_(std::move(root)) {}
 
@@ -138,7 +64,7 @@ int DriveTypeProbe::type(const fs::path& path) const {
     // The deepest mount point wins; of equal ones the later line, which is mounted on top.
     const MountEntry* best = nullptr;
     for (const auto& m : mounts) {
-        if (covers(m.mountPoint, lookup) &&
+        if (mountHolds(m.mountPoint, lookup) &&
             (!best || m.mountPoint.size() >= best->mountPoint.size())) {
             best = &m;
         }

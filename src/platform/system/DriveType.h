@@ -2,8 +2,8 @@
 // The kind of drive a path lies on, in the numbering the program's run-mode choice uses, found
 // from the mount that holds the path (mountinfo) and the block device behind it (sysfs).
 #include <filesystem>
-#include <string>
-#include <vector>
+
+#include "platform/system/MountTable.h"
 
 namespace kvq::sys {
 
@@ -16,17 +16,6 @@ enum DriveKind : int {
     DriveOptical = 5,
     DriveRam = 6,
 };
-
-struct MountEntry {
-    int major = 0;
-    int minor = 0;
-    std::string mountPoint;  // unescaped
-    std::string fsType;
-    std::string source;
-};
-
-// Parses the text of /proc/<pid>/mountinfo; malformed lines are skipped.
-std::vector<MountEntry> parseMountInfo(const std::string& text);
 
 // Reads everything below a root folder: "/" on the running system, a captured tree in tests
 // (root/proc/self/mountinfo, root/sys/block/...). The path itself is looked up below the root.
