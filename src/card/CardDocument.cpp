@@ -18,20 +18,6 @@ namespace {
 constexpr const char* kSoftMarker = "TABLEP";
 constexpr const char* kDopMarker = "TABLED";
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty()) {
-        return;
-    }
-    std::string out;
-    size_t pos = 0;
-    for (size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(s, pos, hit - pos);
-        out += to;
-    }
-    out.append(s, pos, std::string::npos);
-    s = std::move(out);
-}
-
 // The row template of a block: the stretch from the first marker to the end of the last one is
 // replaced by a single marker wherever it occurs; its text without markers, without its first
 // "\par", trimmed, is the template of one row. Nothing when the marker is missing.
@@ -42,8 +28,8 @@ std::optional<std::string> takeBlock(std::string& text, const std::string& marke
     }
     const size_t last = text.rfind(marker);
     std::string block = text.substr(first, last + marker.size() - first);
-    replaceAll(text, block, marker);
-    replaceAll(block, marker, "");
+    text = text::replaceAll(text, block, marker);
+    block = text::removeAll(block, marker);
     if (const size_t par = block.find("\\par"); par != std::string::npos) {
         block.erase(par, 4);
     }

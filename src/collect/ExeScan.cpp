@@ -14,39 +14,11 @@
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
+#include "platform/text/Wildcard.h"
 
 namespace kvq::collect {
 
 namespace {
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool matchFrom(std::string_view s, std::string_view m) {
-    std::size_t si = 0;
-    std::size_t mi = 0;
-    std::size_t starM = std::string_view::npos;
-    std::size_t starS = 0;
-    while (si < s.size()) {
-        if (mi < m.size() && (m[mi] == '?' || lowerAscii(m[mi]) == lowerAscii(s[si]))) {
-            ++si;
-            ++mi;
-        } else if (mi < m.size() && m[mi] == '*') {
-            starM = mi++;
-            starS = si;
-        } else if (starM != std::string_view::npos) {
-            mi = starM + 1;
-            si = ++starS;
-        } else {
-            return false;
-        }
-    }
-    while (mi < m.size() && m[mi] == '*') {
-        ++mi;
-    }
-    return mi == m.size();
-}
 
 struct Entry {
     std::string name;
@@ -98,8 +70,8 @@ std::vector<Entry> listFolder(const std::string& folder, std::string_view mask) 
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
         const auto n = std::min(a.name.size(), b.name.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const char x = lowerAscii(a.name[i]);
-            const char y = lowerAscii(b.name[i]);
+            const char x = text::lowerAscii(a.name[i]);
+            const char y = text::lowerAscii(b.name[i]);
             if (x != y) {
                 return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
             }
@@ -136,7 +108,7 @@ bool contains(std::string_view s, std::string_view part) {
 }  // namespace
 
 bool matchesMask(std::string_view name, std::string_view mask) {
-    return matchFrom(name, mask);
+    return text::wildcardMatchNoCaseAscii(mask, name);
 }
 
 std::string upperText(std::string_view s) {

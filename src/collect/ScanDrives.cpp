@@ -3,16 +3,9 @@
 #include <system_error>
 
 #include "platform/files/VolumeLabel.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::collect {
-
-namespace {
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 std::vector<DriveMount> LogicalDiskDriveList::drives() const {
     std::vector<DriveMount> out;
@@ -32,7 +25,7 @@ std::optional<std::string> mountOfDrive(const DriveList& drives, std::string_vie
         return std::nullopt;
     }
     for (const DriveMount& d : drives.drives()) {
-        if (d.letter.size() == 2 && upperAscii(d.letter[0]) == upperAscii(letter[0]) &&
+        if (d.letter.size() == 2 && text::upperAscii(d.letter[0]) == text::upperAscii(letter[0]) &&
             d.letter[1] == ':') {
             return d.mountPoint;
         }

@@ -19,18 +19,6 @@ bool contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
 
-void removeAll(std::string& s, std::string_view part) {
-    for (auto pos = s.find(part); pos != std::string::npos; pos = s.find(part, pos)) {
-        s.erase(pos, part.size());
-    }
-}
-
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (auto pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
-        s.replace(pos, from.size(), to);
-    }
-}
-
 // The text before its last backslash; empty when it has none.
 std::string beforeLastBackslash(const std::string& s) {
     const auto bs = s.rfind('\\');
@@ -102,7 +90,7 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
 
         std::string name = value("DisplayName");
         for (std::string_view word : {"Удалить", "удалить", "Удаление", "удаление", "Только"}) {
-            removeAll(name, word);
+            name = text::removeAll(name, word);
         }
         if (isBlank(name)) {
             continue;
@@ -150,8 +138,8 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
         if (folder.back() == '\\') {
             folder.pop_back();
         }
-        removeAll(folder, "\"");
-        replaceAll(folder, "PROGRA~1", "Program Files");
+        folder = text::removeAll(folder, "\"");
+        folder = text::replaceAll(folder, "PROGRA~1", "Program Files");
         const Date date = folderDate(ctx.machineRoot, folder);
         if (date.empty()) {
             continue;

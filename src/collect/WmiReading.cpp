@@ -37,12 +37,6 @@ std::string twoDecimals(long long cents) {
     return buf;
 }
 
-void removeAll(std::string& s, std::string_view part) {
-    for (auto pos = s.find(part); pos != std::string::npos; pos = s.find(part, pos)) {
-        s.erase(pos, part.size());
-    }
-}
-
 // The card rows of one section, addressed from 1; rows the dictionary lacks are not written.
 class Rows {
   public:
@@ -136,7 +130,7 @@ void WMIINFO(Context& ctx, CardState& card, const std::string& computer,
         std::string devices = " (On Board Device: ";
         for (const auto& o : query("Win32_OnBoardDevice")) {
             std::string d = text(o, "Description");
-            removeAll(d, "Onboard");
+            d = text::removeAll(d, "Onboard");
             devices += d + ", ";
         }
         hw.append(3, devices + ")");

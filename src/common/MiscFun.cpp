@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/dbf/Table.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::common {
 
@@ -45,20 +46,6 @@ std::string lower(std::string_view s) {
             ++i;
         }
     }
-    return out;
-}
-
-std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
-    if (what.empty()) {
-        return std::string(s);
-    }
-    std::string out;
-    size_t pos = 0;
-    for (size_t hit; (hit = s.find(what, pos)) != std::string_view::npos; pos = hit + what.size()) {
-        out.append(s, pos, hit - pos);
-        out += with;
-    }
-    out.append(s, pos);
     return out;
 }
 
@@ -111,12 +98,12 @@ bool LOCKTABLE(Context& ctx, const std::vector<std::string>& aliases, int attemp
 }
 
 std::string MASKBINDATA(std::string_view data, std::string_view mark1A, std::string_view mark00) {
-    return replaceAll(replaceAll(data, std::string_view("\x1A", 1), mark1A),
+    return text::replaceAll(text::replaceAll(data, std::string_view("\x1A", 1), mark1A),
                       std::string_view("\0", 1), mark00);
 }
 
 std::string UNMASKBINDATA(std::string_view data, std::string_view mark1A, std::string_view mark00) {
-    return replaceAll(replaceAll(data, mark1A, std::string_view("\x1A", 1)), mark00,
+    return text::replaceAll(text::replaceAll(data, mark1A, std::string_view("\x1A", 1)), mark00,
                       std::string_view("\0", 1));
 }
 

@@ -239,30 +239,6 @@ std::string VAL2CHAR(const dbf::Value& value, int decimals) {
     return {};
 }
 
-std::string htmlEscape(std::string_view text) {
-    std::string s;
-    s.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-            case '&':
-                s += "&amp;";
-                break;
-            case '<':
-                s += "&lt;";
-                break;
-            case '>':
-                s += "&gt;";
-                break;
-            case '"':
-                s += "&quot;";
-                break;
-            default:
-                s += ch;
-        }
-    }
-    return s;
-}
-
 std::string htmlValue(const dbf::Value& value, int decimals) {
     return htmlEscape(VAL2CHAR(value, decimals));
 }

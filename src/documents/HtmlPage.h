@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dbf/Table.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq {
 struct Context;
@@ -43,9 +44,9 @@ std::string COLORHTML1(int red, int green, int blue);
 // "dd.mm.yyyy" (blanks for the empty date), a logical value empty.
 std::string VAL2CHAR(const dbf::Value& value, int decimals = 0);
 
-// Replaces & < > " by their character references. Every value taken from a table, a reference
-// list or the column dictionary goes through this before it becomes part of a page.
-std::string htmlEscape(std::string_view text);
+// Every value taken from a table, a reference list or the column dictionary is escaped before
+// it becomes part of a page.
+using text::htmlEscape;
 
 // The one way to put a table value into a cell: VAL2CHAR, then escaped.
 std::string htmlValue(const dbf::Value& value, int decimals = 0);

@@ -15,24 +15,6 @@ namespace kvq::documents {
 
 namespace {
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty())
-        return;
-    std::string out;
-    out.reserve(s.size());
-    size_t pos = 0;
-    for (;;) {
-        const size_t hit = s.find(from, pos);
-        if (hit == std::string::npos)
-            break;
-        out.append(s, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(s, pos, std::string::npos);
-    s = std::move(out);
-}
-
 bool isTagChar(char c) {
     return (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -111,7 +93,7 @@ bool cleanNested(std::string& work, const std::vector<std::string>& knownTags, D
     while (nextSpan(work, '[', ']', begin, end)) {
         const std::string span = work.substr(begin, end - begin + 1);
         const std::string name = tagName(span);
-        replaceAll(work, span, name);
+        work = text::replaceAll(work, span, name);
         if (!acceptName(name, knownTags, dialogs))
             return false;
     }
@@ -123,7 +105,7 @@ bool cleanNested(std::string& work, const std::vector<std::string>& knownTags, D
 std::string CLEARTAGRTF(std::string_view templateText, const std::vector<std::string>& knownTags,
                         Dialogs& dialogs) {
     std::string work(templateText);
-    replaceAll(work, "fcharset0", "fcharset204");
+    work = text::replaceAll(work, "fcharset0", "fcharset204");
 
     const auto opens = std::count(templateText.begin(), templateText.end(), '[');
     const auto closes = std::count(templateText.begin(), templateText.end(), ']');
@@ -150,9 +132,9 @@ std::string MACRORTF(std::string_view text, const Clock& clock) {
         const size_t paren = expr.rfind(')');
         expr = paren == std::string::npos ? std::string() : expr.substr(0, paren + 1);
         for (int n = 0; n <= 20; ++n)
-            replaceAll(expr, "\\f" + std::to_string(n), "");
-        replaceAll(expr, "\\par", "");
-        replaceAll(expr, "\r\n", "");
+            expr = text::removeAll(expr, "\\f" + std::to_string(n));
+        expr = text::removeAll(expr, "\\par");
+        expr = text::removeAll(expr, "\r\n");
 
         std::string key;
         for (char c : expr) {
@@ -170,7 +152,7 @@ std::string MACRORTF(std::string_view text, const Clock& clock) {
                           (secs / 60) % 60, secs % 60);
             value = buf;
         }
-        replaceAll(work, span, value);
+        work = text::replaceAll(work, span, value);
     }
     return work;
 }
@@ -182,7 +164,7 @@ std::string RTF2TXT(std::string_view text) {
         std::snprintf(esc, sizeof esc, "\\'%02x", byte);
         std::string ch;
         text::appendUtf8(ch, text::cp1251CodePoint(byte));
-        replaceAll(work, esc, ch);
+        work = text::replaceAll(work, esc, ch);
     };
     for (int b = 0xC0; b <= 0xFF; ++b)
         convert(static_cast<unsigned char>(b));  // А-Я, а-я
@@ -196,7 +178,7 @@ std::string INITROWRTFT(const std::vector<int>& rightEdges, std::string_view row
         "\\clvertalc\\clbrdrl\\brdrw5\\brdrs\\brdrcf1\\clbrdrt\\brdrw5\\brdrs\\brdrcf1"
         "\\clbrdrr\\brdrw5\\brdrs\\brdrcf1\\clbrdrb\\brdrw5\\brdrs\\brdrcf1 \\cellx";
     if (!borderColour.empty())
-        replaceAll(cell, "cf1", borderColour.substr(1));
+        cell = text::replaceAll(cell, "cf1", borderColour.substr(1));
     std::string s = "\\trowd\\trgaph10\\trleft-10\\trrh";
     s += rowHeight;
     s += "\\trpaddl100\\trpaddr100\\trpaddfl3\\trpaddfr3\r\n";

@@ -8,23 +8,9 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
 #include "platform/files/ReadFile.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::documents {
-
-namespace {
-
-void removeAll(std::string& text, const std::string& tag) {
-    if (tag.empty() || text.find(tag) == std::string::npos)
-        return;
-    std::string out;
-    size_t from = 0;
-    for (size_t at; (at = text.find(tag, from)) != std::string::npos; from = at + tag.size())
-        out.append(text, from, at - from);
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
-
-}  // namespace
 
 std::optional<std::string> readRtfTemplate(const std::filesystem::path& file) {
     return files::readFileCapped(file, kMaxTemplateBytes);
@@ -87,7 +73,7 @@ std::string TagFiller::finish(const std::vector<std::string>& tags) && {
     const auto appendTemplate = [&](size_t begin, size_t end) {
         std::string piece = text_.substr(begin, end - begin);
         for (const std::string& tag : tags)
-            removeAll(piece, tag);
+            piece = text::removeAll(piece, tag);
         out += piece;
     };
     size_t pos = 0;

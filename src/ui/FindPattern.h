@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/Wildcard.h"
+
 namespace kvq::ui {
 
 // The pattern for a typed text.
 std::string findPattern(std::string_view typed);
 
 // True when the whole value fits the pattern (characters, not bytes).
-bool wildcardMatch(std::string_view pattern, std::string_view value);
+using text::wildcardMatch;
 
 }  // namespace kvq::ui

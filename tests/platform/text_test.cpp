@@ -86,6 +86,28 @@ TEST(TextUtil, LeadingNumber) {
     EXPECT_EQ(leadingNumber("4294967295"), 4294967295ull);
 }
 
+TEST(TextUtil, ReplaceAndRemoveEveryOccurrence) {
+    struct Case {
+        std::string_view s, what, with, replaced, removed;
+    };
+    const Case cases[] = {
+        {"a-b-c", "-", "+-", "a+-b+-c", "abc"},  // the replacement is not searched again
+        {"aaaa", "aa", "b", "bb", ""},           // left to right, without overlap
+        {"aabb", "ab", "", "ab", "ab"},          // what removing uncovers stays
+        {"text", "", "x", "text", "text"},       // an empty pattern changes nothing
+        {"", "x", "y", "", ""},
+        {"Onboard LAN", "Onboard", "", " LAN", " LAN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(replaceAll(c.s, c.what, c.with), c.replaced) << c.s << " " << c.what;
+        EXPECT_EQ(removeAll(c.s, c.what), c.removed) << c.s << " " << c.what;
+    }
+}
+
+TEST(TextUtil, HtmlEscapeReplacesTheFourMarkupCharacters) {
+    EXPECT_EQ(htmlEscape("a<b>&\"c\" 'd' Ж"), "a&lt;b&gt;&amp;&quot;c&quot; 'd' Ж");
+}
+
 TEST(Collation, FixedOrder) {
     // Each text sorts strictly before the next.
     const std::vector<std::string> sorted = {

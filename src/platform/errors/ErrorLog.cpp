@@ -11,34 +11,11 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::errors {
 
 namespace fs = std::filesystem;
-
-std::string escapeHtml(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string logHead() {
     return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
@@ -52,9 +29,9 @@ std::string logHead() {
 std::string renderEntry(const ErrorEntry& e) {
     std::ostringstream out;
     const auto row = [&](const std::string& name, const std::string& value) {
-        out << "<tr><td>" << escapeHtml(name) << "</td><td>" << escapeHtml(value) << "</td></tr>\n";
+        out << "<tr><td>" << text::htmlEscape(name) << "</td><td>" << text::htmlEscape(value) << "</td></tr>\n";
     };
-    out << "<div class=\"entry\">\n<h2>" << escapeHtml(e.when) << "</h2>\n<table>\n";
+    out << "<div class=\"entry\">\n<h2>" << text::htmlEscape(e.when) << "</h2>\n<table>\n";
     row("Дата и время", e.when);
     row("Приложение", e.application);
     row("Пользователь", e.user);
@@ -62,11 +39,11 @@ std::string renderEntry(const ErrorEntry& e) {
     row("Ошибка", e.error);
     out << "</table>\n<h3>Стек вызовов</h3>\n<pre>";
     for (const auto& f : e.stack) {
-        out << escapeHtml(f) << "\n";
+        out << text::htmlEscape(f) << "\n";
     }
     out << "</pre>\n";
     for (const auto& s : e.sections) {
-        out << "<h3>" << escapeHtml(s.title) << "</h3>\n<table>\n";
+        out << "<h3>" << text::htmlEscape(s.title) << "</h3>\n<table>\n";
         for (const auto& [name, value] : s.rows) {
             row(name, value);
         }

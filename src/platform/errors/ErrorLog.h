@@ -36,6 +36,4 @@ bool appendEntry(const std::filesystem::path& log, const std::string& entryUtf8,
 // The calls leading here, innermost first, without the first `skip` frames.
 std::vector<std::string> currentStack(int skip = 1);
 
-std::string escapeHtml(const std::string& s);
-
 }  // namespace kvq::errors

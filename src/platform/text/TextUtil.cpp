@@ -128,6 +128,47 @@ bool lessNoCaseAscii(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
+std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
+    if (what.empty()) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(what, pos)) != std::string_view::npos; pos = hit + what.size()) {
+        out.append(s, pos, hit - pos);
+        out += with;
+    }
+    out.append(s, pos);
+    return out;
+}
+
+std::string removeAll(std::string_view s, std::string_view what) { return replaceAll(s, what, {}); }
+
+std::string htmlEscape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
 
 unsigned long long leadingNumber(std::string_view s) {

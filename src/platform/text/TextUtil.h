@@ -36,6 +36,14 @@ bool equalNoCaseAscii(std::string_view a, std::string_view b);
 // Ordered so: Latin letters compared without regard to case, a prefix before the longer text.
 bool lessNoCaseAscii(std::string_view a, std::string_view b);
 
+// Every occurrence of `what`, left to right, replaced by `with` or removed; an empty `what`
+// leaves the text as it is.
+std::string replaceAll(std::string_view s, std::string_view what, std::string_view with);
+std::string removeAll(std::string_view s, std::string_view what);
+
+// Replaces & < > " by their character references, for text placed in an HTML page.
+std::string htmlEscape(std::string_view s);
+
 // Equal after trailing blanks are removed; case significant.
 bool equalTrimmed(std::string_view a, std::string_view b);
 
