@@ -15,7 +15,9 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/system/System.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::errors {
 
@@ -35,16 +37,6 @@ std::string userName() {
         name = result->pw_name;
     }
     return name.empty() ? std::to_string(geteuid()) : name;
-}
-
-std::string hostName() {
-    char buf[256] = {};
-    gethostname(buf, sizeof buf - 1);
-    std::string h(buf);
-    if (const auto dot = h.find('.'); dot != std::string::npos) {
-        h.erase(dot);
-    }
-    return h;
 }
 
 long long monotonicSeconds() {
@@ -162,7 +154,7 @@ struct ErrorHandler::SavedActions {
 
 ErrorHandler::ErrorHandler(Settings settings)
     : settings_(std::move(settings)),
-      user_(hostName() + " / " + userName()),
+      user_(sys::networkName() + " / " + userName()),
       started_(std::chrono::steady_clock::now()),
       startedMono_(monotonicSeconds()),
       saved_(std::make_unique<SavedActions>()) {
@@ -245,7 +237,7 @@ ErrorEntry ErrorHandler::makeEntry(const std::string& text, const std::string& k
 
 void ErrorHandler::prepareSignalEntry() {
     const auto row = [](const std::string& name) {
-        return "<tr><td>" + escapeHtml(name) + "</td><td>";
+        return "<tr><td>" + text::htmlEscape(name) + "</td><td>";
     };
     const std::string endRow = "</td></tr>\n";
     // The pieces around what only the handler knows: time, uptime, signal and stack.
@@ -253,15 +245,15 @@ void ErrorHandler::prepareSignalEntry() {
     utsname u{};
     if (uname(&u) == 0) {
         sections += "<h3>Система</h3>\n<table>\n" + row("Система") +
-                    escapeHtml(std::string(u.sysname) + " " + u.release + " " + u.machine) +
-                    endRow + row("Компьютер") + escapeHtml(u.nodename) + endRow + "</table>\n";
+                    text::htmlEscape(std::string(u.sysname) + " " + u.release + " " + u.machine) +
+                    endRow + row("Компьютер") + text::htmlEscape(u.nodename) + endRow + "</table>\n";
     }
     if (sections_) {
         try {
             for (const auto& s : sections_()) {
-                sections += "<h3>" + escapeHtml(s.title) + "</h3>\n<table>\n";
+                sections += "<h3>" + text::htmlEscape(s.title) + "</h3>\n<table>\n";
                 for (const auto& [name, value] : s.rows) {
-                    sections += row(name) + escapeHtml(value) + endRow;
+                    sections += row(name) + text::htmlEscape(value) + endRow;
                 }
                 sections += "</table>\n";
             }
@@ -272,8 +264,8 @@ void ErrorHandler::prepareSignalEntry() {
         text::toCp1251(logHead()),
         text::toCp1251("<div class=\"entry\">\n<h2>Аварийный сигнал</h2>\n<table>\n" +
                        row("Дата и время")),
-        text::toCp1251(endRow + row("Приложение") + escapeHtml(settings_.application) + endRow +
-                       row("Пользователь") + escapeHtml(user_) + endRow +
+        text::toCp1251(endRow + row("Приложение") + text::htmlEscape(settings_.application) + endRow +
+                       row("Пользователь") + text::htmlEscape(user_) + endRow +
                        row("Время с начала работы")),
         text::toCp1251(endRow + row("Ошибка")),
         text::toCp1251(endRow + "</table>\n<h3>Стек вызовов</h3>\n<pre>"),

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/System.h"
 #include "platform/text/Cp1251.h"
 
 namespace kvq::files {
@@ -564,9 +565,8 @@ std::vector<std::optional<std::string>> FILEVERSINFO(const std::vector<std::stri
 std::vector<std::optional<std::string>> FILEVERSINFO(const std::vector<std::string>& names,
                                                      int instance) {
     // The module file of the running program.
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
+    const auto self = sys::executablePath();
+    if (self.empty()) {
         return {};
     }
     return FILEVERSINFO(names, instance, self);

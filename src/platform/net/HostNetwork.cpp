@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/system/System.h"
+
 namespace kvq::net {
 
 namespace {
@@ -25,12 +27,11 @@ Ipv4 bytesOf(const sockaddr* sa) {
 }  // namespace
 
 std::optional<std::string> LinuxNetwork::hostName() {
-    char buf[256] = {};
-    if (gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0') {
+    std::string name = sys::networkName();
+    if (name.empty()) {
         return std::nullopt;
     }
-    std::string name(buf);
-    return name.substr(0, name.find('.'));
+    return name;
 }
 
 std::vector<Ipv4> LinuxNetwork::resolve(const std::string& name) {
