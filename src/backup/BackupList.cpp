@@ -3,13 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "backup/BackupNames.h"
 #include "common/Container.h"
 #include "platform/files/FindNoCase.h"
-#include "platform/text/Cp1251.h"
 
 namespace kvq::backup {
 
@@ -42,27 +40,7 @@ std::pair<std::string, std::string> lastWrite(const fs::path& file) {
 }  // namespace
 
 std::optional<std::string> readCommentBounded(const fs::path& container) {
-    std::ifstream in(container, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    const auto d = common::readDescriptorLength(in);
-    if (!d || *d > kMaxListedDescriptor) {
-        return std::nullopt;
-    }
-    const auto entries = common::READDESCR(in, *d);
-    if (!entries || entries->front().size > kMaxListedComment) {
-        return std::nullopt;
-    }
-    const common::DescrEntry& c = entries->front();
-    std::string bytes(static_cast<size_t>(c.size), '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(c.offset));
-    in.read(bytes.data(), static_cast<std::streamsize>(c.size));
-    if (static_cast<std::uint64_t>(in.gcount()) != c.size) {
-        return std::nullopt;
-    }
-    return text::fromCp1251(bytes);
+    return common::readComment(container, kMaxListedDescriptor, kMaxListedComment);
 }
 
 std::vector<BackupRow> listBackups(const fs::path& folder, const std::string& title) {

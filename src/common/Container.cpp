@@ -223,10 +223,18 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     return {true, {}};
 }
 
-std::optional<std::string> EXTRFILE(const fs::path& container) {
-    std::ifstream in;
-    const auto entries = openContainer(in, container);
-    if (!entries) {
+std::optional<std::string> readComment(const fs::path& container, std::uint64_t maxDescriptor,
+                                       std::uint64_t maxComment) {
+    std::ifstream in(container, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const auto d = readDescriptorLength(in);
+    if (!d || *d > maxDescriptor) {
+        return std::nullopt;
+    }
+    const auto entries = READDESCR(in, *d);
+    if (!entries || entries->front().size > maxComment) {
         return std::nullopt;
     }
     const DescrEntry& c = entries->front();
@@ -238,6 +246,10 @@ std::optional<std::string> EXTRFILE(const fs::path& container) {
         return std::nullopt;
     }
     return text::fromCp1251(bytes);
+}
+
+std::optional<std::string> EXTRFILE(const fs::path& container) {
+    return readComment(container);
 }
 
 ExtractResult EXTRFILE(const fs::path& container,

@@ -44,6 +44,10 @@ MergeResult MERGEFILE(const std::filesystem::path& scratchFolder,
 
 // The comment of a container, or nothing when the file cannot be read as one.
 std::optional<std::string> EXTRFILE(const std::filesystem::path& container);
+// The same, and nothing too when the descriptor or the comment is longer than the limit.
+std::optional<std::string> readComment(const std::filesystem::path& container,
+                                       std::uint64_t maxDescriptor = UINT64_MAX,
+                                       std::uint64_t maxComment = UINT64_MAX);
 
 enum class ExtractStatus {
     Ok,
