@@ -24,6 +24,7 @@
 #include "collect/ThisMachine.h"
 #include "collect/gui/WinScan.h"
 #include "collect/gui/WinWMI.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::card {
@@ -34,9 +35,7 @@ constexpr int kWidth = 900;
 constexpr int kHeight = 670;
 constexpr int kGridWidth = 820;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using ui::qs;
 
 QString dateCell(const Date& d) {
     return d.empty() ? QString() : qs(d.toText());
@@ -108,12 +107,7 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     setObjectName(QStringLiteral("WinKart"));
     setModal(true);
     setWindowTitle(qs(ctx_.CNAMEAPP));
-    setFixedSize(kWidth, kHeight);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx_.ACLR[1]));
-    setPalette(pal);
+    ui::setWindowLook(*this, kWidth, kHeight, ui::toColor(ctx_.ACLR[1]));
 
     boldLabel(this, "lblTit", QStringLiteral("Карточка компьютера"), 11, QRect(12, 8, 300, 24));
     auto* lblId = new QLabel(qs(card_.IDCOMP), this);

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,24 +17,19 @@
 #include <QVBoxLayout>
 
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/ResourceImage.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::collect {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QIcon resourceIcon(const QString& name) {
-    const QString path = ":/" + name;
-    return QFile::exists(path) ? QIcon(path) : QIcon();
-}
+using ui::qs;
 
 // NU16 and ST16, drawn when the program's images are not built in.
 QIcon markIcon(bool marked) {
-    QIcon icon = resourceIcon(marked ? "ST16" : "NU16");
+    QIcon icon = ui::resourceIcon(marked ? "ST16" : "NU16");
     if (!icon.isNull()) {
         return icon;
     }
@@ -74,13 +68,8 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
       setup_(std::move(setup)) {
     setObjectName("WinScan");
     setWindowTitle(qs(ctx.CNAMEAPP));
-    setWindowIcon(resourceIcon("MAIN"));
-    setFixedSize(1200, 630);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(ctx.ACLR[1][0], ctx.ACLR[1][1], ctx.ACLR[1][2]));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(QFont("Arial", 10));
+    setWindowIcon(ui::resourceIcon("MAIN"));
+    ui::setWindowLook(*this, 1200, 630, ui::toColor(ctx.ACLR[1]));
 
     auto* lblTit = new QLabel("Список программ обнаруженых при сканировании", this);
     lblTit->setObjectName("lblTit");

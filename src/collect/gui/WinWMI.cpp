@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/gui/QtText.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -19,14 +19,7 @@ namespace kvq::collect {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-QPixmap resourcePixmap(const QString& name) {
-    const QString path = ":/" + name;
-    return QFile::exists(path) ? QPixmap(path) : QPixmap();
-}
+using ui::qs;
 
 // Thrown from the progress step to leave a reading the user cancelled.
 struct ReadingCancelled {};
@@ -67,7 +60,7 @@ void WinWMI::buildWorkstation() {
     setFont(QFont("Arial", 10));
     auto* image = new QLabel(this);
     image->setObjectName("image1");
-    image->setPixmap(resourcePixmap("FIND"));
+    image->setPixmap(ui::resourcePixmap("FIND"));
     image->setGeometry(12, 12, 32, 32);
     label(this, "lbl1", qs(ctx_.CNAMEAPP) + " - Считывание данных...", font(),
           QRect(48, 18, width() - 52, 20));
@@ -80,18 +73,14 @@ void WinWMI::buildWorkstation() {
 }
 
 void WinWMI::buildPortable() {
-    setFixedSize(400, 250);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx_.ACLR[0]));
-    setPalette(pal);
+    ui::setWindowLook(*this, 400, 250, ui::toColor(ctx_.ACLR[0]), 0);
     const QColor dark(32, 32, 32);
 
     auto* image = new QLabel(this);
     image->setObjectName("img1");
     image->setGeometry(16, 16, 87, 87);
     image->setScaledContents(true);
-    image->setPixmap(resourcePixmap("LOGO"));
+    image->setPixmap(ui::resourcePixmap("LOGO"));
 
     setTextColour(label(this, "Tit1", "Kestrova-VQ", QFont("Times", 24), QRect(116, 24, 220, 40)),
                   dark);

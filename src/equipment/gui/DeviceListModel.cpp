@@ -1,6 +1,6 @@
 #include "equipment/gui/DeviceListModel.h"
 
-#include "register/gui/ComputerListModel.h"
+#include "ui/gui/MarkImage.h"
 
 namespace kvq::equipment {
 
@@ -24,7 +24,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(list_.cellText(index.row(), column));
     }
     if (role == Qt::DecorationRole && column == DeviceColumn::Mark) {
-        return reg::ComputerListModel::markImage(list_.marked(index.row()));
+        return ui::markImage(list_.marked(index.row()));
     }
     if (role == Qt::TextAlignmentRole && column == DeviceColumn::Date) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));

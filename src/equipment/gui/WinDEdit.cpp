@@ -34,12 +34,7 @@ WinDEdit::WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent)
     setWindowTitle(QString::fromStdString(form_.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
-    setFixedSize(500, 370);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    setPalette(pal);
+    ui::setWindowLook(*this, 500, 370, ui::toColor(ctx.ACLR[1]));
 
     int top = 20;
     auto row = [&](const char* labelName, const char* text, QWidget* input, const char* name) {

@@ -52,12 +52,7 @@ WinDev::WinDev(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), devi
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
-    setFixedSize(kWidth, kHeight);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.CLRMAIN));
-    setPalette(pal);
+    ui::setWindowLook(*this, kWidth, kHeight, ui::toColor(ctx.CLRMAIN));
 
     buildToolBar();
 

@@ -25,12 +25,7 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
     setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(410, 220);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    setPalette(pal);
+    ui::setWindowLook(*this, 410, 220, ui::toColor(ctx.ACLR[1]));
 
     auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));

@@ -5,12 +5,13 @@
 #include "plans/gui/WinCab.h"
 #include "reflists/gui/TableBrowse.h"
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
 
 CabinetPicker::CabinetPicker(Context& ctx, PickerState& state) : ctx_(ctx), state_(state) {
     setObjectName(QStringLiteral("WinCabin"));
-    reflists::setUpListWindow(*this, ctx, QStringLiteral("Расположение оборудования по кабинетам"),
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Расположение оборудования по кабинетам"),
                               730, 600);
     auto* label = new QLabel(QStringLiteral("Выбрать кабинет из списка"), this);
     label->setObjectName(QStringLiteral("lbl2"));

@@ -7,6 +7,7 @@
 #include "plans/gui/WinCab.h"
 #include "plans/gui/WinSI.h"
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
 
@@ -16,7 +17,7 @@ enum Column { Mark, Name, Inv, Person, Id, ColumnCount };
 
 WinAdd::WinAdd(Context& ctx, WinCab& plan) : QDialog(&plan), ctx_(ctx), plan_(plan) {
     setObjectName(QStringLiteral("WinAdd"));
-    reflists::setUpListWindow(*this, ctx, QStringLiteral("Выбор оборудования"), 650, 400);
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Выбор оборудования"), 650, 400);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);  // resizable
 

@@ -19,12 +19,7 @@ WinSI::WinSI(Context& ctx, WinCab& plan, std::string id, QWidget* parent)
     setObjectName(QStringLiteral("WinSI"));
     setWindowTitle(QString());
     setModal(true);
-    setFixedSize(450, 465);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[0]));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("Arial"), 10));
+    ui::setWindowLook(*this, 450, 465, ui::toColor(ctx.ACLR[0]));
 
     auto* label = new QLabel(QStringLiteral("Выбор изображения для оборудования"), this);
     label->setObjectName(QStringLiteral("lblSI"));

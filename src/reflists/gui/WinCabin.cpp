@@ -5,12 +5,13 @@
 
 #include "reflists/CabinLogic.h"
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
 
 WinCabin::WinCabin(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("WinCabin"));
-    setUpListWindow(*this, ctx, QStringLiteral("Справочник кабинетов"), 730, 600);
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Справочник кабинетов"), 730, 600);
     auto* layout = new QVBoxLayout(this);
     QLabel* caption = captionLabel(this, "lbl1", QStringLiteral("Список кабинетов организации"));
     QPalette pal = caption->palette();

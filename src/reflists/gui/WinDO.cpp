@@ -6,12 +6,13 @@
 #include <QHeaderView>
 
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
 
 WinDO::WinDO(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("WinDO"));
-    setUpListWindow(*this, ctx, QStringLiteral("Дополнительное оборудование"), 770, 600);
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Дополнительное оборудование"), 770, 600);
     auto* layout = new QGridLayout(this);
     layout->addWidget(captionLabel(this, "lbl1", QStringLiteral("Тип оборудования")), 0, 0);
     layout->addWidget(captionLabel(this, "lbl2", QStringLiteral("Модель оборудования ")), 0, 1);

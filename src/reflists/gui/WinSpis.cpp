@@ -5,19 +5,15 @@
 #include <QGridLayout>
 
 #include "reflists/ListsLogic.h"
+#include "ui/gui/QtText.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-
-}  // namespace
+using ui::qs;
 
 WinSpis::WinSpis(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("WinSpis"));
-    setUpListWindow(*this, ctx, QStringLiteral("Основные списки"), 770, 600);
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Основные списки"), 770, 600);
     auto* layout = new QGridLayout(this);
     for (const SpisList& list : spisLists()) {
         const int n = list.number;

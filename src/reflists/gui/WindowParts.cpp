@@ -1,7 +1,5 @@
 #include "reflists/gui/WindowParts.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "reflists/Messages.h"
 
@@ -15,23 +13,6 @@ void setTextColour(QLabel* label, const QColor& colour) {
 }
 
 }  // namespace
-
-void setUpListWindow(QDialog& window, const Context& ctx, const QString& caption, int width,
-                     int height) {
-    window.setWindowTitle(caption);
-    window.setModal(true);
-    window.setFixedSize(width, height);
-    QPalette pal = window.palette();
-    const Rgb& c = ctx.ACLR[1];
-    pal.setColor(QPalette::Window, QColor(c[0], c[1], c[2]));
-    window.setPalette(pal);
-    window.setAutoFillBackground(true);
-    window.setFont(QFont(QStringLiteral("Arial"), 10));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - QPoint(width / 2, height / 2));
-    }
-}
 
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);

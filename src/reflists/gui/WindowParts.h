@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the three reference list windows share: their look, the caption labels, the hint and
-// the six-item context menus.
+// Pieces the three reference list windows share: the caption labels, the hint and the six-item
+// context menus (their look is ui::setUpListWindow).
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -9,10 +9,6 @@
 #include "core/Context.h"
 
 namespace kvq::reflists {
-
-// Caption, size, background (window colour of the colour set), font Arial 10, centred.
-void setUpListWindow(QDialog& window, const Context& ctx, const QString& caption, int width,
-                     int height);
 
 // A caption label above a list (Arial 11, grey until its list is active).
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text);

@@ -1,8 +1,6 @@
 #include "register/gui/ComputerListModel.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QtMath>
+#include "ui/gui/MarkImage.h"
 
 namespace kvq::reg {
 
@@ -27,7 +25,7 @@ QVariant ComputerListModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(list_.cellText(index.row(), index.column()));
     }
     if (role == Qt::DecorationRole && mark) {
-        return markImage(list_.marked(index.row()));
+        return ui::markImage(list_.marked(index.row()));
     }
     if (role == Qt::UserRole) {
         return list_.recnoAt(index.row());
@@ -51,27 +49,6 @@ void ComputerListModel::reload() {
 
 void ComputerListModel::rowChanged(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-QPixmap ComputerListModel::markImage(bool marked) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    if (marked) {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath star;
-        for (int i = 0; i < 10; ++i) {
-            const double r = i % 2 == 0 ? 7.5 : 3.2;
-            const double a = -M_PI / 2 + i * M_PI / 5;
-            const QPointF pt(8 + r * std::cos(a), 8.5 + r * std::sin(a));
-            i == 0 ? star.moveTo(pt) : star.lineTo(pt);
-        }
-        star.closeSubpath();
-        p.setPen(QPen(QColor(160, 90, 0), 1));
-        p.setBrush(QColor(255, 190, 0));
-        p.drawPath(star);
-    }
-    return pm;
 }
 
 }  // namespace kvq::reg

@@ -2,7 +2,6 @@
 // The computer list as a table model: rows and cells come from the core list on demand, so the
 // view stays quick however many computers COMP holds.
 #include <QAbstractTableModel>
-#include <QPixmap>
 
 #include "register/ComputerList.h"
 
@@ -24,9 +23,6 @@ class ComputerListModel : public QAbstractTableModel {
     void rowChanged(int row);
 
     ComputerList& list() { return list_; }
-
-    // The 16 x 16 mark images: "NU16" unmarked, "ST16" marked.
-    static QPixmap markImage(bool marked);
 
   private:
     ComputerList& list_;

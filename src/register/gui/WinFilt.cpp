@@ -16,12 +16,7 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
     setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(400, 190);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(ctx.ACLR[1][0], ctx.ACLR[1][1], ctx.ACLR[1][2]));
-    setPalette(pal);
+    ui::setWindowLook(*this, 400, 190, ui::toColor(ctx.ACLR[1]));
 
     auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "register/ListColumns.h"
-#include "register/gui/ComputerListModel.h"
+#include "ui/gui/MarkImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
@@ -14,14 +14,10 @@ namespace kvq::reg {
 WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("WinStru"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(280, 620);
+    ui::setWindowLook(*this, 280, 620, ui::toColor(ctx.ACLR[0]), 0);
     if (parent != nullptr) {
         move(parent->window()->geometry().topLeft() + QPoint(100, 110));
     }
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[0]));
-    setPalette(pal);
 
     auto* lbl1 = new QLabel(QStringLiteral("Установка колонок реестра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
@@ -47,7 +43,7 @@ WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
         const DictionaryRow& r = rows[static_cast<size_t>(i)];
         const Rgb c = sectionColour(r.section);
         auto* mark = new QTableWidgetItem;
-        mark->setData(Qt::DecorationRole, ComputerListModel::markImage(r.shown));
+        mark->setData(Qt::DecorationRole, ui::markImage(r.shown));
         mark->setData(Qt::UserRole, r.recno);
         auto* name = new QTableWidgetItem(QString::fromStdString(r.name));
         for (QTableWidgetItem* item : {mark, name}) {
@@ -81,7 +77,7 @@ void WinStru::toggle(int row) {
     }
     const bool shown =
         toggleDictionaryMark(ctx_.db.table("COMPSTRU"), mark->data(Qt::UserRole).toUInt());
-    mark->setData(Qt::DecorationRole, ComputerListModel::markImage(shown));
+    mark->setData(Qt::DecorationRole, ui::markImage(shown));
 }
 
 bool runColumnChooser(Context& ctx, QWidget* parent) {

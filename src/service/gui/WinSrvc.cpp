@@ -15,6 +15,7 @@
 #include "service/ServiceForm.h"
 #include "service/ServiceReports.h"
 #include "ui/gui/DbfTableModel.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::service {
@@ -27,9 +28,7 @@ constexpr int kBrowseTop = 62;
 constexpr int kBandHeight = 22;
 constexpr int kDescrHeight = 50;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using ui::qs;
 
 QFont boldFont(int size) {
     QFont f(QStringLiteral("Arial"), size);
@@ -45,12 +44,7 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
     setWindowTitle(qs(ctx.CNAMEAPP + " Сервисное обслуживание"));
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     setModal(true);
-    setFixedSize(kWidth, kHeight);
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.CLRMAIN));
-    setPalette(pal);
+    ui::setWindowLook(*this, kWidth, kHeight, ui::toColor(ctx.CLRMAIN));
 
     buildDocumentMenu();
     buildToolBar();

@@ -48,13 +48,10 @@ WinAbout::WinAbout(const Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinAbout"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
-    setFixedSize(520, 180);  // before the labels, which fit themselves into it
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     const auto& aclr = ctx.ACLR;
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(aclr[1]));
-    setPalette(pal);
+    // Sized before the labels, which fit themselves into it.
+    ui::setWindowLook(*this, 520, 180, ui::toColor(aclr[1]), 0);
 
     auto* img = new QLabel(this);
     img->setObjectName(QStringLiteral("img1"));

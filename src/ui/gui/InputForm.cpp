@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui/gui/DateBox.h"
+#include "ui/gui/QtText.h"
 
 namespace kvq::ui {
 
@@ -21,10 +22,6 @@ namespace {
 
 // The date picker shows its minimum as a blank: the empty date.
 const QDate kEmptyDate(1900, 1, 1);
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

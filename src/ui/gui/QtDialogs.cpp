@@ -11,16 +11,13 @@
 
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/InputForm.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WinInPut.h"
 #include "ui/gui/WinMsg.h"
 
 namespace kvq::ui {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 struct BoxButton {
     QMessageBox::StandardButton button;

@@ -5,17 +5,32 @@
 
 namespace kvq::ui {
 
+namespace {
+
+QString resourcePath(const QString& name) {
+    return QStringLiteral(":/") + name;
+}
+
+}  // namespace
+
+QIcon resourceIcon(const QString& name) {
+    const QString path = resourcePath(name);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QPixmap resourcePixmap(const QString& name) {
+    const QString path = resourcePath(name);
+    return QFile::exists(path) ? QPixmap(path) : QPixmap();
+}
+
 QIcon resourceIcon(const QString& name, QStyle::StandardPixmap fallback) {
-    const QString path = QStringLiteral(":/") + name;
-    return QFile::exists(path) ? QIcon(path) : QApplication::style()->standardIcon(fallback);
+    QIcon icon = resourceIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 QPixmap resourcePixmap(const QString& name, QStyle::StandardPixmap fallback, int size) {
-    const QString path = QStringLiteral(":/") + name;
-    if (QFile::exists(path)) {
-        return QPixmap(path);
-    }
-    return QApplication::style()->standardIcon(fallback).pixmap(size, size);
+    QPixmap pm = resourcePixmap(name);
+    return pm.isNull() ? QApplication::style()->standardIcon(fallback).pixmap(size, size) : pm;
 }
 
 QIcon iconOfSize(const QIcon& icon, int size) {

@@ -8,6 +8,10 @@
 
 namespace kvq::ui {
 
+// The built-in image alone: null when it is not built in, for a caller that draws its own.
+QIcon resourceIcon(const QString& name);
+QPixmap resourcePixmap(const QString& name);
+
 QIcon resourceIcon(const QString& name, QStyle::StandardPixmap fallback);
 QPixmap resourcePixmap(const QString& name, QStyle::StandardPixmap fallback, int size);
 

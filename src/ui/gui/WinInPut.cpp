@@ -17,6 +17,7 @@
 #include "platform/text/TextUtil.h"
 #include "ui/InputChecks.h"
 #include "ui/gui/MaskOverwrite.h"
+#include "ui/gui/QtText.h"
 
 namespace kvq::ui {
 
@@ -35,10 +36,6 @@ enum class Kind {
     Multi,      // multi-line text
     ActionBox,  // text with a button
 };
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 int choiceLength(const std::vector<std::string>& choices) {
     return choices.empty() ? 0 : static_cast<int>(text::charLength(choices.front()));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -42,6 +43,29 @@ void setToolTipColours(QWidget& window, const Aclr& aclr) {
 void centreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+}
+
+void setWindowLook(QWidget& window, int width, int height, const QColor& background,
+                   int fontPoints) {
+    window.setFixedSize(width, height);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, background);
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+    if (fontPoints > 0) {
+        window.setFont(QFont(QStringLiteral("Arial"), fontPoints));
+    }
+}
+
+void setUpListWindow(QDialog& window, const Context& ctx, const QString& caption, int width,
+                     int height) {
+    window.setWindowTitle(caption);
+    window.setModal(true);
+    setWindowLook(window, width, height, toColor(ctx.ACLR[1]));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(width / 2, height / 2));
     }
 }
 

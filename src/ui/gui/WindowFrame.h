@@ -10,6 +10,7 @@
 #include "core/Context.h"
 
 class QComboBox;
+class QDialog;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -31,6 +32,15 @@ void setToolTipColours(QWidget& window, const Aclr& aclr);
 
 // Moves a window to the centre of the screen's available area.
 void centreOnScreen(QWidget& window);
+
+// The look of the program's dialogs: a fixed size, a background of the given colour (nothing
+// of the system's colour shows through) and Arial of the given size (0: the font as it is).
+void setWindowLook(QWidget& window, int width, int height, const QColor& background,
+                   int fontPoints = 10);
+// A list window: caption, modal, the look on the window colour of the set, centred on the
+// primary screen.
+void setUpListWindow(QDialog& window, const Context& ctx, const QString& caption, int width,
+                     int height);
 
 // A drop-down list of the names of a reference list, in its order, opening on the first.
 QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name);
