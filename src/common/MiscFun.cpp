@@ -99,12 +99,12 @@ bool LOCKTABLE(Context& ctx, const std::vector<std::string>& aliases, int attemp
 
 std::string MASKBINDATA(std::string_view data, std::string_view mark1A, std::string_view mark00) {
     return text::replaceAll(text::replaceAll(data, std::string_view("\x1A", 1), mark1A),
-                      std::string_view("\0", 1), mark00);
+                            std::string_view("\0", 1), mark00);
 }
 
 std::string UNMASKBINDATA(std::string_view data, std::string_view mark1A, std::string_view mark00) {
     return text::replaceAll(text::replaceAll(data, mark1A, std::string_view("\x1A", 1)), mark00,
-                      std::string_view("\0", 1));
+                            std::string_view("\0", 1));
 }
 
 }  // namespace kvq::common

@@ -23,7 +23,7 @@ TEST(Cp1251, KnownLetters) {
         const char* cp1251;
     };
     const std::vector<Case> cases = {
-        {"А", "\xC0"}, {"я", "\xFF"},  {"Ё", "\xA8"}, {"ё", "\xB8"},
+        {"А", "\xC0"}, {"я", "\xFF"}, {"Ё", "\xA8"}, {"ё", "\xB8"},
         {"№", "\xB9"}, {"€", "\x88"}, {"—", "\x97"}, {"Привет abc", "\xCF\xF0\xE8\xE2\xE5\xF2 abc"},
     };
     for (const auto& c : cases) {
@@ -33,11 +33,17 @@ TEST(Cp1251, KnownLetters) {
 }
 
 TEST(Cp1251, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
-    EXPECT_EQ(toCp1251("a\xE4\xB8\xAD" "b"), "a?b");     // a CJK character
-    EXPECT_EQ(toCp1251("a\xF0\x9F\x98\x80" "b"), "a?b");  // an emoji
-    EXPECT_EQ(toCp1251("a\xFF" "b"), "a?b");              // not UTF-8 at all
-    EXPECT_EQ(toCp1251("a\xD0"), "a?");                   // cut sequence
-    EXPECT_EQ(toCp1251("\xC0\x80"), "??");                // overlong: each byte
+    EXPECT_EQ(toCp1251("a\xE4\xB8\xAD"
+                       "b"),
+              "a?b");  // a CJK character
+    EXPECT_EQ(toCp1251("a\xF0\x9F\x98\x80"
+                       "b"),
+              "a?b");  // an emoji
+    EXPECT_EQ(toCp1251("a\xFF"
+                       "b"),
+              "a?b");                       // not UTF-8 at all
+    EXPECT_EQ(toCp1251("a\xD0"), "a?");     // cut sequence
+    EXPECT_EQ(toCp1251("\xC0\x80"), "??");  // overlong: each byte
 }
 
 // Runs of ASCII of any length, with other characters and broken sequences at every place
@@ -111,8 +117,8 @@ TEST(TextUtil, HtmlEscapeReplacesTheFourMarkupCharacters) {
 TEST(Collation, FixedOrder) {
     // Each text sorts strictly before the next.
     const std::vector<std::string> sorted = {
-        "", " x", "-", "0", "9", "a", "A", "ab", "B", "z", "а", "А", "Б",
-        "е", "ё", "Ё", "ж", "Иванов", "Сидоров", "я", "Я",
+        "",  " x", "-", "0", "9", "a", "A",      "ab",      "B", "z", "а",
+        "А", "Б",  "е", "ё", "Ё", "ж", "Иванов", "Сидоров", "я", "Я",
     };
     for (size_t i = 0; i + 1 < sorted.size(); ++i) {
         EXPECT_LT(collate(sorted[i], sorted[i + 1]), 0) << sorted[i] << " / " << sorted[i + 1];
@@ -125,7 +131,7 @@ TEST(Collation, FixedOrder) {
 
 TEST(Collation, CaseComesAfterLettersAndTrailingBlanksDoNotCount) {
     EXPECT_EQ(collate("ab  ", "ab"), 0);
-    EXPECT_LT(collate("Ab", "ac"), 0);   // letters first, case only on a tie
+    EXPECT_LT(collate("Ab", "ac"), 0);  // letters first, case only on a tie
     EXPECT_LT(collate("ab", "Ab"), 0);
     EXPECT_LT(collate("Петров", "петрова"), 0);
 }

@@ -11,8 +11,8 @@ namespace kvq::plans {
 
 CabinetPicker::CabinetPicker(Context& ctx, PickerState& state) : ctx_(ctx), state_(state) {
     setObjectName(QStringLiteral("WinCabin"));
-    ui::setUpListWindow(*this, ctx, QStringLiteral("Расположение оборудования по кабинетам"),
-                              730, 600);
+    ui::setUpListWindow(*this, ctx, QStringLiteral("Расположение оборудования по кабинетам"), 730,
+                        600);
     auto* label = new QLabel(QStringLiteral("Выбрать кабинет из списка"), this);
     label->setObjectName(QStringLiteral("lbl2"));
     QFont bold = label->font();

@@ -246,7 +246,8 @@ void ErrorHandler::prepareSignalEntry() {
     if (uname(&u) == 0) {
         sections += "<h3>Система</h3>\n<table>\n" + row("Система") +
                     text::htmlEscape(std::string(u.sysname) + " " + u.release + " " + u.machine) +
-                    endRow + row("Компьютер") + text::htmlEscape(u.nodename) + endRow + "</table>\n";
+                    endRow + row("Компьютер") + text::htmlEscape(u.nodename) + endRow +
+                    "</table>\n";
     }
     if (sections_) {
         try {
@@ -264,8 +265,8 @@ void ErrorHandler::prepareSignalEntry() {
         text::toCp1251(logHead()),
         text::toCp1251("<div class=\"entry\">\n<h2>Аварийный сигнал</h2>\n<table>\n" +
                        row("Дата и время")),
-        text::toCp1251(endRow + row("Приложение") + text::htmlEscape(settings_.application) + endRow +
-                       row("Пользователь") + text::htmlEscape(user_) + endRow +
+        text::toCp1251(endRow + row("Приложение") + text::htmlEscape(settings_.application) +
+                       endRow + row("Пользователь") + text::htmlEscape(user_) + endRow +
                        row("Время с начала работы")),
         text::toCp1251(endRow + row("Ошибка")),
         text::toCp1251(endRow + "</table>\n<h3>Стек вызовов</h3>\n<pre>"),

@@ -29,7 +29,8 @@ std::string logHead() {
 std::string renderEntry(const ErrorEntry& e) {
     std::ostringstream out;
     const auto row = [&](const std::string& name, const std::string& value) {
-        out << "<tr><td>" << text::htmlEscape(name) << "</td><td>" << text::htmlEscape(value) << "</td></tr>\n";
+        out << "<tr><td>" << text::htmlEscape(name) << "</td><td>" << text::htmlEscape(value)
+            << "</td></tr>\n";
     };
     out << "<div class=\"entry\">\n<h2>" << text::htmlEscape(e.when) << "</h2>\n<table>\n";
     row("Дата и время", e.when);

@@ -552,7 +552,9 @@ class LinuxService : public Service {
     }
 
     // The same drive type the rest of the program uses for a path.
-    int driveType(const sys::MountEntry& m) const { return sys::DriveTypeProbe(root_).type(m.mountPoint); }
+    int driveType(const sys::MountEntry& m) const {
+        return sys::DriveTypeProbe(root_).type(m.mountPoint);
+    }
 
     std::optional<std::string> volumeSerial(const sys::MountEntry& m) const {
         std::string uuid;

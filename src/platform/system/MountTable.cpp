@@ -78,11 +78,16 @@ bool mountHolds(std::string_view mountPoint, std::string_view path) {
 
 bool isNetworkFs(std::string_view fsType) {
     // Kernel clients of shares, then the user-space (FUSE) ones.
-    static constexpr std::array<std::string_view, 19> kNetwork = {
-        "nfs",         "nfs4",         "cifs",           "smb3",          "smbfs",
-        "ncpfs",       "afs",          "ceph",           "glusterfs",     "9p",
-        "davfs",       "fuse.sshfs",   "fuse.rclone",    "fuse.s3fs",     "fuse.gcsfuse",
-        "fuse.curlftpfs", "fuse.davfs2", "fuse.smbnetfs", "fuse.glusterfs"};
+    static constexpr std::array<std::string_view, 19> kNetwork = {"nfs",           "nfs4",
+                                                                  "cifs",          "smb3",
+                                                                  "smbfs",         "ncpfs",
+                                                                  "afs",           "ceph",
+                                                                  "glusterfs",     "9p",
+                                                                  "davfs",         "fuse.sshfs",
+                                                                  "fuse.rclone",   "fuse.s3fs",
+                                                                  "fuse.gcsfuse",  "fuse.curlftpfs",
+                                                                  "fuse.davfs2",   "fuse.smbnetfs",
+                                                                  "fuse.glusterfs"};
     return std::find(kNetwork.begin(), kNetwork.end(), fsType) != kNetwork.end();
 }
 

@@ -16,7 +16,9 @@ size_t offsetOfChar(std::string_view s, size_t n) {
     return pos;
 }
 
-bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isLeadingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ std::string rtrim(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
+std::string trim(std::string_view s) {
+    return rtrim(ltrim(s));
+}
 
 std::string_view trimSpace(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -57,7 +61,9 @@ std::string_view trimSpace(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, offsetOfChar(s, n))); }
+std::string left(std::string_view s, size_t n) {
+    return std::string(s.substr(0, offsetOfChar(s, n)));
+}
 
 std::string mid(std::string_view s, size_t start, size_t n) {
     const size_t b = offsetOfChar(s, start);
@@ -143,7 +149,9 @@ std::string replaceAll(std::string_view s, std::string_view what, std::string_vi
     return out;
 }
 
-std::string removeAll(std::string_view s, std::string_view what) { return replaceAll(s, what, {}); }
+std::string removeAll(std::string_view s, std::string_view what) {
+    return replaceAll(s, what, {});
+}
 
 std::string htmlEscape(std::string_view s) {
     std::string out;
@@ -169,7 +177,9 @@ std::string htmlEscape(std::string_view s) {
     return out;
 }
 
-bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+bool equalTrimmed(std::string_view a, std::string_view b) {
+    return rtrim(a) == rtrim(b);
+}
 
 unsigned long long leadingNumber(std::string_view s) {
     size_t i = 0;

@@ -40,7 +40,8 @@ bool wildcardMatch(std::string_view pattern, std::string_view value) {
 }
 
 bool wildcardMatchNoCaseAscii(std::string_view pattern, std::string_view value) {
-    return matchWhole(pattern, value, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+    return matchWhole(pattern, value,
+                      [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
 }  // namespace kvq::text

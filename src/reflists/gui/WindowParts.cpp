@@ -1,6 +1,5 @@
 #include "reflists/gui/WindowParts.h"
 
-
 #include "reflists/Messages.h"
 
 namespace kvq::reflists {
