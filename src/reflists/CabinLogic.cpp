@@ -10,32 +10,26 @@ constexpr std::string_view kTitle = "Справочник кабинетов";
 constexpr int kInputWidth = 400;
 }  // namespace
 
-bool EDITCABIN(Context& ctx, int mode) {
+bool EDITCABIN(Context& ctx, EditMode mode) {
     if (!ctx.db.isOpen("SCAB")) {
         return false;
     }
     dbf::Table& t = ctx.db.table("SCAB");
+    const std::optional<std::string> code = beginEdit(ctx, "SCAB", mode);
+    if (!code) {
+        return false;
+    }
     std::vector<std::string> initial = {{}, {}};
-    std::optional<std::string> code;
-    if (mode == 1) {
-        if (!changeableRecord(t)) {
-            return false;
-        }
+    if (mode == EditMode::Edit) {
         // The stored texts without the padding of their fields.
         initial = {text::rtrim(t.getString("NAME_")), text::rtrim(t.getString("DESCR_"))};
-    } else {
-        code = takeCode(ctx, "SCAB");
-        if (!code) {
-            return false;
-        }
     }
     auto texts = askTexts(ctx, kTitle, {std::string(msg::kName), "Описание"}, initial, kInputWidth);
     if (!texts) {
         return false;
     }
-    if (mode != 1) {
-        t.appendBlank();
-        t.set("ID_", *code);
+    if (mode == EditMode::Add) {
+        appendWithCode(t, mode, *code);
         t.set("SIZE_W", static_cast<double>(kNewCabinetWidth));
         t.set("SIZE_H", static_cast<double>(kNewCabinetHeight));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the cabinets window does to SCAB.
 #include "core/Context.h"
+#include "reflists/EditSupport.h"
 
 namespace kvq::reflists {
 
@@ -8,9 +9,9 @@ namespace kvq::reflists {
 inline constexpr int kNewCabinetWidth = 400;
 inline constexpr int kNewCabinetHeight = 300;
 
-// Adds (mode 0) or edits (mode 1) the current cabinet; the reserved entry is never edited.
-// A new cabinet becomes the current record. True when something was stored.
-bool EDITCABIN(Context& ctx, int mode);
+// Adds a cabinet or edits the current one; the reserved entry is never edited. A new cabinet
+// becomes the current record. True when something was stored.
+bool EDITCABIN(Context& ctx, EditMode mode);
 
 // Deletes the current cabinet after the question (never the reserved entry), then makes the
 // reserved entry current. True when deleted.

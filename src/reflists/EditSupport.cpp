@@ -54,4 +54,19 @@ std::optional<std::string> takeCode(Context& ctx, std::string_view alias) {
     return code;
 }
 
+std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditMode mode) {
+    if (mode == EditMode::Edit) {
+        return changeableRecord(ctx.db.table(alias)) ? std::optional<std::string>(std::string())
+                                                     : std::nullopt;
+    }
+    return takeCode(ctx, alias);
+}
+
+void appendWithCode(dbf::Table& t, EditMode mode, const std::string& code) {
+    if (mode == EditMode::Add) {
+        t.appendBlank();
+        t.set("ID_", code);
+    }
+}
+
 }  // namespace kvq::reflists

@@ -9,6 +9,9 @@
 
 namespace kvq::reflists {
 
+// What a list operation does with an entry: adds a new one or edits the current one.
+enum class EditMode { Add = 0, Edit = 1 };
+
 // True when the table stands on a visible record that a window may change: not past the end,
 // not deleted, and not the reserved record 1 of a table that has one.
 bool changeableRecord(const dbf::Table& t);
@@ -22,6 +25,13 @@ std::optional<std::vector<std::string>> askTexts(Context& ctx, std::string_view 
 // After the current record was deleted: the next visible record, or the last one when it was
 // the last.
 void leaveDeletedRecord(dbf::Table& t);
+
+// The start of an add or an edit of the table's current entry: an edit needs an entry that a
+// window may change, an add takes a new code. Nothing when the operation cannot go on; else the
+// new entry's code (empty for an edit).
+std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditMode mode);
+// The end of an add: the new entry appended with its code. An edit changes the current entry.
+void appendWithCode(dbf::Table& t, EditMode mode, const std::string& code);
 
 // Takes a new code for the table, or shows the stop box and gives nothing.
 std::optional<std::string> takeCode(Context& ctx, std::string_view alias);

@@ -24,33 +24,23 @@ const SpisList* spisList(std::string_view alias) {
     return nullptr;
 }
 
-bool EDITSPIS(Context& ctx, std::string_view alias, int mode) {
+bool EDITSPIS(Context& ctx, std::string_view alias, EditMode mode) {
     const SpisList* list = spisList(alias);
     if (list == nullptr || !ctx.db.isOpen(alias)) {
         return false;
     }
     dbf::Table& t = ctx.db.table(alias);
-    std::string initial;
-    std::optional<std::string> code;
-    if (mode == 1) {
-        if (!changeableRecord(t)) {
-            return false;
-        }
-        initial = text::trim(t.getString("NAME_"));
-    } else {
-        code = takeCode(ctx, alias);
-        if (!code) {
-            return false;
-        }
+    const std::optional<std::string> code = beginEdit(ctx, alias, mode);
+    if (!code) {
+        return false;
     }
+    const std::string initial =
+        mode == EditMode::Edit ? text::trim(t.getString("NAME_")) : std::string();
     auto texts = askTexts(ctx, text::trim(list->caption), {std::string(msg::kName)}, {initial});
     if (!texts) {
         return false;
     }
-    if (mode != 1) {
-        t.appendBlank();
-        t.set("ID_", *code);
-    }
+    appendWithCode(t, mode, *code);
     t.set("NAME_", (*texts)[0]);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Context.h"
+#include "reflists/EditSupport.h"
 
 namespace kvq::reflists {
 
@@ -18,9 +19,9 @@ const std::array<SpisList, 3>& spisLists();
 // The list of a table, or nothing for a table the window does not keep.
 const SpisList* spisList(std::string_view alias);
 
-// Adds (mode 0) or edits (mode 1) the current entry of the table. The reserved entry is never
-// edited. True when something was stored; a new entry becomes the current record.
-bool EDITSPIS(Context& ctx, std::string_view alias, int mode);
+// Adds an entry or edits the current entry of the table. The reserved entry is never edited.
+// True when something was stored; a new entry becomes the current record.
+bool EDITSPIS(Context& ctx, std::string_view alias, EditMode mode);
 
 // Marks the current entry deleted (never the reserved one), without a question, and moves to a
 // neighbouring entry. True when an entry was deleted.

@@ -59,42 +59,32 @@ ModelsList DOPTCHANGE(Context& ctx) {
     return list;
 }
 
-bool EDITDOPT(Context& ctx, int mode) {
+bool EDITDOPT(Context& ctx, EditMode mode) {
     if (!ctx.db.isOpen("DOPT")) {
         return false;
     }
     dbf::Table& t = ctx.db.table("DOPT");
-    std::string initial;
-    std::optional<std::string> code;
-    if (mode == 1) {
-        if (!changeableRecord(t)) {
-            return false;
-        }
-        initial = text::trim(t.getString("NAME_"));
-    } else {
-        code = takeCode(ctx, "DOPT");
-        if (!code) {
-            return false;
-        }
+    const std::optional<std::string> code = beginEdit(ctx, "DOPT", mode);
+    if (!code) {
+        return false;
     }
+    const std::string initial =
+        mode == EditMode::Edit ? text::trim(t.getString("NAME_")) : std::string();
     std::optional<std::string> name = askName(ctx, kTypeTitle, initial);
     if (!name) {
         return false;
     }
-    if (mode != 1) {
-        t.appendBlank();
-        t.set("ID_", *code);
-    }
+    appendWithCode(t, mode, *code);
     t.set("NAME_", *name);
     return true;
 }
 
-bool EDITDOPM(Context& ctx, int mode, ModelsList& models) {
+bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
     if (!ctx.db.isOpen("DOPM")) {
         return false;
     }
     dbf::Table& m = ctx.db.table("DOPM");
-    if (mode == 1) {
+    if (mode == EditMode::Edit) {
         const ModelRow* row = models.current();
         if (row == nullptr) {
             return false;
@@ -121,8 +111,7 @@ bool EDITDOPM(Context& ctx, int mode, ModelsList& models) {
     if (!name) {
         return false;
     }
-    m.appendBlank();
-    m.set("ID_", *code);
+    appendWithCode(m, mode, *code);
     m.set("ID_T", *type);
     m.set("NAME_", *name);
     models.rows.push_back({*name, *code});

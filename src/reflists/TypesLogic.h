@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "reflists/EditSupport.h"
 
 namespace kvq::reflists {
 
@@ -31,13 +32,13 @@ std::optional<std::string> currentTypeCode(Context& ctx);
 // The models of the current type in DOPM record order, none selected.
 ModelsList DOPTCHANGE(Context& ctx);
 
-// Adds (mode 0) or edits (mode 1) the current type; a new type becomes current. True when
-// something was stored.
-bool EDITDOPT(Context& ctx, int mode);
+// Adds a type or edits the current type; a new type becomes current. True when something was
+// stored.
+bool EDITDOPT(Context& ctx, EditMode mode);
 
-// Adds a model to the current type (mode 0, appended to the list) or renames the
-// selected model (mode 1). True when something was stored.
-bool EDITDOPM(Context& ctx, int mode, ModelsList& models);
+// Adds a model to the current type (appended to the list) or renames the selected model. True
+// when something was stored.
+bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models);
 
 // Deletes the current type after the question, unless it still has models. True when deleted.
 bool DOPTDEL(Context& ctx);

@@ -43,7 +43,7 @@ TEST_P(Spis, EditEntry) {
         if (c.asked) {
             f.dialogs->answerForm(c.answer);
         }
-        EXPECT_EQ(EDITSPIS(f.ctx, list.alias, c.mode), c.stored) << c.what;
+        EXPECT_EQ(EDITSPIS(f.ctx, list.alias, EditMode{c.mode}), c.stored) << c.what;
         EXPECT_EQ(f.dump(std::string(list.alias)), c.after) << c.what << " in " << list.alias;
         if (c.asked) {
             ASSERT_EQ(f.dialogs->formRequests.size(), 1u);
@@ -120,7 +120,7 @@ TEST(SpisDelete, NeverTheReservedEntryAndNoQuestion) {
 TEST(SpisAdd, NoCodeLeftStopsBeforeAsking) {
     RefFixture f;
     f.make("SOTL", {{{"0001", "Не указан"}}, {{"9999", "Последний"}}});
-    EXPECT_FALSE(EDITSPIS(f.ctx, "SOTL", 0));
+    EXPECT_FALSE(EDITSPIS(f.ctx, "SOTL", EditMode::Add));
     ASSERT_EQ(f.dialogs->boxes.size(), 1u);
     EXPECT_EQ(f.dialogs->boxes[0], (RecordedBox{"stop", kTitle, std::string(msg::kNoCodeLeft)}));
     EXPECT_EQ(f.ctx.db.table("SOTL").recCount(), 2u);
@@ -184,7 +184,7 @@ TEST(Types, AddAndEditType) {
     for (const auto& c : cases) {
         TypesFixture f;
         f.dialogs->answerForm(c.answer);
-        EXPECT_EQ(EDITDOPT(f.ctx, c.mode), c.stored) << c.what;
+        EXPECT_EQ(EDITDOPT(f.ctx, EditMode{c.mode}), c.stored) << c.what;
         EXPECT_EQ(f.dump("DOPT"), c.after) << c.what;
         ASSERT_EQ(f.dialogs->formRequests.size(), 1u);
         EXPECT_EQ(f.dialogs->formRequests[0].title, "Тип оборудования");
@@ -199,7 +199,7 @@ TEST(Types, AddAndEditModel) {
         TypesFixture f;
         ModelsList m = f.models();
         f.dialogs->answerForm(RefFixture::texts({"Xerox"}));
-        EXPECT_TRUE(EDITDOPM(f.ctx, 0, m));
+        EXPECT_TRUE(EDITDOPM(f.ctx, EditMode::Add, m));
         EXPECT_EQ(m.rows.back(), (ModelRow{"Xerox", "0005"}));
         EXPECT_EQ(f.dump("DOPM").back(), "0005|Xerox");
         dbf::Table& dopm = f.ctx.db.table("DOPM");
@@ -213,7 +213,7 @@ TEST(Types, AddAndEditModel) {
         ModelsList m = f.models();
         m.selected = 1;
         f.dialogs->answerForm(RefFixture::texts({"Epson LX"}));
-        EXPECT_TRUE(EDITDOPM(f.ctx, 1, m));
+        EXPECT_TRUE(EDITDOPM(f.ctx, EditMode::Edit, m));
         EXPECT_EQ(m.rows[1], (ModelRow{"Epson LX", "0004"}));
         EXPECT_EQ(f.dump("DOPM")[3], "0004|Epson LX");
         EXPECT_EQ(std::get<std::string>(f.dialogs->formRequests[0].fields[0].value), "Epson");
@@ -223,10 +223,10 @@ TEST(Types, AddAndEditModel) {
         ModelsList m = f.models();
         m.selected = 0;
         f.dialogs->answerForm(RefFixture::texts({"  "}));
-        EXPECT_FALSE(EDITDOPM(f.ctx, 1, m));
+        EXPECT_FALSE(EDITDOPM(f.ctx, EditMode::Edit, m));
         EXPECT_EQ(f.dump("DOPM")[0], "0001|HP 1020");
         m.selected = -1;
-        EXPECT_FALSE(EDITDOPM(f.ctx, 1, m)) << "no row selected: nothing asked";
+        EXPECT_FALSE(EDITDOPM(f.ctx, EditMode::Edit, m)) << "no row selected: nothing asked";
         EXPECT_EQ(f.kinds(), Strings{"inputform"});
     }
 }
@@ -236,7 +236,7 @@ TEST(Types, NoModelWithoutAType) {
     f.make("DOPT");
     f.make("DOPM");
     ModelsList m;
-    EXPECT_FALSE(EDITDOPM(f.ctx, 0, m));
+    EXPECT_FALSE(EDITDOPM(f.ctx, EditMode::Add, m));
     ASSERT_EQ(f.dialogs->boxes.size(), 1u);
     EXPECT_EQ(f.dialogs->boxes[0],
               (RecordedBox{"stop", kTitle, std::string(msg::kNoTypeForModel)}));
@@ -326,7 +326,7 @@ TEST(Cabins, AddAndEdit) {
         CabinFixture f;
         f.ctx.db.table("SCAB").go(2);
         f.dialogs->answerForm(RefFixture::texts({"103", ""}));
-        EXPECT_TRUE(EDITCABIN(f.ctx, 0));
+        EXPECT_TRUE(EDITCABIN(f.ctx, EditMode::Add));
         EXPECT_EQ(f.ctx.db.table("SCAB").recno(), 4u);
         EXPECT_EQ(f.row(4), "0004|103||400x300");
         const FormRequest& r = f.dialogs->formRequests[0];
@@ -340,7 +340,7 @@ TEST(Cabins, AddAndEdit) {
         CabinFixture f;
         f.ctx.db.table("SCAB").go(2);
         f.dialogs->answerForm(RefFixture::texts({"101а", "Бухгалтерия, 2 этаж"}));
-        EXPECT_TRUE(EDITCABIN(f.ctx, 1));
+        EXPECT_TRUE(EDITCABIN(f.ctx, EditMode::Edit));
         EXPECT_EQ(f.row(2), "0002|101а|Бухгалтерия, 2 этаж|640x480");
         const FormRequest& r = f.dialogs->formRequests[0];
         EXPECT_EQ(std::get<std::string>(r.fields[0].value), "101");
@@ -349,10 +349,10 @@ TEST(Cabins, AddAndEdit) {
     {
         CabinFixture f;
         f.ctx.db.table("SCAB").go(1);
-        EXPECT_FALSE(EDITCABIN(f.ctx, 1)) << "reserved entry";
+        EXPECT_FALSE(EDITCABIN(f.ctx, EditMode::Edit)) << "reserved entry";
         f.ctx.db.table("SCAB").go(3);
         f.dialogs->answerForm(std::nullopt);
-        EXPECT_FALSE(EDITCABIN(f.ctx, 1));
+        EXPECT_FALSE(EDITCABIN(f.ctx, EditMode::Edit));
         EXPECT_EQ(f.row(1), "0001|Не задан||400x300");
         EXPECT_EQ(f.row(3), "0003|102|Склад|400x300");
         EXPECT_EQ(f.kinds(), Strings{"inputform"});

@@ -32,23 +32,23 @@ TEST(ShippedTables, ReservedEntriesFirstAndEveryAddLands) {
     comp.appendBlank();
     comp.set("OTV_L", std::string("0001"));
     f.dialogs->answerForm(RefFixture::texts({"Иванов И.И."}));
-    ASSERT_TRUE(EDITSPIS(f.ctx, "SOTL", 0));
+    ASSERT_TRUE(EDITSPIS(f.ctx, "SOTL", EditMode::Add));
     EXPECT_EQ(f.dump("SOTL").back(), "0002|Иванов И.И.");
     const RefList persons = SPISTOARRAY(f.ctx, "SOTL");
     EXPECT_EQ(persons.front().code, "0000") << "the reserved entry stays the fallback row";
 
     f.dialogs->answerForm(RefFixture::texts({"205", "Серверная"}));
-    ASSERT_TRUE(EDITCABIN(f.ctx, 0));
+    ASSERT_TRUE(EDITCABIN(f.ctx, EditMode::Add));
     dbf::Table& scab = f.ctx.db.table("SCAB");
     EXPECT_EQ(scab.getTrimmed("ID_") + "|" + scab.getTrimmed("DESCR_"), "0001|Серверная");
     EXPECT_EQ(scab.getNumber("SIZE_W"), 400);
     EXPECT_EQ(scab.getNumber("SIZE_H"), 300);
 
     f.dialogs->answerForm(RefFixture::texts({"Принтер"}));
-    ASSERT_TRUE(EDITDOPT(f.ctx, 0));
+    ASSERT_TRUE(EDITDOPT(f.ctx, EditMode::Add));
     ModelsList models = DOPTCHANGE(f.ctx);
     f.dialogs->answerForm(RefFixture::texts({"HP 1020"}));
-    ASSERT_TRUE(EDITDOPM(f.ctx, 0, models));
+    ASSERT_TRUE(EDITDOPM(f.ctx, EditMode::Add, models));
     EXPECT_EQ(DOPTCHANGE(f.ctx).rows, (std::vector<ModelRow>{{"HP 1020", "0001"}}));
     EXPECT_TRUE(f.dialogs->allAnswered());
 }

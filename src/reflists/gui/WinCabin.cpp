@@ -49,10 +49,10 @@ void WinCabin::action(int item) {
     const uint32_t recno = brw1_->selectedRecno();
     bool changed = false;
     if (item == 0) {
-        changed = EDITCABIN(ctx_, 0);
+        changed = EDITCABIN(ctx_, EditMode::Add);
     } else if (recno > 1) {
         brw1_->table().go(recno);
-        changed = item == 1 ? EDITCABIN(ctx_, 1) : DELCABIN(ctx_);
+        changed = item == 1 ? EDITCABIN(ctx_, EditMode::Edit) : DELCABIN(ctx_);
     }
     if (changed) {
         brw1_->refresh();

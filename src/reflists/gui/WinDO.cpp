@@ -138,10 +138,10 @@ void WinDO::typeAction(int item) {
     dbf::Table& dopt = grid1_->table();
     bool changed = false;
     if (item == 0) {
-        changed = EDITDOPT(ctx_, 0);
+        changed = EDITDOPT(ctx_, EditMode::Add);
     } else if (recno != 0) {
         dopt.go(recno);
-        changed = item == 1 ? EDITDOPT(ctx_, 1) : DOPTDEL(ctx_);
+        changed = item == 1 ? EDITDOPT(ctx_, EditMode::Edit) : DOPTDEL(ctx_);
     }
     if (changed) {
         grid1_->refresh();
@@ -159,9 +159,9 @@ void WinDO::modelAction(int item) {
     takeModelSelection();
     bool changed = false;
     if (item == 0) {
-        changed = EDITDOPM(ctx_, 0, models_);
+        changed = EDITDOPM(ctx_, EditMode::Add, models_);
     } else if (models_.current() != nullptr) {
-        changed = item == 1 ? EDITDOPM(ctx_, 1, models_) : DOPMDEL(ctx_, models_);
+        changed = item == 1 ? EDITDOPM(ctx_, EditMode::Edit, models_) : DOPMDEL(ctx_, models_);
     }
     if (changed) {
         showModels();

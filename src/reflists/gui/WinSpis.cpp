@@ -80,7 +80,7 @@ void WinSpis::setActive(int number) {
 
 void WinSpis::add(int number) {
     TableBrowse* grid = grids_[number - 1];
-    EDITSPIS(ctx_, spisLists()[number - 1].alias, 0);
+    EDITSPIS(ctx_, spisLists()[number - 1].alias, EditMode::Add);
     grid->refresh();
 }
 
@@ -91,7 +91,7 @@ void WinSpis::edit(int number) {
         return;
     }
     grid->table().go(recno);
-    EDITSPIS(ctx_, spisLists()[number - 1].alias, 1);
+    EDITSPIS(ctx_, spisLists()[number - 1].alias, EditMode::Edit);
     grid->refresh();
 }
 
