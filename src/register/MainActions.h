@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Context.h"
+#include "service/ServiceKind.h"
 
 namespace kvq::reg {
 
@@ -37,7 +38,7 @@ struct MainActions {
     std::function<void(Context&, const std::string&)> REPSOFTCOMPH;
     std::function<void(Context&, const std::string&)> REPSOFTLICH;
     std::function<void(Context&)> DOPDEVICE;
-    std::function<void(Context&, const std::string& kind)> SERVISECD;
+    std::function<void(Context&, service::ServiceKind kind)> SERVISECD;
     std::function<void(Context&)> PLANCABINET;
     // Backups: true when a restore was made (the tables are open again).
     std::function<bool(Context&)> BROWSEARHIV;

@@ -238,11 +238,11 @@ void MainWin::buildMenu() {
     connect(addItem(m4, QStringLiteral("Дополнительное оборудование и оргтехника"), "Men41"),
             &QAction::triggered, this, [this] { run(actions_.DOPDEVICE); });
     connect(addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт компьютеров"), "Men42"),
-            &QAction::triggered, this, [this] { run(actions_.SERVISECD, std::string("C")); });
+            &QAction::triggered, this, [this] { run(actions_.SERVISECD, service::ServiceKind::Computers); });
     connect(
         addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт дополнительного оборудования"),
                 "Men43"),
-        &QAction::triggered, this, [this] { run(actions_.SERVISECD, std::string("D")); });
+        &QAction::triggered, this, [this] { run(actions_.SERVISECD, service::ServiceKind::Devices); });
     m4->addSeparator();
     connect(addItem(m4, QStringLiteral("Расположение оборудования по кабинетам"), "Men44"),
             &QAction::triggered, this, [this] { run(actions_.PLANCABINET); });

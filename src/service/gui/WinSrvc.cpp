@@ -229,12 +229,8 @@ void WinSrvc::document(std::filesystem::path (*make)(ServiceSession&)) {
     brw1_->setFocus();
 }
 
-void SERVISECD(Context& ctx, const std::string& kind) {
-    const std::optional<ServiceKind> k = parseServiceKind(kind);
-    if (!k) {
-        return;
-    }
-    ServiceSession session(ctx, *k);
+void SERVISECD(Context& ctx, ServiceKind kind) {
+    ServiceSession session(ctx, kind);
     WinSrvc window(session, QApplication::activeWindow());
     window.exec();
 }

@@ -44,9 +44,8 @@ class WinSrvc : public QDialog {
     QMenu* docMenu_ = nullptr;
 };
 
-// SERVISECD: the service window for kind "C" (computers) or "D" (devices); returns when it
-// closes, with the selected table and the record of COMP as they were. Any other kind does
-// nothing.
-void SERVISECD(Context& ctx, const std::string& kind);
+// SERVISECD: the service window of the computers or of the devices; returns when it closes,
+// with the selected table and the record of COMP as they were.
+void SERVISECD(Context& ctx, ServiceKind kind);
 
 }  // namespace kvq::service
