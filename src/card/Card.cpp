@@ -10,27 +10,6 @@ namespace kvq::card {
 
 namespace {
 
-const RefRow* findCode(const RefList& list, std::string_view code) {
-    if (text::rtrim(code).empty()) {
-        return nullptr;
-    }
-    for (const RefRow& row : list) {
-        if (text::equalTrimmed(row.code, code)) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-// The name of a code, or of the list's first entry when the code is not in the list.
-std::string nameOrFallback(const RefList& list, std::string_view code) {
-    if (const RefRow* row = findCode(list, code)) {
-        return row->name;
-    }
-    const auto fallback = reflists::fallbackRow(list);
-    return fallback ? fallback->name : std::string();
-}
-
 const RefList* listOfField(const Context& ctx, std::string_view field) {
     const std::string f = fieldKey(field);
     if (f == "CABIN_") {
@@ -222,21 +201,22 @@ void afterReading(Card& card) {
 SoftGridRow softGridRow(const Context& ctx, const SoftRow& row) {
     const auto date = Date::fromText(row.installDate);
     // No licence code (a program the executable scan found): no licence name either.
-    return {row.name,
-            row.publisher,
-            row.licence.empty() ? std::string() : nameOrFallback(ctx.ASPISLIC, row.licence),
-            date ? *date : Date{},
-            row.folder,
-            row.licence,
-            row.comment};
+    return {
+        row.name,
+        row.publisher,
+        row.licence.empty() ? std::string() : reflists::nameOrFallback(ctx.ASPISLIC, row.licence),
+        date ? *date : Date{},
+        row.folder,
+        row.licence,
+        row.comment};
 }
 
 void fillGrids(Context& ctx, Card& card) {
     card.dop.clear();
     for (const DopRow& d : card.ADOPO) {
-        card.dop.push_back({nameOrFallback(ctx.ASPISOBT, d.typeCode),
-                            nameOrFallback(ctx.ASPISOBM, d.modelCode), d.date, d.inv, d.comment,
-                            d.typeCode, d.modelCode});
+        card.dop.push_back({reflists::nameOrFallback(ctx.ASPISOBT, d.typeCode),
+                            reflists::nameOrFallback(ctx.ASPISOBM, d.modelCode), d.date, d.inv,
+                            d.comment, d.typeCode, d.modelCode});
     }
 }
 
