@@ -171,215 +171,72 @@ WinInPut::WinInPut(const InputRecordRequest& request, const Aclr& aclr, Dialogs&
 
 WinInPut::~WinInPut() = default;
 
+// Where a row's control and label go and how far the next row starts below.
+struct WinInPut::Slot {
+    QRect place;
+    int labelWidth = 0;
+    int labelHeight = 30;
+    int step = 30;
+};
+
+int WinInPut::scaled(double v) const {
+    return static_cast<int>(std::lround(v * factor_));
+}
+
+QRect WinInPut::beside(int row) const {
+    return QRect(scaled(130), row, scaled(180), 25);
+}
+
+QRect WinInPut::narrow(int row) const {
+    return QRect(scaled(210), row, scaled(100), 25);
+}
+
+QRect WinInPut::below(int row) const {
+    return QRect(scaled(20), row + 20, scaled(290), 25);
+}
+
+QLineEdit* WinInPut::lineEdit(const std::string& initial) {
+    auto* e = new QLineEdit(this);
+    e->setText(qs(initial));
+    return e;
+}
+
 void WinInPut::buildRow(std::size_t i, int& row) {
     const InputRow& in = request_.rows[i];
     Row& r = rows_[i];
-    auto s = [this](double v) { return static_cast<int>(std::lround(v * factor_)); };
     const QString name = QStringLiteral("Control_%1").arg(i + 1, 2, 10, QChar('0'));
     const QString labelName = QStringLiteral("Label_%1").arg(i + 1);
 
     if (std::holds_alternative<std::monostate>(in.value)) {
-        auto* heading = new QLabel(qs(in.label), this);
-        heading->setObjectName(labelName);
-        heading->setGeometry(10, row, width_ - 20, 20);
-        heading->setFont(QFont(QStringLiteral("Arial"), 12));
-        heading->setAlignment(Qt::AlignCenter);
-        heading->setStyleSheet(
-            QStringLiteral("background: transparent; color: %1;").arg(toColor(aclr_[2]).name()));
-        auto* marker = new QLabel(this);
-        marker->setObjectName(name);
-        marker->setGeometry(0, 0, 1, 1);
-        marker->hide();
-        r.kind = Kind::Heading;
-        row += 25;
+        buildHeading(in, name, labelName, r, row);
         return;
     }
 
     const int* number = std::get_if<int>(&in.format);
-    const auto* mask = std::get_if<std::string>(&in.format);
     const auto* choices = std::get_if<std::vector<std::string>>(&in.format);
-    const auto* action = std::get_if<InputAction>(&in.format);
-
-    int labelWidth = s(110);
+    Slot slot;
+    slot.labelWidth = scaled(110);
     if ((number && *number > 50) || (choices && choiceLength(*choices) > 25))
-        labelWidth = s(200);
-    int labelHeight = 30;
+        slot.labelWidth = scaled(200);
 
     auto* label = new QLabel(qs(in.label), this);
     label->setObjectName(labelName);
     label->setStyleSheet(QStringLiteral("background-color: %1;").arg(toColor(aclr_[1]).name()));
 
-    QRect place;
-    int step = 30;
-    const QRect beside(s(130), row, s(180), 25);
-    const QRect narrow(s(210), row, s(100), 25);
-    const QRect below(s(20), row + 20, s(290), 25);
-    auto narrowLabel = [&] { labelWidth = s(190); };
-    auto lineEdit = [&](const std::string& initial) {
-        auto* e = new QLineEdit(this);
-        e->setText(qs(initial));
-        return e;
-    };
-
     if (const bool* logical = std::get_if<bool>(&in.value)) {
-        auto* box = new QCheckBox(this);
-        box->setChecked(*logical);
-        place = QRect(s(295), row + 5, 20, 20);
-        labelWidth = 250;
-        r = Row(Kind::Check, box);
+        buildCheckRow(*logical, r, slot, row);
     } else if (const Date* date = std::get_if<Date>(&in.value)) {
-        auto* box = new QLineEdit(this);
-        box->setInputMask(QStringLiteral("00.00.0000"));
-        MaskOverwrite::install(box);
-        box->setText(date->empty() ? QString() : qs(date->toText()));
-        place = QRect(s(210), row, s(80) + static_cast<int>(std::lround((factor_ - 1) * 20)), 25);
-        narrowLabel();
-        auto* pick = new QToolButton(this);
-        pick->setObjectName(name + "D");
-        pick->setText(QStringLiteral("\u25BE"));
-        pick->setGeometry(s(290) + static_cast<int>(std::lround((factor_ - 1) * 20)), row, 20, 25);
-        auto* calendar = new QCalendarWidget(this);
-        calendar->setObjectName(name + "Calendar");
-        calendar->setWindowFlags(Qt::Popup);
-        calendar->hide();
-        connect(pick, &QToolButton::clicked, this, [pick, calendar, box] {
-            if (auto d = Date::fromText(box->text().toStdString()); d && !d->empty()) {
-                calendar->setSelectedDate(QDate(d->year, d->month, d->day));
-            }
-            calendar->move(pick->mapToGlobal(
-                QPoint(pick->width() - calendar->sizeHint().width(), pick->height())));
-            calendar->show();
-        });
-        connect(calendar, &QCalendarWidget::clicked, this, [calendar, box](QDate d) {
-            box->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
-            calendar->hide();
-            box->setFocus();
-            box->setCursorPosition(0);
-        });
-        r = Row(Kind::DateBox, box);
+        buildDateRow(*date, name, r, slot, row);
     } else if (const double* num = std::get_if<double>(&in.value)) {
-        if (choices) {
-            auto* combo = new QComboBox(this);
-            for (const auto& c : *choices)
-                combo->addItem(qs(c));
-            combo->setMaxVisibleItems(25);
-            const int index = static_cast<int>(std::lround(*num)) - 1;
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-            if (choiceLength(*choices) >= 25) {
-                place = below;
-                labelHeight = 20;
-                step = 50;
-            } else {
-                place = beside;
-            }
-            r = Row(Kind::Choice, combo);
-        } else if (mask) {
-            Row nr = Row(Kind::Number, nullptr);
-            nr.number = numberMask(*mask);
-            auto* box = new QLineEdit(this);
-            const QString pattern = nr.number.decimals > 0
-                                        ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?")
-                                              .arg(nr.number.digits)
-                                              .arg(nr.number.decimals)
-                                        : QStringLiteral("-?\\d{0,%1}").arg(nr.number.digits);
-            box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
-            box->setText(QString::number(*num, 'f', nr.number.decimals));
-            box->setAlignment(Qt::AlignRight);
-            place = narrow;
-            narrowLabel();
-            nr.control = box;
-            r = nr;
-        }
+        buildNumberRow(in, *num, r, slot, row);
     } else if (const auto* str = std::get_if<std::string>(&in.value)) {
-        if (number && *number == 0) {
-            r = Row(Kind::Text, lineEdit(*str));
-            place = narrow;
-            narrowLabel();
-        } else if (number && *number >= 1 && *number <= 50) {
-            r = Row(Kind::Text, lineEdit(*str));
-            place = beside;
-        } else if (number && *number >= 51 && *number <= 100) {
-            r = Row(Kind::Text, lineEdit(*str));
-            place = below;
-            labelWidth = s(290);
-            labelHeight = 20;
-            step = 50;
-        } else if (number && *number > 100) {
-            auto* box = new QPlainTextEdit(this);
-            box->setPlainText(qs(*str));
-            labelWidth = s(290);
-            labelHeight = 20;
-            if (*number <= 200) {
-                box->setLineWrapMode(QPlainTextEdit::NoWrap);
-                box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-                place = QRect(below.x(), below.y(), below.width(), 40);
-                step = 70;
-                r = Row(Kind::Multi, box);
-            } else {
-                box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                place = QRect(below.x(), below.y(), below.width(), 90);
-                step = 120;
-                r = Row(Kind::Multi, box);
-                r.maxChars = *number;
-                const int limit = *number;
-                connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
-                    const QString t = box->toPlainText();
-                    if (t.size() <= limit)
-                        return;
-                    QSignalBlocker block(box);
-                    box->setPlainText(t.left(limit));
-                    box->moveCursor(QTextCursor::End);
-                });
-                if (box->toPlainText().size() > limit)
-                    box->setPlainText(box->toPlainText().left(limit));
-            }
-        } else if (mask && mask->find('*') != std::string::npos) {
-            auto* box = lineEdit(*str);
-            box->setEchoMode(QLineEdit::Password);
-            box->setMaxLength(255);
-            place = beside;
-            r = Row(Kind::Password, box);
-        } else if (mask && mask->find(':') != std::string::npos) {
-            auto* box = new QTimeEdit(this);
-            const QString format = timeFormat(*mask);
-            box->setDisplayFormat(format);
-            const QTime t = QTime::fromString(qs(text::trim(*str)), format);
-            box->setTime(t.isValid() ? t : QTime(0, 0));
-            place = narrow;
-            narrowLabel();
-            r = Row(Kind::Time, box);
-            r.timeFormat = format;
-        } else if (mask) {
-            auto* box = lineEdit({});
-            box->setInputMask(pictureToMask(qs(*mask)));
-            box->setText(qs(*str));
-            place = beside;
-            r = Row(Kind::Text, box);
-        } else if (action) {
-            auto* box = lineEdit(*str);
-            auto* button = new QToolButton(this);
-            button->setObjectName(name + "B");
-            button->setText(QStringLiteral("..."));
-            place = QRect(below.x(), below.y(), below.width() - 25, 25);
-            button->setGeometry(below.right() - 24, below.y(), 25, 25);
-            step = 50;
-            connect(button, &QToolButton::clicked, this, [this, i, box] {
-                const auto* a = std::get_if<InputAction>(&request_.rows[i].format);
-                if (!a || !a->run)
-                    return;
-                if (auto v = a->run())
-                    box->setText(qs(*v));
-            });
-            r = Row(Kind::ActionBox, box);
-        }
+        buildTextRow(i, *str, name, r, slot, row);
     }
 
-    label->setGeometry(20, row, labelWidth, labelHeight);
+    label->setGeometry(20, row, slot.labelWidth, slot.labelHeight);
     if (r.control) {
         r.control->setObjectName(name);
-        r.control->setGeometry(place);
+        r.control->setGeometry(slot.place);
     } else {
         // No control for this combination: the row keeps its initial value.
         auto* marker = new QLabel(this);
@@ -388,7 +245,203 @@ void WinInPut::buildRow(std::size_t i, int& row) {
         marker->hide();
         r.kind = Kind::None;
     }
-    row += step;
+    row += slot.step;
+}
+
+void WinInPut::buildHeading(const InputRow& in, const QString& name, const QString& labelName,
+                            Row& r, int& row) {
+    auto* heading = new QLabel(qs(in.label), this);
+    heading->setObjectName(labelName);
+    heading->setGeometry(10, row, width_ - 20, 20);
+    heading->setFont(QFont(QStringLiteral("Arial"), 12));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setStyleSheet(
+        QStringLiteral("background: transparent; color: %1;").arg(toColor(aclr_[2]).name()));
+    auto* marker = new QLabel(this);
+    marker->setObjectName(name);
+    marker->setGeometry(0, 0, 1, 1);
+    marker->hide();
+    r.kind = Kind::Heading;
+    row += 25;
+}
+
+void WinInPut::buildCheckRow(bool value, Row& r, Slot& slot, int row) {
+    auto* box = new QCheckBox(this);
+    box->setChecked(value);
+    slot.place = QRect(scaled(295), row + 5, 20, 20);
+    slot.labelWidth = 250;
+    r = Row(Kind::Check, box);
+}
+
+void WinInPut::buildDateRow(const Date& date, const QString& name, Row& r, Slot& slot, int row) {
+    auto* box = new QLineEdit(this);
+    box->setInputMask(QStringLiteral("00.00.0000"));
+    MaskOverwrite::install(box);
+    box->setText(date.empty() ? QString() : qs(date.toText()));
+    const int wider = static_cast<int>(std::lround((factor_ - 1) * 20));
+    slot.place = QRect(scaled(210), row, scaled(80) + wider, 25);
+    slot.labelWidth = scaled(190);
+    auto* pick = new QToolButton(this);
+    pick->setObjectName(name + "D");
+    pick->setText(QStringLiteral("\u25BE"));
+    pick->setGeometry(scaled(290) + wider, row, 20, 25);
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(name + "Calendar");
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->hide();
+    connect(pick, &QToolButton::clicked, this, [pick, calendar, box] {
+        if (auto d = Date::fromText(box->text().toStdString()); d && !d->empty()) {
+            calendar->setSelectedDate(QDate(d->year, d->month, d->day));
+        }
+        calendar->move(pick->mapToGlobal(
+            QPoint(pick->width() - calendar->sizeHint().width(), pick->height())));
+        calendar->show();
+    });
+    connect(calendar, &QCalendarWidget::clicked, this, [calendar, box](QDate d) {
+        box->setText(d.toString(QStringLiteral("dd.MM.yyyy")));
+        calendar->hide();
+        box->setFocus();
+        box->setCursorPosition(0);
+    });
+    r = Row(Kind::DateBox, box);
+}
+
+void WinInPut::buildNumberRow(const InputRow& in, double value, Row& r, Slot& slot, int row) {
+    const auto* mask = std::get_if<std::string>(&in.format);
+    const auto* choices = std::get_if<std::vector<std::string>>(&in.format);
+    if (choices) {
+        auto* combo = new QComboBox(this);
+        for (const auto& c : *choices)
+            combo->addItem(qs(c));
+        combo->setMaxVisibleItems(25);
+        const int index = static_cast<int>(std::lround(value)) - 1;
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        if (choiceLength(*choices) >= 25) {
+            slot.place = below(row);
+            slot.labelHeight = 20;
+            slot.step = 50;
+        } else {
+            slot.place = beside(row);
+        }
+        r = Row(Kind::Choice, combo);
+    } else if (mask) {
+        Row nr = Row(Kind::Number, nullptr);
+        nr.number = numberMask(*mask);
+        auto* box = new QLineEdit(this);
+        const QString pattern = nr.number.decimals > 0
+                                    ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?")
+                                          .arg(nr.number.digits)
+                                          .arg(nr.number.decimals)
+                                    : QStringLiteral("-?\\d{0,%1}").arg(nr.number.digits);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
+        box->setText(QString::number(value, 'f', nr.number.decimals));
+        box->setAlignment(Qt::AlignRight);
+        slot.place = narrow(row);
+        slot.labelWidth = scaled(190);
+        nr.control = box;
+        r = nr;
+    }
+}
+
+void WinInPut::buildTextRow(std::size_t i, const std::string& value, const QString& name, Row& r,
+                            Slot& slot, int row) {
+    const InputRow& in = request_.rows[i];
+    const int* number = std::get_if<int>(&in.format);
+    const auto* mask = std::get_if<std::string>(&in.format);
+    if (number && *number == 0) {
+        r = Row(Kind::Text, lineEdit(value));
+        slot.place = narrow(row);
+        slot.labelWidth = scaled(190);
+    } else if (number && *number >= 1 && *number <= 50) {
+        r = Row(Kind::Text, lineEdit(value));
+        slot.place = beside(row);
+    } else if (number && *number >= 51 && *number <= 100) {
+        r = Row(Kind::Text, lineEdit(value));
+        slot.place = below(row);
+        slot.labelWidth = scaled(290);
+        slot.labelHeight = 20;
+        slot.step = 50;
+    } else if (number && *number > 100) {
+        buildMultiLineRow(value, *number, r, slot, row);
+    } else if (mask && mask->find('*') != std::string::npos) {
+        auto* box = lineEdit(value);
+        box->setEchoMode(QLineEdit::Password);
+        box->setMaxLength(255);
+        slot.place = beside(row);
+        r = Row(Kind::Password, box);
+    } else if (mask && mask->find(':') != std::string::npos) {
+        auto* box = new QTimeEdit(this);
+        const QString format = timeFormat(*mask);
+        box->setDisplayFormat(format);
+        const QTime t = QTime::fromString(qs(text::trim(value)), format);
+        box->setTime(t.isValid() ? t : QTime(0, 0));
+        slot.place = narrow(row);
+        slot.labelWidth = scaled(190);
+        r = Row(Kind::Time, box);
+        r.timeFormat = format;
+    } else if (mask) {
+        auto* box = lineEdit({});
+        box->setInputMask(pictureToMask(qs(*mask)));
+        box->setText(qs(value));
+        slot.place = beside(row);
+        r = Row(Kind::Text, box);
+    } else if (std::holds_alternative<InputAction>(in.format)) {
+        buildActionRow(i, value, name, r, slot, row);
+    }
+}
+
+void WinInPut::buildMultiLineRow(const std::string& value, int maxChars, Row& r, Slot& slot,
+                                 int row) {
+    auto* box = new QPlainTextEdit(this);
+    box->setPlainText(qs(value));
+    slot.labelWidth = scaled(290);
+    slot.labelHeight = 20;
+    const QRect under = below(row);
+    if (maxChars <= 200) {
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        slot.place = QRect(under.x(), under.y(), under.width(), 40);
+        slot.step = 70;
+        r = Row(Kind::Multi, box);
+        return;
+    }
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    slot.place = QRect(under.x(), under.y(), under.width(), 90);
+    slot.step = 120;
+    r = Row(Kind::Multi, box);
+    r.maxChars = maxChars;
+    connect(box, &QPlainTextEdit::textChanged, box, [box, maxChars] {
+        const QString t = box->toPlainText();
+        if (t.size() <= maxChars)
+            return;
+        QSignalBlocker block(box);
+        box->setPlainText(t.left(maxChars));
+        box->moveCursor(QTextCursor::End);
+    });
+    if (box->toPlainText().size() > maxChars)
+        box->setPlainText(box->toPlainText().left(maxChars));
+}
+
+void WinInPut::buildActionRow(std::size_t i, const std::string& value, const QString& name, Row& r,
+                              Slot& slot, int row) {
+    auto* box = lineEdit(value);
+    auto* button = new QToolButton(this);
+    button->setObjectName(name + "B");
+    button->setText(QStringLiteral("..."));
+    const QRect under = below(row);
+    slot.place = QRect(under.x(), under.y(), under.width() - 25, 25);
+    button->setGeometry(under.right() - 24, under.y(), 25, 25);
+    slot.step = 50;
+    connect(button, &QToolButton::clicked, this, [this, i, box] {
+        const auto* a = std::get_if<InputAction>(&request_.rows[i].format);
+        if (!a || !a->run)
+            return;
+        if (auto v = a->run())
+            box->setText(qs(*v));
+    });
+    r = Row(Kind::ActionBox, box);
 }
 
 std::vector<InputValue> WinInPut::collect() const {

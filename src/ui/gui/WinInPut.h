@@ -2,11 +2,14 @@
 // INPUTREC: the record-input dialog WinInPut, one row per value with a control chosen by the
 // value's type and format item.
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <vector>
 
 #include "core/Dialogs.h"
 #include "ui/gui/WindowFrame.h"
+
+class QLineEdit;
 
 namespace kvq::ui {
 
@@ -29,8 +32,26 @@ class WinInPut : public QDialog {
 
   private:
     struct Row;
+    struct Slot;
     std::vector<InputValue> collect() const;
+    // One row of the dialog: the label, then the control of its kind of value.
     void buildRow(std::size_t i, int& row);
+    void buildHeading(const InputRow& in, const QString& name, const QString& labelName, Row& r,
+                      int& row);
+    void buildCheckRow(bool value, Row& r, Slot& slot, int row);
+    void buildDateRow(const Date& date, const QString& name, Row& r, Slot& slot, int row);
+    void buildNumberRow(const InputRow& in, double value, Row& r, Slot& slot, int row);
+    void buildTextRow(std::size_t i, const std::string& value, const QString& name, Row& r,
+                      Slot& slot, int row);
+    void buildMultiLineRow(const std::string& value, int maxChars, Row& r, Slot& slot, int row);
+    void buildActionRow(std::size_t i, const std::string& value, const QString& name, Row& r,
+                        Slot& slot, int row);
+    // Sizes of the 330-pixel layout scaled to the dialog, and the three places of a control.
+    int scaled(double v) const;
+    QRect beside(int row) const;
+    QRect narrow(int row) const;
+    QRect below(int row) const;
+    QLineEdit* lineEdit(const std::string& initial);
 
     const InputRecordRequest& request_;
     Aclr aclr_;
