@@ -16,9 +16,7 @@ size_t offsetOfChar(std::string_view s, size_t n) {
     return pos;
 }
 
-bool isLeadingSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -48,9 +46,7 @@ std::string rtrim(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string trim(std::string_view s) {
-    return rtrim(ltrim(s));
-}
+std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
 
 std::string_view trimSpace(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -61,9 +57,7 @@ std::string_view trimSpace(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string left(std::string_view s, size_t n) {
-    return std::string(s.substr(0, offsetOfChar(s, n)));
-}
+std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, offsetOfChar(s, n))); }
 
 std::string mid(std::string_view s, size_t start, size_t n) {
     const size_t b = offsetOfChar(s, start);
@@ -134,6 +128,20 @@ bool lessNoCaseAscii(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
+bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+
+unsigned long long leadingNumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') {
+        ++i;
+    }
+    unsigned long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    }
+    return v;
+}
+
 std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
     if (what.empty()) {
         return std::string(s);
@@ -175,22 +183,6 @@ std::string htmlEscape(std::string_view s) {
         }
     }
     return out;
-}
-
-bool equalTrimmed(std::string_view a, std::string_view b) {
-    return rtrim(a) == rtrim(b);
-}
-
-unsigned long long leadingNumber(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') {
-        ++i;
-    }
-    unsigned long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + static_cast<unsigned>(s[i] - '0');
-    }
-    return v;
 }
 
 }  // namespace kvq::text

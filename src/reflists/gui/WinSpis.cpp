@@ -5,8 +5,6 @@
 #include <QGridLayout>
 
 #include "reflists/ListsLogic.h"
-#include "ui/gui/QtText.h"
-#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
 using ui::qs;

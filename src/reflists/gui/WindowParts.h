@@ -7,6 +7,8 @@
 #include <array>
 
 #include "core/Context.h"
+#include "ui/gui/QtText.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
 
