@@ -142,7 +142,7 @@ TEST(CardDocument, NamesAndFailures) {
     {
         DocumentSetup s("");  // no network name stored: the identifier names it
         EXPECT_EQ(KARTCREATERTF(s.ctx, *s.card, ""), s.ctx.PATHAPP / "KART" / "c4000000001.rtf");
-        s.card->mode = CardMode::NewComputer;  // this computer, not saved yet
+        s.card->mode = 1;  // this computer, not saved yet
         s.card->IDCOMP.clear();
         EXPECT_EQ(documentName(s.ctx, *s.card), "WS-17");
     }
