@@ -58,8 +58,8 @@ reg::MainActions makeMainActions() {
     return a;
 }
 
-void portableCard(Context& ctx, CardMode mode) {
-    KARTC(ctx, mode, {});
+void portableCard(Context& ctx) {
+    KARTC(ctx, CardMode::Portable, {});
 }
 
 }  // namespace kvq

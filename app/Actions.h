@@ -8,6 +8,6 @@ namespace kvq {
 reg::MainActions makeMainActions();
 
 // The card of the portable mode, for the start of the program.
-void portableCard(Context& ctx, CardMode mode);
+void portableCard(Context& ctx);
 
 }  // namespace kvq
