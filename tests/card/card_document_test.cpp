@@ -51,7 +51,7 @@ struct DocumentSetup : test::CardSetup {
             dopo.set("DATE_", Date{2022, 12, 31});
         }
         comp.goTop();
-        card = prepareCard(ctx, CardMode::Stored);
+        card = prepareCard(ctx, 2);
         EXPECT_TRUE(card);
         fillGrids(ctx, *card);
     }

@@ -53,7 +53,7 @@ std::vector<std::vector<std::string>> softOf(Context& ctx, const std::string& id
 
 // Reads this computer into a card of the given mode (0 or 1) as the reading window does.
 Card readCard(test::CardSetup& s, int mode) {
-    auto card = prepareCard(s.ctx, CardMode{mode});
+    auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
     WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
     afterReading(*card);
@@ -199,7 +199,7 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoredComputer s;
-        auto card = prepareCard(s.ctx, CardMode::Stored);
+        auto card = prepareCard(s.ctx, 2);
         ASSERT_TRUE(card);
         fillGrids(s.ctx, *card);
         EXPECT_EQ(card->IDCOMP, "c4000000001");
@@ -261,19 +261,19 @@ TEST(CardSave, ModeTwoOpensOnlyOnAComputer) {
     auto& comp = s.ctx.db.table("COMP");
     comp.setFilter([](const dbf::Table& t) { return t.getTrimmed("CABIN_") == "0009"; });
     comp.goTop();
-    EXPECT_FALSE(prepareCard(s.ctx, CardMode::Stored));
+    EXPECT_FALSE(prepareCard(s.ctx, 2));
     comp.setFilter({});
     comp.go(2);
     comp.set("ID_", std::string());
-    EXPECT_FALSE(prepareCard(s.ctx, CardMode::Stored));  // no identifier: its rows could not be told apart
+    EXPECT_FALSE(prepareCard(s.ctx, 2));  // no identifier: its rows could not be told apart
     comp.goTop();
-    EXPECT_TRUE(prepareCard(s.ctx, CardMode::Stored));
+    EXPECT_TRUE(prepareCard(s.ctx, 2));
     EXPECT_TRUE(s.dialogs->boxes.empty());
 }
 
 TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
     StoredComputer s;
-    auto card = prepareCard(s.ctx, CardMode::Stored);
+    auto card = prepareCard(s.ctx, 2);
     ASSERT_TRUE(card);
     const size_t lic = rowOf(card->ACOMPOS, "OS_LIC");
     EXPECT_EQ(card->ACOMPOS[lic].value, "");
@@ -310,7 +310,7 @@ TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
 
 TEST(CardSave, RowEditsAndTheirCancels) {
     StoredComputer s;
-    auto card = prepareCard(s.ctx, CardMode::Stored);
+    auto card = prepareCard(s.ctx, 2);
     ASSERT_TRUE(card);
     fillGrids(s.ctx, *card);
     // Cancelled edits and commands without a row change nothing.

@@ -65,7 +65,7 @@ void saveCard(Context& ctx, int mode) {
         dbf::Table& comp = ctx.db.select("COMP");
         comp.locate([](const dbf::Table& t) { return t.getTrimmed("ID_") == kStored; });
     }
-    auto card = card::prepareCard(ctx, CardMode{mode});
+    auto card = card::prepareCard(ctx, mode);
     if (!card) {
         throw std::runtime_error("no card");
     }

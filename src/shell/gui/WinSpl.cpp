@@ -22,12 +22,12 @@ WinSpl::WinSpl(Context& ctx) {
     setFixedSize(1, 1);
 }
 
-int runPortable(Context& ctx, const std::function<void(Context&)>& card) {
+int runPortable(Context& ctx, const std::function<void(Context&, int)>& card) {
     WinSpl window(ctx);
     window.show();
     QPointer<WinSpl> w(&window);
     QTimer::singleShot(0, &window, [&ctx, &card, w] {
-        card(ctx);
+        card(ctx, 0);
         if (w) {
             w->close();
         }
