@@ -161,7 +161,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         k.click("ButSave");
     });
     // The user's road: the menu bar's "Операции", then its item, clicked with the mouse.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(test::activate(main));
     auto* operations = main.findChild<QMenu*>("Men2");
     ASSERT_TRUE(operations);
     QMenuBar* bar = main.menuBar();

@@ -132,7 +132,7 @@ TEST(ScanWindow, EscInEachPhase) {
         Computer c;
         WinScan w(c.ctx, c.card.ASOFT, ScanSetup{&c.drives}, {"C: [  ]"});
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(test::activate(w));
         auto* lbl1 = w.findChild<QLabel*>("lbl1");
         auto* grid = w.findChild<QTableWidget*>("grid1");
         bool pressed = false;

@@ -75,7 +75,7 @@ TEST(WinSpisWindow, ContextMenuActsOnTheListThatWasRightClicked) {
     f.make("SSRVC", {{{"0001", "(не указан)"}}, {{"0002", "Ремонт"}, true}});
     WinSpis w(f.ctx);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
 
     EXPECT_EQ(w.windowTitle(), "Основные списки");
     EXPECT_EQ_SOON(w.size(), QSize(770, 600));
@@ -126,7 +126,7 @@ TEST(WinDOWindow, TypesModelsAndTheirQuestions) {
                     {{"0003", "0001", "Canon"}}});
     WinDO w(f.ctx);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
     EXPECT_EQ(w.windowTitle(), "Дополнительное оборудование");
     EXPECT_EQ(w.findChild<QLabel*>("lbl2")->text(), "Модель оборудования ");
     EXPECT_EQ(w.types()->selectedRecno(), 1u);
@@ -181,7 +181,7 @@ TEST(WinDOWindow, NoModelWithoutAType) {
     f.make("DOPM");
     WinDO w(f.ctx);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
     GuiDriver driver;
     driver.onModal("StopBox", [](ModalWindow& m) {
         EXPECT_EQ(boxText(m), "Сначала добавьте и выберите тип оборудования");
@@ -214,7 +214,7 @@ TEST(WinCabinWindow, AddEditDelete) {
                     {{"0002", "101", "Бухгалтерия", 640.0, 480.0}}});
     WinCabin w(f.ctx);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
     EXPECT_EQ(w.windowTitle(), "Справочник кабинетов");
     EXPECT_EQ_SOON(w.size(), QSize(730, 600));
     EXPECT_EQ(w.browse()->selectedRecno(), 2u);

@@ -46,6 +46,7 @@ class MainWindowTest : public ::testing::Test {
         auto w = std::make_unique<MainWin>(ws.ctx, MainActions{});
         w->show();
         EXPECT_TRUE(w->ENTERAPP(""));
+        EXPECT_TRUE(test::activate(*w));  // the tests click into it
         return w;
     }
     QString status(MainWin& w, int item) {

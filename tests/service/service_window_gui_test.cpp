@@ -48,7 +48,7 @@ struct WindowSetup : test::ServiceSetup {
 
 // Chooses an item of "Дополнительно" with the mouse, as the user does.
 void chooseExtra(reg::MainWin& main, const char* itemName) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(test::activate(main));
     auto* extra = main.findChild<QMenu*>("Men4");
     ASSERT_TRUE(extra);
     QMenuBar* bar = main.menuBar();

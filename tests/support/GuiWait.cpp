@@ -1,8 +1,9 @@
 #include "GuiWait.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QWidget>
 
 namespace kvq::test {
 
@@ -16,6 +17,23 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(5);
     }
     return true;
+}
+
+bool activate(QWidget& window, int timeoutMs) {
+    if (!window.isVisible())
+        window.show();
+    QDeadlineTimer askAgain(0);
+    return waitUntil(
+        [&] {
+            if (QApplication::activeWindow() == &window)
+                return true;
+            if (askAgain.hasExpired()) {
+                window.activateWindow();
+                askAgain.setRemainingTime(500);
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 }  // namespace kvq::test

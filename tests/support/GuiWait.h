@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kvq::test {
 
 // How long a window test waits for the X server.
@@ -19,6 +21,11 @@ inline constexpr int kSettleMs = 5000;
 
 // Handles events until the condition holds; false when it still fails after timeoutMs.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kSettleMs);
+
+// Shows the window and waits until it is the active window, asking again meanwhile as a window
+// manager would; false when it is not within timeoutMs. Keys and clicks go only to an active
+// window: sent before, a key lands where the focus still was.
+bool activate(QWidget& window, int timeoutMs = kSettleMs);
 
 }  // namespace kvq::test
 

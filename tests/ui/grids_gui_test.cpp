@@ -138,7 +138,7 @@ TEST(GridHelpers, HeaderStripSortsAndMarks) {
     std::vector<QString> captions = {"", "2", "3", "4", "5", "6", "7", "8", "9", "10", "", "12"};
     SETHGRID(*g, widths, captions, 20, {Qt::black, Qt::white, Qt::gray}, true, true);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::activate(window));
 
     auto label = [&](const char* n) { return window.findChild<QLabel*>(QString("Grid1") + n); };
     ASSERT_TRUE(label("H12") && label("H1") && label("H11") && label("HEnd") && label("LEnd"));
@@ -193,7 +193,7 @@ TEST(WindowFrame, CloseGlyphClosesTheWindow) {
     w.resize(400, 300);
     LBLBOX(w, "lblW", 0, 0, 298, 398, 2, {Qt::gray, Qt::gray}, "Title", true);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
     QTest::mouseClick(w.findChild<QLabel*>("lblCls"), Qt::LeftButton);
     EXPECT_SOON(!w.isVisible());
 }
@@ -204,7 +204,7 @@ TEST(WindowFrame, TimedMessageEndsAtKeyPress) {
     mess->setObjectName("ButMess");
     mess->hide();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::activate(w));
     EXPECT_FALSE(MESSATIMETB(*mess, "no such control", 1, true));
     EXPECT_TRUE(MESSATIMETB(w, "Saved", 3, true));
     EXPECT_SOON(mess->isVisible());
