@@ -117,8 +117,7 @@ TEST_F(PlanWindowTest, UntouchedPlanAsksNothing) {
 // menu glyph is black again once its menu has gone.
 TEST_F(PlanWindowTest, VisibleEdgeAndTheGlyphAfterItsMenu) {
     WinCab w(ctx, picker);
-    w.show();
-    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+    ASSERT_TRUE(test::activate(w));  // the glyph is clicked
     const QImage picture = w.grab().toImage();
     const int middle = picture.height() / 2;
     for (int x : {0, 3, picture.width() - 1}) {

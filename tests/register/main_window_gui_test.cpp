@@ -276,8 +276,7 @@ TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
         [this](MainWin& w) { trigger(w, "Men71"); },
         [](MainWin& w) { w.close(); },
         [](MainWin& w) {
-            w.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ASSERT_TRUE(test::activate(w));
             QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier);
         },
     };

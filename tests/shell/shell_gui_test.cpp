@@ -83,10 +83,7 @@ TEST(Toolkit, EnterRuleIconAndResourcesInPlace) {
     auto* second = new QLineEdit(&w);
     layout->addWidget(first);
     layout->addWidget(second);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kvq::test::activate(w));
     first->setFocus();
     ASSERT_SOON(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Return);

@@ -247,10 +247,7 @@ TEST(EnterMovesFocus, EnterActsAsTabInInputControls) {
     button->move(0, 60);
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-    d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(test::activate(d));
     first->setFocus();
     ASSERT_SOON(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Return);
