@@ -23,7 +23,7 @@ reg::MainActions makeMainActions() {
     a.SPRSPIS = reflists::SPRSPIS;
     a.SPRDOPOB = reflists::SPRDOPOB;
     a.SPRCABIN = reflists::SPRCABIN;
-    a.KARTC = [](Context& ctx, int mode, const reg::ListCallbacks& list) {
+    a.KARTC = [](Context& ctx, CardMode mode, const reg::ListCallbacks& list) {
         KARTC(ctx, mode, {list.refreshList, [add = list.addToCount] {
                               if (add) {
                                   add(1);
@@ -58,7 +58,7 @@ reg::MainActions makeMainActions() {
     return a;
 }
 
-void portableCard(Context& ctx, int mode) {
+void portableCard(Context& ctx, CardMode mode) {
     KARTC(ctx, mode, {});
 }
 

@@ -7,7 +7,7 @@ namespace kvq {
 // The actions of the subsystems, every entry filled.
 reg::MainActions makeMainActions();
 
-// The card of the portable mode (mode 0), for the start of the program.
-void portableCard(Context& ctx, int mode);
+// The card of the portable mode, for the start of the program.
+void portableCard(Context& ctx, CardMode mode);
 
 }  // namespace kvq

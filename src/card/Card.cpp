@@ -169,8 +169,8 @@ std::vector<CardRow>& sectionRows(CardState& card, Section section) {
     }
 }
 
-std::optional<Card> prepareCard(Context& ctx, int mode) {
-    if (mode == 2 && !hasComputer(ctx)) {
+std::optional<Card> prepareCard(Context& ctx, CardMode mode) {
+    if (mode == CardMode::Stored && !hasComputer(ctx)) {
         return std::nullopt;
     }
     Card card;
@@ -186,7 +186,7 @@ std::optional<Card> prepareCard(Context& ctx, int mode) {
     if (ctx.db.isOpen("COMPSTRU")) {
         INITARRAYCOMP(ctx, card);
     }
-    if (mode == 2) {
+    if (mode == CardMode::Stored) {
         loadStored(ctx, card);
     }
     return card;

@@ -50,8 +50,8 @@ struct DopGridRow {
 };
 
 struct Card : CardState {
-    int mode = 1;
-    // Mode 2: the COMP record of the computer when the card opened, and its COMP_NAME.
+    CardMode mode = CardMode::NewComputer;
+    // A stored computer: the COMP record of the computer when the card opened, and its COMP_NAME.
     uint32_t record = 0;
     std::string storedName;
     std::string comment;  // CCOMENT: the comment shown when the card opens
@@ -66,12 +66,13 @@ std::vector<CardRow>& sectionRows(CardState& card, Section section);
 std::string fieldKey(std::string_view field);
 
 // Opening, up to the reading: the state reset, the five reference lists, the card rows from the
-// column dictionary and, in mode 2, everything from the current COMP record. Nothing in mode 2
-// when COMP stands on no record the card can show (an empty table, a filter that leaves no
-// record, a record without an identifier).
-std::optional<Card> prepareCard(Context& ctx, int mode);
+// column dictionary and, for a stored computer, everything from the current COMP record.
+// Nothing for a stored computer when COMP stands on no record the card can show (an empty
+// table, a filter that leaves no record, a record without an identifier).
+std::optional<Card> prepareCard(Context& ctx, CardMode mode);
 
-// Modes 0 and 1 after the reading of this computer: both flags set, an empty comment.
+// A Portable or NewComputer card after the reading of this computer: both flags set, an empty
+// comment.
 void afterReading(Card& card);
 
 // Fills GridDop's rows from ADOPO.

@@ -91,7 +91,8 @@ std::vector<std::string> documentTags(const Card& card) {
 }
 
 std::string documentName(const Context& ctx, const Card& card) {
-    const std::string name = card.mode == 2 ? text::trim(card.storedName) : ctx.COMPNAME;
+    const std::string name =
+        card.mode == CardMode::Stored ? text::trim(card.storedName) : ctx.COMPNAME;
     const std::string id = text::trim(card.IDCOMP);
     return files::safeFileName(name, id.empty() ? std::string("computer") : id);
 }

@@ -14,8 +14,8 @@ namespace kvq::card {
 // rows in card order.
 std::vector<std::string> documentTags(const Card& card);
 
-// The document's name: this computer's network name in modes 0 and 1, the stored COMP_NAME in
-// mode 2, made safe as one file name (the identifier, or "computer", when nothing is left).
+// The document's name: this computer's network name, or the stored COMP_NAME of a Stored card,
+// made safe as one file name (the identifier, or "computer", when nothing is left).
 std::string documentName(const Context& ctx, const Card& card);
 
 // The document text from a template whose tags the tag cleaner has already reduced. Every

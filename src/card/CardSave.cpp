@@ -298,7 +298,7 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
         return SaveOutcome::Refused;
     }
     std::string id = text::trim(card.IDCOMP);
-    const bool creating = card.mode != 2 && id.empty();
+    const bool creating = card.mode != CardMode::Stored && id.empty();
     if (!creating && !goToComputer(comp, card, id)) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
                           "Компьютер " + id + " не найден в базе, данные не сохранены");
@@ -339,7 +339,7 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     }
     comp.go(card.record);
 
-    if (card.mode == 0) {
+    if (card.mode == CardMode::Portable) {
         return exportCard(ctx, id);
     }
     ctx.dialogs->information(ctx.CNAMEAPP, "Данные сохранены в базе");

@@ -11,21 +11,22 @@
 namespace kvq::card {
 
 enum class SaveOutcome {
-    Stored,      // modes 1 and 2: written to the tables
-    Exported,    // mode 0: the transfer file is written and checked, the working copies erased
+    Stored,      // NewComputer and Stored: written to the tables
+    Exported,    // Portable: the transfer file is written and checked, the working copies erased
     Refused,     // nothing written (a stop box said why)
-    NotExported  // mode 0: the tables are written but the transfer file is not; the working
+    NotExported  // Portable: the tables are written but the transfer file is not; the working
                  // copies stay and are open again, the card stays open for another try
 };
 
 // The members of a transfer file, in their order.
 inline constexpr const char* kTransferMembers[] = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
 
-// SAVEKART. `comment` is the text of txtComent. Modes 0 and 1 create the computer's record the
-// first time (the card then carries its identifier in IDCOMP); mode 2 writes the record the card
-// was opened on, found by its identifier. When the programs changed, the computer's SOFT rows are
-// replaced by them (SAVESOFT). Every record is built first and written whole, under a journal
-// that the next start uses to undo a save a crash cut short. Shows the box of the outcome.
+// SAVEKART. `comment` is the text of txtComent. The Portable and NewComputer cards create the
+// computer's record the first time (the card then carries its identifier in IDCOMP); a Stored
+// card writes the record it was opened on, found by its identifier. When the programs changed, the
+// computer's SOFT rows are replaced by them (SAVESOFT). Every record is built first and written
+// whole, under a journal that the next start uses to undo a save a crash cut short. Shows the box
+// of the outcome.
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
 
 // PATHPXW + network name + "_" + identifier + ".pxw".

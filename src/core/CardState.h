@@ -9,6 +9,10 @@
 
 namespace kvq {
 
+// How a card opens: in the portable mode on this computer (saved to a transfer file, then the
+// program ends), on this computer read into a new record, or on the current COMP record.
+enum class CardMode { Portable = 0, NewComputer = 1, Stored = 2 };
+
 // One row of a card section: {caption, value text, COMP field name, reference code}.
 struct CardRow {
     std::string caption;

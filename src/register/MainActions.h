@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 #include "service/ServiceKind.h"
 
@@ -26,8 +27,8 @@ struct MainActions {
     std::function<void(Context&)> SPRSPIS;
     std::function<void(Context&)> SPRDOPOB;
     std::function<void(Context&)> SPRCABIN;
-    // Card: 2 the selected computer, 1 read this computer into a new card.
-    std::function<void(Context&, int mode, const ListCallbacks&)> KARTC;
+    // Card: the selected computer, or this computer read into a new card.
+    std::function<void(Context&, CardMode mode, const ListCallbacks&)> KARTC;
     // Registers; the argument is the name of the HTML file. The register with chosen columns
     // refreshes the list; the fixed registers leave it alone.
     std::function<void(Context&, const std::string&, const ListCallbacks&)> REPCOMPH;

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stored computer with two programs and two devices, opened in mode 2.
+// A stored computer with two programs and two devices, opened as a Stored card.
 struct DocumentSetup : test::CardSetup {
     std::optional<Card> card;
     explicit DocumentSetup(const std::string& compName = "ws-a") {
@@ -51,7 +51,7 @@ struct DocumentSetup : test::CardSetup {
             dopo.set("DATE_", Date{2022, 12, 31});
         }
         comp.goTop();
-        card = prepareCard(ctx, 2);
+        card = prepareCard(ctx, CardMode::Stored);
         EXPECT_TRUE(card);
         fillGrids(ctx, *card);
     }
@@ -142,7 +142,7 @@ TEST(CardDocument, NamesAndFailures) {
     {
         DocumentSetup s("");  // no network name stored: the identifier names it
         EXPECT_EQ(KARTCREATERTF(s.ctx, *s.card, ""), s.ctx.PATHAPP / "KART" / "c4000000001.rtf");
-        s.card->mode = 1;  // this computer, not saved yet
+        s.card->mode = CardMode::NewComputer;  // this computer, not saved yet
         s.card->IDCOMP.clear();
         EXPECT_EQ(documentName(s.ctx, *s.card), "WS-17");
     }

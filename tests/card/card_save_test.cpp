@@ -51,8 +51,8 @@ std::vector<std::vector<std::string>> softOf(Context& ctx, const std::string& id
     return rows;
 }
 
-// Reads this computer into a card of the given mode (0 or 1) as the reading window does.
-Card readCard(test::CardSetup& s, int mode) {
+// Reads this computer into a card of the given mode (portable or new) as the reading window does.
+Card readCard(test::CardSetup& s, CardMode mode) {
     auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
     WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
@@ -103,7 +103,7 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
     test::CardSetup s;
     s.open();
     s.addRef("SCAB", "0001", "Бухгалтерия");
-    Card card = readCard(s, 1);
+    Card card = readCard(s, CardMode::NewComputer);
     EXPECT_TRUE(card.LSAVECOMP && card.LSAVESOFT);
     EXPECT_EQ(card.IDCOMP, "");
     ASSERT_EQ(card.ASOFT.size(), 2u);
@@ -140,7 +140,7 @@ TEST(CardSave, ModeOneCreatesTheComputerWithItsPrograms) {
 TEST(CardSave, ScannedProgramsKeepTheirLicenceEmpty) {
     test::CardSetup s;
     s.open();
-    Card card = readCard(s, 1);
+    Card card = readCard(s, CardMode::NewComputer);
     // The scan appends its programs without a licence.
     card.ASOFT.push_back({"Tool", "Tools Ltd", "", "03.04.2024", "/opt/tool"});
     const SoftGridRow shown = softGridRow(s.ctx, card.ASOFT.back());
@@ -199,7 +199,7 @@ TEST(CardSave, ModeTwoWritesWhatChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoredComputer s;
-        auto card = prepareCard(s.ctx, 2);
+        auto card = prepareCard(s.ctx, CardMode::Stored);
         ASSERT_TRUE(card);
         fillGrids(s.ctx, *card);
         EXPECT_EQ(card->IDCOMP, "c4000000001");
@@ -240,7 +240,7 @@ TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
         }
         const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
         const std::string soft = test::readAll(s.ctx.PATHDATA / "soft.dbf");
-        Card card = readCard(s, 1);
+        Card card = readCard(s, CardMode::NewComputer);
 
         const SaveOutcome outcome = SAVEKART(s.ctx, card, "new one");
         EXPECT_EQ(outcome, journalBlocked ? SaveOutcome::Refused : SaveOutcome::Stored);
@@ -261,19 +261,20 @@ TEST(CardSave, ModeTwoOpensOnlyOnAComputer) {
     auto& comp = s.ctx.db.table("COMP");
     comp.setFilter([](const dbf::Table& t) { return t.getTrimmed("CABIN_") == "0009"; });
     comp.goTop();
-    EXPECT_FALSE(prepareCard(s.ctx, 2));
+    EXPECT_FALSE(prepareCard(s.ctx, CardMode::Stored));
     comp.setFilter({});
     comp.go(2);
     comp.set("ID_", std::string());
-    EXPECT_FALSE(prepareCard(s.ctx, 2));  // no identifier: its rows could not be told apart
+    // No identifier: its rows could not be told apart.
+    EXPECT_FALSE(prepareCard(s.ctx, CardMode::Stored));
     comp.goTop();
-    EXPECT_TRUE(prepareCard(s.ctx, 2));
+    EXPECT_TRUE(prepareCard(s.ctx, CardMode::Stored));
     EXPECT_TRUE(s.dialogs->boxes.empty());
 }
 
 TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
     StoredComputer s;
-    auto card = prepareCard(s.ctx, 2);
+    auto card = prepareCard(s.ctx, CardMode::Stored);
     ASSERT_TRUE(card);
     const size_t lic = rowOf(card->ACOMPOS, "OS_LIC");
     EXPECT_EQ(card->ACOMPOS[lic].value, "");
@@ -310,7 +311,7 @@ TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
 
 TEST(CardSave, RowEditsAndTheirCancels) {
     StoredComputer s;
-    auto card = prepareCard(s.ctx, 2);
+    auto card = prepareCard(s.ctx, CardMode::Stored);
     ASSERT_TRUE(card);
     fillGrids(s.ctx, *card);
     // Cancelled edits and commands without a row change nothing.
@@ -356,7 +357,7 @@ TEST(CardSave, RowEditsAndTheirCancels) {
 TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
     test::CardSetup portable(kvq::AppType::Portable);
     portable.open();
-    Card card = readCard(portable, 0);
+    Card card = readCard(portable, CardMode::Portable);
     ASSERT_EQ(SAVEKART(portable.ctx, card, "from the road"), SaveOutcome::Exported);
 
     const fs::path file = portable.ctx.PATHPXW / ("WS-17_" + std::string(kNewId) + ".pxw");
@@ -401,7 +402,7 @@ TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
 TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
     test::CardSetup s(kvq::AppType::Portable);
     s.open();
-    Card card = readCard(s, 0);
+    Card card = readCard(s, CardMode::Portable);
     // The PXW folder cannot be written: a file stands in its place.
     fs::remove_all(s.ctx.PATHPXW);
     std::ofstream(s.ctx.PATHPXW) << "not a folder";

@@ -43,8 +43,8 @@ std::vector<Program> programs(dbf::Table& t) {
     return rows;
 }
 
-// The card of this computer read in mode 0 or 1, its programs replaced by two of known fields.
-Card cardWithPrograms(test::CardSetup& s, int mode) {
+// The card of this computer read portable or new, its programs replaced by two of known fields.
+Card cardWithPrograms(test::CardSetup& s, CardMode mode) {
     auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
     WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
@@ -63,7 +63,7 @@ std::vector<Program> expectedNew(const std::string& id) {
 TEST(ProgramRows, ModeOneWritesEveryField) {
     test::CardSetup s;
     s.open();
-    Card card = cardWithPrograms(s, 1);
+    Card card = cardWithPrograms(s, CardMode::NewComputer);
     ASSERT_EQ(SAVEKART(s.ctx, card, "note"), SaveOutcome::Stored);
     EXPECT_EQ(programs(s.ctx.db.table("SOFT")), expectedNew(kNewId));
 }
@@ -92,7 +92,7 @@ TEST(ProgramRows, ModeTwoKeepsEveryFieldOfTheRowsLeft) {
         soft.set("COMNT_", stored.comment);
     }
     comp.go(1);
-    auto card = prepareCard(s.ctx, 2);
+    auto card = prepareCard(s.ctx, CardMode::Stored);
     ASSERT_TRUE(card);
     fillGrids(s.ctx, *card);
     s.dialogs->answer(true);
@@ -106,7 +106,7 @@ TEST(ProgramRows, ModeTwoKeepsEveryFieldOfTheRowsLeft) {
 TEST(ProgramRows, ModeZeroAndTheImportCarryEveryField) {
     test::CardSetup portable(kvq::AppType::Portable);
     portable.open();
-    Card card = cardWithPrograms(portable, 0);
+    Card card = cardWithPrograms(portable, CardMode::Portable);
     ASSERT_EQ(SAVEKART(portable.ctx, card, "note"), SaveOutcome::Exported);
     const fs::path file = portable.ctx.PATHPXW / ("WS-17_" + std::string(kNewId) + ".pxw");
     const fs::path out = portable.dir / "out";

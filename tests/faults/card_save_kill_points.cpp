@@ -60,8 +60,8 @@ void storeComputers(const Installation& in) {
 }
 
 // The save: every card row gets a value of its own and the programs are replaced.
-void saveCard(Context& ctx, int mode) {
-    if (mode == 2) {
+void saveCard(Context& ctx, CardMode mode) {
+    if (mode == CardMode::Stored) {
         dbf::Table& comp = ctx.db.select("COMP");
         comp.locate([](const dbf::Table& t) { return t.getTrimmed("ID_") == kStored; });
     }
@@ -69,7 +69,7 @@ void saveCard(Context& ctx, int mode) {
     if (!card) {
         throw std::runtime_error("no card");
     }
-    if (mode != 2) {
+    if (mode != CardMode::Stored) {
         card::afterReading(*card);
     }
     int n = 0;
@@ -123,12 +123,14 @@ TEST(CardSaveKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeSave) 
         {"computer's record appended, count not written", P::TableRecordsBeforeCount, 1},
     };
     struct Mode {
-        int mode;
+        CardMode mode;
         bool portable;
         const std::vector<Step>* own;
     };
-    for (const Mode& m : {Mode{1, false, &fresh}, Mode{2, false, &stored}, Mode{0, true, &fresh}}) {
-        SCOPED_TRACE("mode " + std::to_string(m.mode));
+    for (const Mode& m :
+         {Mode{CardMode::NewComputer, false, &fresh}, Mode{CardMode::Stored, false, &stored},
+          Mode{CardMode::Portable, true, &fresh}}) {
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(m.mode)));
         const auto drive = m.portable ? Installation::Drive::Removable : Installation::Drive::Fixed;
         const auto prepared = [&](const Installation& in) {
             if (!m.portable) {
@@ -153,7 +155,7 @@ TEST(CardSaveKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeSave) 
             } else {
                 after = startAndLook(in);
                 ASSERT_NE(before, after);
-                const std::string id = m.mode == 2 ? kStored : "c4045378154";
+                const std::string id = m.mode == CardMode::Stored ? kStored : "c4045378154";
                 const auto& programs = after["soft.dbf"];
                 EXPECT_EQ(
                     std::count_if(programs.begin(), programs.end(),

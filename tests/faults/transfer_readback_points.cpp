@@ -32,7 +32,7 @@ TEST(TransferReadBack, AContainerDifferingFromAWorkingCopyIsRefused) {
         SCOPED_TRACE(member);
         test::CardSetup s(AppType::Portable);
         s.open();
-        auto card = card::prepareCard(s.ctx, 0);
+        auto card = card::prepareCard(s.ctx, CardMode::Portable);
         ASSERT_TRUE(card);
         WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
         card::afterReading(*card);

@@ -56,9 +56,9 @@ TEST(WinSpl, RunsTheCardAndEndsWithIt) {
     auto* recorded = boxes.get();
     ctx.dialogs = std::move(boxes);
     int calls = 0;
-    kvq::runPortable(ctx, [&](kvq::Context&, int mode) {
+    kvq::runPortable(ctx, [&](kvq::Context&, kvq::CardMode mode) {
         ++calls;
-        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(mode, kvq::CardMode::Portable);
         QWidget* spl = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "WinSpl") {

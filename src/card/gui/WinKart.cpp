@@ -176,7 +176,7 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     txtComent_->setGeometry(12, kHeight - 132, 800, 24);
 
     const int top = kHeight - 30 - 16;
-    if (card_.mode != 2) {
+    if (card_.mode != CardMode::Stored) {
         auto* butScan =
             button(this, "ButScan", QStringLiteral("Поиск дополнительно установленных программ"),
                    QStyle::SP_FileDialogContentsView, QRect(12, top, 330, 30));
@@ -371,7 +371,7 @@ void WinKart::save() {
             list_.refreshList();
         }
         done(QDialog::Accepted);
-        if (list_.computerAdded && card_.mode == 1) {
+        if (list_.computerAdded && card_.mode == CardMode::NewComputer) {
             list_.computerAdded();
         }
     } else if (lastSave_ == SaveOutcome::Exported) {
@@ -394,14 +394,14 @@ void WinKart::reject() {}
 
 namespace kvq {
 
-void KARTC(Context& ctx, int mode, const card::ListUpdates& list) {
+void KARTC(Context& ctx, CardMode mode, const card::ListUpdates& list) {
     std::optional<card::Card> card = card::prepareCard(ctx, mode);
     if (!card) {
         return;
     }
     const OpenCardScope open(ctx, *card);
     QWidget* parent = QApplication::activeWindow();
-    if (mode != 2) {
+    if (mode != CardMode::Stored) {
         if (!READCOMP(ctx, *card, parent)) {
             card::releasePortableWindow();
             return;
@@ -417,7 +417,7 @@ void KARTC(Context& ctx, int mode, const card::ListUpdates& list) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
     window.exec();
-    if (mode == 0) {
+    if (mode == CardMode::Portable) {
         card::releasePortableWindow();
     }
 }

@@ -17,7 +17,7 @@ namespace kvq::card {
 // What the card tells the computer list it was opened from after a save stored the computer.
 struct ListUpdates {
     std::function<void()> refreshList;
-    // The card of this computer (mode 1) stored a new record.
+    // The card of this computer (CardMode::NewComputer) stored a new record.
     std::function<void()> computerAdded;
 };
 
@@ -69,10 +69,9 @@ class WinKart : public QDialog {
 
 namespace kvq {
 
-// KARTC: the card in mode 0 (portable: this computer, saved to a transfer file, the program
-// ends), 1 (this computer into a new record) or 2 (the current COMP record). Returns when the
-// card is closed; in mode 2 without a current computer nothing opens. `list` is told of a
-// stored computer (empty in the portable mode).
-void KARTC(Context& ctx, int mode, const card::ListUpdates& list);
+// KARTC: the card in the given mode. Returns when the card is closed; for a stored computer
+// without a current one nothing opens. `list` is told of a stored computer (empty in the
+// portable mode).
+void KARTC(Context& ctx, CardMode mode, const card::ListUpdates& list);
 
 }  // namespace kvq

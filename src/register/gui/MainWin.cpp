@@ -171,9 +171,11 @@ void MainWin::buildMenu() {
 
     QMenu* m2 = popup(QStringLiteral("Операции"), "Men2");
     connect(addItem(m2, QStringLiteral("Открыть карточку компьютера"), "Men21"),
-            &QAction::triggered, this, [this] { run(actions_.KARTC, 2, listCallbacks()); });
+            &QAction::triggered, this,
+            [this] { run(actions_.KARTC, CardMode::Stored, listCallbacks()); });
     connect(addItem(m2, QStringLiteral("Снять характеристики компьютера"), "Men22"),
-            &QAction::triggered, this, [this] { run(actions_.KARTC, 1, listCallbacks()); });
+            &QAction::triggered, this,
+            [this] { run(actions_.KARTC, CardMode::NewComputer, listCallbacks()); });
     connect(addItem(m2, QStringLiteral("Занести данные компьютера в базу"), "Men23"),
             &QAction::triggered, this, &MainWin::COMPTOBASE);
     connect(addItem(m2, QStringLiteral("Удалить компьютер из базы"), "Men24"), &QAction::triggered,
@@ -238,11 +240,13 @@ void MainWin::buildMenu() {
     connect(addItem(m4, QStringLiteral("Дополнительное оборудование и оргтехника"), "Men41"),
             &QAction::triggered, this, [this] { run(actions_.DOPDEVICE); });
     connect(addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт компьютеров"), "Men42"),
-            &QAction::triggered, this, [this] { run(actions_.SERVISECD, service::ServiceKind::Computers); });
+            &QAction::triggered, this,
+            [this] { run(actions_.SERVISECD, service::ServiceKind::Computers); });
     connect(
         addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт дополнительного оборудования"),
                 "Men43"),
-        &QAction::triggered, this, [this] { run(actions_.SERVISECD, service::ServiceKind::Devices); });
+        &QAction::triggered, this,
+        [this] { run(actions_.SERVISECD, service::ServiceKind::Devices); });
     m4->addSeparator();
     connect(addItem(m4, QStringLiteral("Расположение оборудования по кабинетам"), "Men44"),
             &QAction::triggered, this, [this] { run(actions_.PLANCABINET); });
@@ -322,7 +326,8 @@ void MainWin::buildToolBar(QWidget* client) {
             w->setFixedWidth(80);
             w->setMinimumHeight(40);
         }
-        const int mode = std::string_view(b.name) == "Tbar1" ? 2 : 1;
+        const CardMode mode =
+            std::string_view(b.name) == "Tbar1" ? CardMode::Stored : CardMode::NewComputer;
         if (b.slot != nullptr) {
             connect(a, &QAction::triggered, this, [this, slot = b.slot] {
                 (this->*slot)();

@@ -22,12 +22,12 @@ WinSpl::WinSpl(Context& ctx) {
     setFixedSize(1, 1);
 }
 
-int runPortable(Context& ctx, const std::function<void(Context&, int)>& card) {
+int runPortable(Context& ctx, const std::function<void(Context&, CardMode)>& card) {
     WinSpl window(ctx);
     window.show();
     QPointer<WinSpl> w(&window);
     QTimer::singleShot(0, &window, [&ctx, &card, w] {
-        card(ctx, 0);
+        card(ctx, CardMode::Portable);
         if (w) {
             w->close();
         }

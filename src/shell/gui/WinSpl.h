@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/CardState.h"
 #include "core/Context.h"
 
 namespace kvq {
@@ -16,6 +17,6 @@ class WinSpl : public QWidget {
 // Defines and activates WinSpl; its start handler runs `card` (the card of this computer in
 // the portable mode). Returns when WinSpl is released, with the exit code. The card ends the
 // program by releasing WinSpl; when it returns without doing so, WinSpl is released then.
-int runPortable(Context& ctx, const std::function<void(Context&, int)>& card);
+int runPortable(Context& ctx, const std::function<void(Context&, CardMode)>& card);
 
 }  // namespace kvq
