@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -382,20 +383,31 @@ TEST(InputForm, LabelsAreNeverCut) {
     driver.finish();
 }
 
-// Digits typed into a date box overwrite it from the cursor on, over the dots.
-TEST(InputForm, TypedDigitsMakeTheDate) {
+// Every way a user types a date gives the date typed or a refusal: digits overwrite from the
+// cursor on, a dot steps over the dot ('\\b' is Backspace).
+TEST(InputForm, TypedDatesAreTheDatesTyped) {
     struct Case {
         const char* what;
         Date start;
         const char* typed;
-        Date want;
+        std::optional<Date> want;  // nothing: refused
     };
     const Case cases[] = {
         {"empty date", Date{}, "15122026", Date{2026, 12, 15}},
         {"a date shown", Date{2025, 5, 1}, "15122026", Date{2026, 12, 15}},
         {"a day the month lacks until the month is typed", Date{2024, 2, 1}, "31122026",
          Date{2026, 12, 31}},
-        {"the day alone", Date{2025, 5, 1}, "07", Date{2025, 5, 7}},
+        {"the day alone over a date shown", Date{2025, 5, 1}, "07", Date{2025, 5, 7}},
+        {"with dots into the empty box", Date{}, "10.02.2026", Date{2026, 2, 10}},
+        {"with dots over a date shown", Date{2026, 1, 1}, "01.03.2026", Date{2026, 3, 1}},
+        {"with dots over today", Date{2026, 12, 16}, "01.06.2026", Date{2026, 6, 1}},
+        {"the first day of the first month, from empty", Date{}, "01.01.2026", Date{2026, 1, 1}},
+        {"one digit before each dot", Date{}, "1.3.2026", Date{2026, 3, 1}},
+        {"Backspace over the year", Date{}, "10.02.2025\b\b\b\b2027", Date{2027, 2, 10}},
+        {"Backspace over a dot", Date{2026, 5, 5}, "12.0\b\b2.07.2026", Date{2026, 7, 12}},
+        {"the day alone into the empty box", Date{}, "15", std::nullopt},
+        {"a day the month lacks", Date{}, "31.02.2026", std::nullopt},
+        {"a thirteenth month", Date{2026, 1, 1}, "10.13.2026", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,13 +422,32 @@ TEST(InputForm, TypedDigitsMakeTheDate) {
             box->setFocus();
             box->setCurrentSectionIndex(0);
             box->findChild<QLineEdit*>()->setCursorPosition(0);
-            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            for (const char ch : std::string_view(c.typed)) {
+                if (ch == '\b') {
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                } else {
+                    QTest::keyClicks(box, QString(QChar::fromLatin1(ch)));
+                }
+            }
             w.click("But1");
         });
+        if (!c.want) {
+            driver.onModal("StopBox", [](ModalWindow& m) {
+                auto* box = qobject_cast<QMessageBox*>(&m.window());
+                ASSERT_TRUE(box);
+                EXPECT_EQ(box->text(), "Неверная дата");
+                m.click("Ok");
+            });
+            driver.onModal("InputForm", [](ModalWindow& w) { w.click("But2"); });
+        }
         const auto result = dialogs.inputForm(r);
         driver.finish();
-        ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, std::vector<FormValue>{c.want});
+        if (c.want) {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(*result, std::vector<FormValue>{*c.want});
+        } else {
+            EXPECT_FALSE(result.has_value());
+        }
     }
 }
 

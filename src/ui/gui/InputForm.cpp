@@ -25,8 +25,8 @@ const QDate kEmptyDate(1900, 1, 1);
 
 }  // namespace
 
-InputForm::InputForm(const FormRequest& request, QWidget* parent)
-    : QDialog(parent), request_(request) {
+InputForm::InputForm(const FormRequest& request, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), request_(request), dialogs_(dialogs) {
     setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(qs(request.title));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -90,6 +90,18 @@ InputForm::InputForm(const FormRequest& request, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (!controls_.empty())
         controls_.front()->setFocus();
+}
+
+void InputForm::accept() {
+    for (QWidget* c : controls_) {
+        auto* box = dynamic_cast<DateBox*>(c);
+        if (box != nullptr && !box->holdsTypedDate()) {
+            dialogs_.stop(request_.title, "Неверная дата");
+            box->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 FormResult InputForm::run() {

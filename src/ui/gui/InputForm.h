@@ -10,12 +10,16 @@ namespace kvq::ui {
 
 class InputForm : public QDialog {
   public:
-    explicit InputForm(const FormRequest& request, QWidget* parent = nullptr);
+    // `dialogs` shows the refusal of a date that the digits typed do not make.
+    InputForm(const FormRequest& request, Dialogs& dialogs, QWidget* parent = nullptr);
     // The values in field order, or nothing when the second button or the close box ended it.
     FormResult run();
 
   private:
+    void accept() override;
+
     const FormRequest& request_;
+    Dialogs& dialogs_;
     std::vector<QWidget*> controls_;
 };
 

@@ -148,7 +148,7 @@ InputRecordResult QtDialogs::inputRecord(const InputRecordRequest& request) {
 
 FormResult QtDialogs::inputForm(const FormRequest& request) {
     NormalCursorWhileAsking normalCursor;
-    InputForm form(request, QApplication::activeWindow());
+    InputForm form(request, *this, QApplication::activeWindow());
     return form.run();
 }
 
