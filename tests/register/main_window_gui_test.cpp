@@ -217,6 +217,47 @@ TEST_F(MainWindowTest, FilterShowsInTheStatusBar) {
     EXPECT_EQ(w->list()->model()->rowCount(), 3);
 }
 
+// After every item of "Документы" the highlighted computer is the one COMP stands on, the one
+// "Открыть" and "Удалить" act on, also where the register moved COMP and left the rows alone.
+TEST_F(MainWindowTest, TheHighlightFollowsTheComputerAfterEveryDocument) {
+    const char* const items[] = {
+        "Реестр компьютеров с установленным ПО",
+        "Реестр компьютеров с дополнительным оборудованием",
+        "Реестр операционных систем",
+        "Общий реестр установленного ПО",
+        "Реестр установленного ПО по компьютерам",
+        "Реестр установленного ПО по лицензиям",
+        "Наклейки на системный блок",
+    };
+    auto w = std::make_unique<MainWin>(ws.ctx, makeMainActions());
+    w->show();
+    ASSERT_TRUE(w->ENTERAPP(""));
+    auto* menu = w->findChild<QMenu*>("Men3");
+    ASSERT_TRUE(menu);
+    dbf::Table& comp = ws.ctx.db.table("COMP");
+    for (const char* item : items) {
+        SCOPED_TRACE(item);
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == QString::fromUtf8(item)) {
+                action = a;
+            }
+        }
+        ASSERT_TRUE(action);
+        w->selectRecord(3);
+        ASSERT_EQ(comp.recno(), 3u);
+        action->trigger();
+        if (std::string_view(item) == "Реестр операционных систем") {
+            EXPECT_EQ(comp.recno(), 1u);  // the register put COMP on its first record
+        }
+        const int row = w->list()->currentIndex().row();
+        EXPECT_EQ(w->computers().recnoAt(row), comp.recno());
+        EXPECT_EQ(w->list()->selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(w->list()->selectionModel()->isRowSelected(row, {}));
+        EXPECT_EQ(status(*w, 1).toStdString(), w->computers().commentOf(comp.recno()));
+    }
+}
+
 TEST_F(MainWindowTest, CopyAndDeleteKeepTheCount) {
     auto w = start();
     ws.dialogs->answerForm(std::vector<FormValue>{true});

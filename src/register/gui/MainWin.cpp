@@ -194,6 +194,7 @@ void MainWin::buildMenu() {
             this, [this] {
                 if (tablesOpen_ && actions_.REPCOMPH) {
                     actions_.REPCOMPH(ctx_, "Реестр компьютеров", listCallbacks());
+                    followTable();
                 }
                 brw_->setFocus();
             });
@@ -224,6 +225,7 @@ void MainWin::buildMenu() {
                         if (tablesOpen_ && action) {
                             ui::BusyCursor busy;
                             action(ctx_, r.file);
+                            followTable();
                         }
                         brw_->setFocus();
                     });
@@ -507,6 +509,23 @@ void MainWin::refreshList() {
     }
 }
 
+void MainWin::followTable() {
+    // A register may move COMP (the operating-system register puts it on its first record)
+    // and leaves the rows as they are: the highlight goes where the table stands, so that what
+    // is highlighted is what "Открыть" and "Удалить" act on.
+    if (model_ == nullptr || !ctx_.db.isOpen("COMP")) {
+        return;
+    }
+    const uint32_t current = ctx_.db.table("COMP").recno();
+    const int row = computers_.rowOf(current);
+    if (row < 0 || row == brw_->currentIndex().row()) {
+        return;
+    }
+    brw_->setCurrentIndex(model_->index(row, 0));
+    brw_->selectRow(row);
+    setStatusComment(computers_.commentOf(current));
+}
+
 ListCallbacks MainWin::listCallbacks() {
     return {[this] { refreshList(); }, [this](uint32_t recno) { selectRecord(recno); },
             [this](int delta) { addToCount(delta); }};
@@ -584,6 +603,7 @@ void MainWin::COMPTOBASE() {
 void MainWin::LABELCOMP() {
     if (tablesOpen_) {
         reg::LABELCOMP(ctx_);
+        followTable();
     }
     brw_->setFocus();
 }

@@ -71,6 +71,8 @@ class MainWin : public QMainWindow {
     void buildToolBar(QWidget* client);
     void layoutList();
     void currentRowChanged(int row);
+    // Selects the row of COMP's current record without reading the rows again.
+    void followTable();
     // Runs an action of another subsystem and shows the list as it left the tables.
     template <class F, class... A>
     void run(const F& action, A&&... args);
