@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "common/FunArr.h"
 #include "platform/text/TextUtil.h"
@@ -50,6 +51,18 @@ const RefRow* findRow(const RefList& list, std::string_view code) {
         }
     }
     return nullptr;
+}
+
+void rebuildReferenceLists(Context& ctx) {
+    const std::pair<std::string_view, RefList Context::*> lists[] = {
+        {"SLIC", &Context::ASPISLIC}, {"SCAB", &Context::ASPISCAB}, {"SOTL", &Context::ASPISOTL},
+        {"DOPT", &Context::ASPISOBT}, {"DOPM", &Context::ASPISOBM}, {"SSRVC", &Context::ASPSRVC},
+    };
+    for (const auto& [alias, list] : lists) {
+        if (ctx.db.isOpen(alias)) {
+            ctx.*list = SPISTOARRAY(ctx, alias);
+        }
+    }
 }
 
 std::string NAMESPR(const RefList& list, std::string_view code) {

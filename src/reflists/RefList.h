@@ -22,6 +22,11 @@ inline RefList SPISTOARRAY(Context& ctx, std::string_view alias) {
     return SPISTOARRAY(ctx.db, alias);
 }
 
+// The lists that windows and registers keep of the reference tables (ASPISLIC, ASPISCAB,
+// ASPISOTL, ASPISOBT, ASPISOBM, ASPSRVC), built again from the tables that are open: after a
+// reference-list window has changed them, nothing shows the old entries.
+void rebuildReferenceLists(Context& ctx);
+
 // Name of the first row whose code equals the code (trailing blanks do not count); empty text
 // for an empty code or one that is not in the list.
 std::string NAMESPR(const RefList& list, std::string_view code);

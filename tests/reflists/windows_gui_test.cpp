@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "reflists/RefFixture.h"
+#include "reflists/RefList.h"
 #include "reflists/gui/WinCabin.h"
 #include "reflists/gui/WinDO.h"
 #include "reflists/gui/WinSpis.h"
@@ -260,6 +261,58 @@ TEST(WinCabinWindow, AddEditDelete) {
     EXPECT_EQ(w.browse()->selectedRecno(), 1u) << "the reserved entry after a deletion";
     EXPECT_EQ(w.browse()->model()->rowCount(), 2);
     w.close();
+}
+
+// Whatever a reference-list window changed, the lists built from the tables show it once the
+// window has closed: the registers, the filters and the forms opened next offer the new names.
+TEST(ReferenceListWindows, ClosingBuildsTheListsAgain) {
+    struct Case {
+        const char* window;
+        void (*open)(Context&);
+    };
+    const Case cases[] = {{"WinSpis", SPRSPIS}, {"WinDO", SPRDOPOB}, {"WinCabin", SPRCABIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        WindowFixture f;
+        f.make("SOTL", {{{"0001", "(не назначен)"}}, {{"0002", "Петров П.П."}}});
+        f.make("SLIC", {{{"0001", "(не определена)"}}, {{"0002", "OEM"}}});
+        f.make("SSRVC", {{{"0001", "(не указан)"}}, {{"0002", "Ремонт"}}});
+        f.make("SCAB", {{{"0001", "(не указан)", "", 400.0, 300.0}}});
+        f.make("DOPT", {{{"0001", "Принтер"}}});
+        f.make("DOPM", {{{"0001", "0001", "HP 1010"}}});
+        rebuildReferenceLists(f.ctx);
+        // What the window's user did: a kind renamed, entries added.
+        f.ctx.db.table("SLIC").go(2);
+        f.ctx.db.table("SLIC").set("NAME_", std::string("Коробочная"));
+        f.ctx.db.table("SSRVC").go(2);
+        f.ctx.db.table("SSRVC").set("NAME_", std::string("Заправка"));
+        f.ctx.db.table("SOTL").appendBlank();
+        f.ctx.db.table("SOTL").set("ID_", std::string("0003"));
+        f.ctx.db.table("SOTL").set("NAME_", std::string("Андреев А.А."));
+        f.ctx.db.table("SCAB").appendBlank();
+        f.ctx.db.table("SCAB").set("ID_", std::string("0002"));
+        f.ctx.db.table("SCAB").set("NAME_", std::string("101"));
+        f.ctx.db.table("DOPT").appendBlank();
+        f.ctx.db.table("DOPT").set("ID_", std::string("0002"));
+        f.ctx.db.table("DOPT").set("NAME_", std::string("Монитор"));
+        f.ctx.db.table("DOPM").appendBlank();
+        f.ctx.db.table("DOPM").set("ID_", std::string("0002"));
+        f.ctx.db.table("DOPM").set("ID_T", std::string("0002"));
+        f.ctx.db.table("DOPM").set("NAME_", std::string("Samsung 19"));
+
+        GuiDriver driver;
+        driver.onModal(c.window, [](ModalWindow& w) { w.window().close(); });
+        c.open(f.ctx);
+        driver.finish();
+        EXPECT_EQ(f.ctx.ASPISLIC, (RefList{{"0001", "(не определена)"}, {"0002", "Коробочная"}}));
+        EXPECT_EQ(f.ctx.ASPSRVC, (RefList{{"0001", "(не указан)"}, {"0002", "Заправка"}}));
+        EXPECT_EQ(f.ctx.ASPISOTL, (RefList{{"0001", "(не назначен)"},
+                                           {"0003", "Андреев А.А."},
+                                           {"0002", "Петров П.П."}}));
+        EXPECT_EQ(f.ctx.ASPISCAB, (RefList{{"0001", "(не указан)"}, {"0002", "101"}}));
+        EXPECT_EQ(f.ctx.ASPISOBT, (RefList{{"0002", "Монитор"}, {"0001", "Принтер"}}));
+        EXPECT_EQ(f.ctx.ASPISOBM, (RefList{{"0001", "HP 1010"}, {"0002", "Samsung 19"}}));
+    }
 }
 
 }  // namespace

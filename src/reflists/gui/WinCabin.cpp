@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "reflists/CabinLogic.h"
+#include "reflists/RefList.h"
 #include "reflists/gui/WindowParts.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -62,6 +63,7 @@ void WinCabin::action(int item) {
 void SPRCABIN(Context& ctx) {
     WinCabin window(ctx, QApplication::activeWindow());
     window.exec();
+    rebuildReferenceLists(ctx);
 }
 
 }  // namespace kvq::reflists

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 
+#include "reflists/RefList.h"
 #include "reflists/gui/WindowParts.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -171,6 +172,7 @@ void WinDO::modelAction(int item) {
 void SPRDOPOB(Context& ctx) {
     WinDO window(ctx, QApplication::activeWindow());
     window.exec();
+    rebuildReferenceLists(ctx);
 }
 
 }  // namespace kvq::reflists

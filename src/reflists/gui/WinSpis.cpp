@@ -5,6 +5,7 @@
 #include <QGridLayout>
 
 #include "reflists/ListsLogic.h"
+#include "reflists/RefList.h"
 
 namespace kvq::reflists {
 using ui::qs;
@@ -106,6 +107,7 @@ void WinSpis::remove(int number) {
 void SPRSPIS(Context& ctx) {
     WinSpis window(ctx, QApplication::activeWindow());
     window.exec();
+    rebuildReferenceLists(ctx);
 }
 
 }  // namespace kvq::reflists
