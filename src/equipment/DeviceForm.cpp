@@ -66,6 +66,12 @@ DeviceForm prepareDeviceForm(Context& ctx, DeviceFormMode mode) {
     form.cabinet = reflists::codeChoice(ctx.ASPISCAB, form.storedCabinet);
     form.person = reflists::codeChoice(ctx.ASPISOTL, person);
     form.computer = reflists::codeChoice(ctx.ASPISCOM, computer);
+    if (form.computer.keepsMissing) {
+        // A computer that the computer list's filter hides is still there: its name, not its code.
+        if (const auto entry = computerEntryOf(ctx, computer)) {
+            form.computer.texts.front() = *entry;
+        }
+    }
     form.model = CHANGEOBT(ctx, form, form.type.index);
     if (edit) {
         for (size_t i = 0; i < form.model.codes.size(); ++i) {

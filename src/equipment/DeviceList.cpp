@@ -21,26 +21,47 @@ const std::array<DeviceColumnDef, kDeviceColumnCount>& deviceColumns() {
     return columns;
 }
 
+namespace {
+
+std::string computerEntry(const dbf::Table& c) {
+    return text::trim(c.getString("S_BLOK")) + " Инв.№ " + text::trim(c.getString("INV_N"));
+}
+
+}  // namespace
+
 void buildDeviceLists(Context& ctx) {
     ctx.ASPISOBT = reflists::SPISTOARRAY(ctx, "DOPT");
     ctx.ASPISOBM = reflists::SPISTOARRAY(ctx, "DOPM");
     ctx.ASPISCOM = {RefRow{"", ""}};
     if (ctx.db.isOpen("COMP")) {
         ctx.db.table("COMP").scan([&](dbf::Table& c) {
-            ctx.ASPISCOM.push_back(
-                {c.getString("ID_"),
-                 text::trim(c.getString("S_BLOK")) + " Инв.№ " + text::trim(c.getString("INV_N"))});
+            ctx.ASPISCOM.push_back({c.getString("ID_"), computerEntry(c)});
         });
     }
     ctx.AISP = {std::string(kWithComputer), std::string(kStandalone)};
+}
+
+std::optional<std::string> computerEntryOf(Context& ctx, std::string_view id) {
+    if (!ctx.db.isOpen("COMP") || text::rtrim(id).empty()) {
+        return std::nullopt;
+    }
+    dbf::Table& comp = ctx.db.table("COMP");
+    const dbf::RecordPointerGuard keep(comp);
+    std::optional<std::string> entry;
+    comp.scanRecords([&](dbf::Table& c) {
+        if (!entry && text::equalTrimmed(c.getString("ID_"), id)) {
+            entry = computerEntry(c);
+        }
+    });
+    return entry;
 }
 
 uint32_t openDevices(Context& ctx) {
     const uint32_t computer = ctx.db.isOpen("COMP") ? ctx.db.table("COMP").recno() : 0;
     dbf::Table& dopo = ctx.db.select(kDevices);
     buildDeviceLists(ctx);
-    // Only the marked ones are written.
-    dopo.replaceAll("M_", 0.0, [](const dbf::Table& t) { return t.getNumber("M_") != 0; });
+    // Every device that does not hold 0 already: marked ones and new ones with a blank mark.
+    dopo.replaceAll("M_", 0.0, [](const dbf::Table& t) { return t.getTrimmed("M_") != "0"; });
     dopo.goTop();
     return computer;
 }

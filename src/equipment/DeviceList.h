@@ -5,6 +5,7 @@
 // the current record of DOPO.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ const std::array<DeviceColumnDef, kDeviceColumnCount>& deviceColumns();
 // ASPISOBT, ASPISOBM, ASPISCOM and AISP as the window builds them when it opens. Walks COMP in
 // its current order under the computer filter; COMP is left past its end.
 void buildDeviceLists(Context& ctx);
+// The device form's entry for a computer ("S_BLOK Инв.№ INV_N"), found whatever the computer
+// list's filter; nothing for a code that no computer has.
+std::optional<std::string> computerEntryOf(Context& ctx, std::string_view id);
 
 // The opening steps of DOPDEVICE: DOPO current, the lists built, every mark cleared, DOPO on its
 // first device. Returns the record of the current computer, for closeDevices.

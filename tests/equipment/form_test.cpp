@@ -168,8 +168,7 @@ TEST_F(DeviceFormTest, CodesNotInTheirListsAreKeptUnlessAnotherEntryIsPicked) {
     EXPECT_EQ(f.model.texts, (std::vector<std::string>{"(код 0008 нет в списке)"}));
     EXPECT_EQ(f.cabinet.texts.front(), "(код 0007 нет в списке)");
     EXPECT_EQ(f.person.texts.front(), "(код 0006 нет в списке)");
-    EXPECT_EQ(f.computer.texts,
-              (std::vector<std::string>{"(код c4000000002 нет в списке)", "", " Инв.№ INV-C1"}));
+    EXPECT_EQ(f.computer.texts, (std::vector<std::string>{" Инв.№ INV-C2", "", " Инв.№ INV-C1"}));
     for (const auto* c : {&f.type, &f.model, &f.cabinet, &f.person, &f.computer}) {
         EXPECT_EQ(c->index, 0);
     }
@@ -191,6 +190,40 @@ TEST_F(DeviceFormTest, CodesNotInTheirListsAreKeptUnlessAnotherEntryIsPicked) {
     EXPECT_EQ(dopo().getTrimmed("ID_COMP"), "");
     EXPECT_EQ(dopo().getTrimmed("ID_T"), "0002");
     EXPECT_EQ(dopo().getTrimmed("ID_M"), "0002");
+}
+
+// The computer entry of a device whose computer the list does not offer: the computer's name
+// while it exists (hidden by the computer filter), its code once it is gone.
+TEST_F(DeviceFormTest, AComputerHiddenByTheFilterShowsItsName) {
+    dbf::Table& comp = ws.ctx.db.table("COMP");
+    comp.go(2);
+    comp.set("S_BLOK", std::string("Блок Б"));
+    ws.addComputer({"c4000000003", "INV-C3", "ws-c", "0002", "0002", 0, ""});
+    comp.goLastPhysical();
+    comp.deleteRecord();
+    reg::applyFilter(ws.ctx, reg::FilterChoice{1, 2});  // cabinet 0001: computer 1 only
+    buildDeviceLists(ws.ctx);
+    const struct {
+        const char* id;
+        const char* shown;
+    } cases[] = {
+        {"c4000000002", "Блок Б Инв.№ INV-C2"},
+        {"c4000000003", "(код c4000000003 нет в списке)"},  // deleted
+        {"c4000000009", "(код c4000000009 нет в списке)"},  // never there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        dopo().go(1);
+        dopo().set("ID_COMP", std::string(c.id));
+        const uint32_t current = comp.recno();
+        DeviceForm f = editFirst();
+        EXPECT_EQ(comp.recno(), current);
+        ASSERT_FALSE(f.computer.texts.empty());
+        EXPECT_EQ(f.computer.texts.front(), c.shown);
+        EXPECT_EQ(f.computer.index, 0);
+        ASSERT_TRUE(DEVICESAVE(ws.ctx, f));
+        EXPECT_EQ(dopo().getTrimmed("ID_COMP"), c.id);  // kept
+    }
 }
 
 TEST_F(DeviceFormTest, RefusalsWriteNothing) {

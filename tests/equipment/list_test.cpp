@@ -45,6 +45,21 @@ class DeviceListTest : public ::testing::Test {
     test::EquipmentWorkstation ws;
 };
 
+// A device added without a mark (a blank M_) is given 0 like a marked one.
+TEST_F(DeviceListTest, OpeningSetsEveryMarkToZero) {
+    dbf::Table& dopo = ws.ctx.db.table("DOPO");
+    dopo.appendBlank();
+    dopo.set("ID_DEV", std::string("d4000000005"));
+    ASSERT_EQ(dopo.getString("M_").find_first_not_of(' '), std::string::npos);
+    openDevices(ws.ctx);
+    std::vector<std::string> marks;
+    for (uint32_t r = 1; r <= dopo.recCount(); ++r) {
+        dopo.go(r);
+        marks.push_back(dopo.getTrimmed("M_"));
+    }
+    EXPECT_EQ(marks, std::vector<std::string>(5, "0"));
+}
+
 TEST_F(DeviceListTest, OpeningClearsMarksAndBuildsTheLists) {
     auto& comp = ws.ctx.db.table("COMP");
     // The computer filter (cabinet "Склад", 0001) hides computer 2, the current one.
