@@ -1,11 +1,17 @@
 // Grid helpers, the header strip, the bound browse, window frames and the Enter rule.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -255,6 +261,90 @@ TEST(EnterMovesFocus, EnterActsAsTabInInputControls) {
     QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_SOON(button->hasFocus());
     EXPECT_SOON(d.isVisible());  // the dialog was not accepted by Enter
+}
+
+// An open pop-up takes its Enter itself: a menu chooses its item, a drop-down list and a
+// completer take the row; none of them moves on as Tab would.
+TEST(EnterMovesFocus, PopUpsTakeTheirEnter) {
+    installEnterMovesFocus(*qApp);
+    QDialog d;
+    auto* edit = new QLineEdit(&d);
+    auto* combo = new QComboBox(&d);
+    combo->addItems({"Склад", "Бухгалтерия", "Касса"});
+    combo->move(0, 30);
+    auto* completed = new QLineEdit(&d);
+    completed->move(0, 60);
+    auto* completer = new QCompleter(QStringList{"Andreev", "Antonov"}, completed);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completed->setCompleter(completer);
+    QMenu menu(&d);
+    QAction* first = menu.addAction("Добавить");
+    QAction* second = menu.addAction("Изменить");
+    menu.addAction("Удалить");
+    QAction* chosen = nullptr;
+    QObject::connect(&menu, &QMenu::triggered, [&](QAction* a) { chosen = a; });
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    // Keys as the window system brings them, to the window that has the keyboard.
+    auto press = [](Qt::Key key) {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        QTest::keyClick(popup->windowHandle(), key);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a context menu",
+         [&] {
+             edit->setFocus();
+             menu.popup(d.mapToGlobal(QPoint(10, 10)));
+             ASSERT_SOON(menu.isVisible());
+             menu.setActiveAction(first);
+             press(Qt::Key_Down);
+         },
+         [&] {
+             EXPECT_SOON(!menu.isVisible());
+             EXPECT_EQ(chosen, second);
+         }},
+        {"a drop-down list",
+         [&] {
+             combo->setFocus();
+             combo->showPopup();
+             ASSERT_SOON(combo->view()->isVisible());
+             press(Qt::Key_Down);
+         },
+         [&] {
+             EXPECT_SOON(!combo->view()->isVisible());
+             EXPECT_EQ(combo->currentIndex(), 1);
+             EXPECT_TRUE(combo->hasFocus());
+         }},
+        {"a completer",
+         [&] {
+             completed->setFocus();
+             ASSERT_SOON(completed->hasFocus());
+             QTest::keyClicks(completed, "An");
+             ASSERT_SOON(completer->popup()->isVisible());
+             press(Qt::Key_Down);
+             press(Qt::Key_Down);
+         },
+         [&] {
+             EXPECT_SOON(!completer->popup()->isVisible());
+             EXPECT_EQ(completed->text(), "Antonov");
+             EXPECT_TRUE(completed->hasFocus());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        press(Qt::Key_Return);
+        c.check();
+    }
 }
 
 TEST(DbfBrowse, SelectionMovesRecordPointerAndFindWalks) {

@@ -20,6 +20,9 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
+    // An open pop-up (a menu, a drop-down list, a completer, a calendar) takes its Enter itself.
+    if (QApplication::activePopupWidget() != nullptr)
+        return false;
     // Only the focus widget itself: a key event passed on to its parents is not seen again.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget != QApplication::focusWidget())

@@ -1,7 +1,7 @@
 #pragma once
 // The program's keyboard rule: Enter in an input control (check boxes included) moves the focus
-// to the next control, as Tab does; Enter on a push or tool button presses it. Multi-line boxes
-// and lists keep their own Enter.
+// to the next control, as Tab does; Enter on a push or tool button presses it. Multi-line boxes,
+// lists and open pop-ups (menus, drop-down lists, completers) keep their own Enter.
 #include <QObject>
 
 class QApplication;
