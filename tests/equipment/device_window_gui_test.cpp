@@ -23,6 +23,7 @@
 #include "support/Files.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/ShownText.h"
 
 namespace kvq::equipment {
 namespace {
@@ -207,6 +208,32 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
     EXPECT_EQ(ws.ctx.db.current().alias(), "COMP");
     EXPECT_EQ(ws.ctx.db.table("COMP").recno(), 2u);
     EXPECT_FALSE(dopo.hasFilter());
+}
+
+// A comment is shown as it is written, in the main window's status bar and in the device
+// window's footer.
+TEST_F(DeviceWindowTest, CommentsAreShownAsTheyAreWritten) {
+    const std::string comment = "Коммент <b>жирный</b> &amp; < \"x\"";
+    ws.ctx.db.table("COMP").go(2);
+    ws.ctx.db.table("COMP").set("COMNT_", comment);
+    ws.ctx.db.table("DOPO").go(1);
+    ws.ctx.db.table("DOPO").set("COMNT_", comment);
+    main->refreshList();
+    main->selectRecord(1);
+    main->selectRecord(2);
+    auto* status = main->findChild<QLabel*>("StatusItem1");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(test::shownText(*status), QString::fromStdString(main->computers().commentOf(2)));
+    EXPECT_TRUE(test::shownText(*status).contains(QString::fromStdString(comment)));
+    test::GuiDriver driver;
+    driver.onModal("WinDev", [&](test::ModalWindow& w) {
+        auto* footer = w.get<QLabel>("lblDescr");
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(test::shownText(*footer), QString::fromStdString(comment));
+        w.window().close();
+    });
+    openDeviceWindow();
+    driver.finish();
 }
 
 TEST_F(DeviceWindowTest, DocumentMenuMakesRegistersAndLabels) {

@@ -16,10 +16,12 @@
 #include "plans/PlanReport.h"
 #include "plans/gui/CabinetPicker.h"
 #include "plans/gui/Pictograms.h"
+#include "plans/gui/WinAdd.h"
 #include "plans/gui/WinCab.h"
 #include "platform/text/Cp1251.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/ShownText.h"
 
 namespace kvq::plans {
 namespace {
@@ -137,6 +139,30 @@ TEST_F(PlanWindowTest, VisibleEdgeAndTheGlyphAfterItsMenu) {
     QCursor::setPos(w.mapToGlobal(QPoint(300, 200)));
     menu->hide();
     EXPECT_TRUE(glyph->styleSheet().contains("color: black"));
+    w.close();
+}
+
+// Names from the tables are shown as they are written, markup and entities included; every line
+// of a tooltip on a line of its own.
+TEST_F(PlanWindowTest, NamesAreShownAsTheyAreWritten) {
+    const QString name = QStringLiteral("A&B <i>PC</i> &amp; < \"x\"");
+    setField("SCAB", 3, "NAME_", name.toStdString());
+    setField("COMP", computerB, "S_BLOK", name.toStdString());
+    WinCab w(ctx, picker);
+    auto* title = w.findChild<QLabel*>("lblCab");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(test::shownText(*title), QStringLiteral("Схема расположения - ") + name);
+    auto* picture = w.findChild<QWidget*>("c4000000002");
+    ASSERT_TRUE(picture);
+    const QStringList lines = test::shownToolTip(*picture).split(QChar('\n'));
+    ASSERT_EQ(lines.size(), 5) << test::shownToolTip(*picture).toStdString();
+    EXPECT_EQ(lines[0], name);
+    EXPECT_EQ(lines[1], "Инв.№ INV-B");
+    EXPECT_EQ(lines[4], "второй & \"Б\"");
+    WinAdd add(ctx, w);
+    auto* list = add.findChild<QLabel*>("lblSI");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(test::shownText(*list), QStringLiteral("Список оборудования в кабинете - ") + name);
     w.close();
 }
 

@@ -1,6 +1,8 @@
 // The record-input dialog and the message box as real windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
+#include "support/ShownText.h"
 #include "support/TempDir.h"
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/QtDialogs.h"
@@ -332,6 +335,64 @@ TEST(StandardBoxes, CaptionsAndAnswers) {
     EXPECT_TRUE(dialogs.yesNo("", "question"));
     EXPECT_FALSE(dialogs.okCancel("Kestrova-VQ", "question"));
     driver.finish();
+}
+
+// A value put into a box's text (a name, a comment) is shown as it is written.
+TEST(Boxes, ValuesAreShownAsTheyAreWritten) {
+    const std::string value = "Коммент <b>жирный</b> &amp; < \"x\"";
+    const QString shown = QString::fromStdString(value);
+    struct Case {
+        const char* window;
+        const char* label;  // empty: the message box's own text
+        const char* button;
+        std::function<void(QtDialogs&)> open;
+    };
+    const Case cases[] = {
+        {"StopBox", "", "Ok", [&](QtDialogs& d) { d.stop("", value); }},
+        {"InformationBox", "", "Ok", [&](QtDialogs& d) { d.information("", value); }},
+        {"ExclamationBox", "", "Ok", [&](QtDialogs& d) { d.exclamation("", value); }},
+        {"YesNoBox", "", "No", [&](QtDialogs& d) { d.yesNo("", value); }},
+        {"OkCancelBox", "", "Cancel", [&](QtDialogs& d) { d.okCancel("", value); }},
+        {"WinMsg", "lblMess", "But1",
+         [&](QtDialogs& d) {
+             d.msgMy({"", value, std::nullopt, 1});
+         }},
+        {"InputForm", "Label_1", "But2",
+         [&](QtDialogs& d) {
+             FormRequest r;
+             r.title = "t";
+             r.fields = {{value, std::string()}};
+             d.inputForm(r);
+         }},
+        {"WinInPut", "Label_1", "But2",
+         [&](QtDialogs& d) {
+             InputRecordRequest r;
+             r.title = "t";
+             InputRow row;
+             row.label = value;
+             row.value = std::string();
+             row.format = 20;
+             r.rows = {row};
+             d.inputRecord(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal(c.window, [&](ModalWindow& w) {
+            if (*c.label == '\0') {
+                auto* box = qobject_cast<QMessageBox*>(&w.window());
+                ASSERT_TRUE(box);
+                EXPECT_EQ(test::renderedText(box->text(), box->textFormat()), shown);
+            } else if (auto* label = w.get<QLabel>(QString::fromLatin1(c.label))) {
+                EXPECT_EQ(test::shownText(*label), shown);
+            }
+            w.click(c.button);
+        });
+        c.open(dialogs);
+        driver.finish();
+    }
 }
 
 TEST(InputForm, ReturnsValuesOrNothing) {

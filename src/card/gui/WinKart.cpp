@@ -112,6 +112,7 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     boldLabel(this, "lblTit", QStringLiteral("Карточка компьютера"), 11, QRect(12, 8, 300, 24));
     auto* lblId = new QLabel(qs(card_.IDCOMP), this);
     lblId->setObjectName(QStringLiteral("lblId"));
+    lblId->setTextFormat(Qt::PlainText);
     lblId->setGeometry(kWidth - 212, 8, 200, 24);
     lblId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

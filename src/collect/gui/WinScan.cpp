@@ -109,6 +109,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
 
     lbl1_ = new QLabel(this);
     lbl1_->setObjectName("lbl1");
+    lbl1_->setTextFormat(Qt::PlainText);  // the folders walked, as they are named
     lbl1_->setFixedSize(800, 35);
     QFont bold("Arial", 10);
     bold.setBold(true);

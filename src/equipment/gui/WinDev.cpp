@@ -97,6 +97,7 @@ WinDev::WinDev(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), devi
     descr1->setGeometry(0, kFooterTop, kWidth, 25);
     lblDescr_ = new QLabel(this);
     lblDescr_->setObjectName(QStringLiteral("lblDescr"));
+    lblDescr_->setTextFormat(Qt::PlainText);
     lblDescr_->setAttribute(Qt::WA_TranslucentBackground);
     lblDescr_->move(QFontMetrics(descr1->font()).horizontalAdvance(descr1->text()) + 20,
                     kFooterTop + 4);

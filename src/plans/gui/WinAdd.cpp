@@ -25,6 +25,7 @@ WinAdd::WinAdd(Context& ctx, WinCab& plan) : QDialog(&plan), ctx_(ctx), plan_(pl
                                  QString::fromStdString(plan.cabinet().name),
                              this);
     label->setObjectName(QStringLiteral("lblSI"));
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(10, 10, 630, 20);
 
     grid_ = new QTableWidget(static_cast<int>(plan.entries().size()), ColumnCount, this);

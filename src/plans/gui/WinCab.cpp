@@ -16,6 +16,7 @@
 #include "plans/gui/PlanPicture.h"
 #include "plans/gui/WinAdd.h"
 #include "platform/files/AtomicFile.h"
+#include "ui/gui/PlainText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
@@ -93,6 +94,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
 
     auto* title = new QLabel(QStringLiteral("Схема расположения - ") + q(cabinet_.name), this);
     title->setObjectName(QStringLiteral("lblCab"));
+    title->setTextFormat(Qt::PlainText);
     title->move(40, 5);
     title->setStyleSheet(QStringLiteral("background: white;"));
     title->adjustSize();
@@ -100,7 +102,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
 
     for (size_t i = 0; i < acab_.size(); ++i) {
         auto* picture = new PlanPicture(q(acab_[i].id), this);
-        picture->setToolTip(toolTipOf(acab_[i]));
+        picture->setToolTip(ui::plainToolTip(toolTipOf(acab_[i])));
         picture->onLeftClick = [this] { moveName_.clear(); };
         picture->onItem = [this](const QString& item) {
             const QStringView prefix = QStringView(item).left(3);

@@ -112,6 +112,9 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     status3_->setObjectName(QStringLiteral("StatusItem3"));
     status3_->setFont(barFont);
     status3_->setFixedWidth(84);
+    // Comments and names from the tables, shown as they are written.
+    status1_->setTextFormat(Qt::PlainText);
+    status2_->setTextFormat(Qt::PlainText);
     bar->addWidget(status1_, 1);
     bar->addWidget(status2_);
     bar->addWidget(status3_);

@@ -36,6 +36,7 @@ InputForm::InputForm(const FormRequest& request, Dialogs& dialogs, QWidget* pare
         ++n;
         auto* label = new QLabel(qs(field.label), this);
         label->setObjectName(QStringLiteral("Label_%1").arg(n));
+        label->setTextFormat(Qt::PlainText);
         // At least the asked width, wider when the desktop's font needs it for the text.
         // The text on one line up to half a screen wide (wrapped beyond), the asked width at least.
         constexpr int kWidestLine = 500;

@@ -31,6 +31,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const char* objectNa
     NormalCursorWhileAsking normalCursor;
     QMessageBox box(icon, caption, qs(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QLatin1String(objectName));
+    box.setTextFormat(Qt::PlainText);  // the texts carry names and comments from the tables
     for (const BoxButton& b : buttons) {
         QAbstractButton* button = box.addButton(b.button);
         button->setObjectName(QLatin1String(b.name));

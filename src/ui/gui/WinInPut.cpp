@@ -221,6 +221,7 @@ void WinInPut::buildRow(std::size_t i, int& row) {
 
     auto* label = new QLabel(qs(in.label), this);
     label->setObjectName(labelName);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("background-color: %1;").arg(toColor(aclr_[1]).name()));
 
     if (const bool* logical = std::get_if<bool>(&in.value)) {
@@ -252,6 +253,7 @@ void WinInPut::buildHeading(const InputRow& in, const QString& name, const QStri
                             Row& r, int& row) {
     auto* heading = new QLabel(qs(in.label), this);
     heading->setObjectName(labelName);
+    heading->setTextFormat(Qt::PlainText);
     heading->setGeometry(10, row, width_ - 20, 20);
     heading->setFont(QFont(QStringLiteral("Arial"), 12));
     heading->setAlignment(Qt::AlignCenter);

@@ -24,6 +24,7 @@ WinMsg::WinMsg(const MessageBoxRequest& request, const Aclr& aclr, QWidget* pare
 
     auto* mess = new QLabel(this);
     mess->setObjectName(QStringLiteral("lblMess"));
+    mess->setTextFormat(Qt::PlainText);
     mess->setFont(font);
 
     const QStringList lines = messageLines(QString::fromStdString(request.text));

@@ -264,9 +264,10 @@ bool MESSATIMETB(QWidget& window, const QString& text, int seconds, bool noWait)
     QPointer<QWidget> mess = window.findChild<QWidget*>(QStringLiteral("ButMess"));
     if (!mess)
         return false;
-    if (auto* l = qobject_cast<QLabel*>(mess.data()))
+    if (auto* l = qobject_cast<QLabel*>(mess.data())) {
+        l->setTextFormat(Qt::PlainText);
         l->setText(text);
-    else
+    } else
         mess->setProperty("text", text);
     mess->resize(QFontMetrics(mess->font()).horizontalAdvance(text) + 60, mess->height());
     mess->show();
