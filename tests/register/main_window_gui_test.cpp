@@ -1,9 +1,11 @@
 // The main window over a fixture DATA folder: what the user sees and what lands in the tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,17 +16,20 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "RegisterFixture.h"
 #include "app/Actions.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/Toolkit.h"
+#include "support/FocusChecks.h"
 #include "support/GuiCursor.h"
 #include "support/GuiDriver.h"
 #include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
+#include "ui/gui/QtDialogs.h"
 
 namespace kvq::reg {
 namespace {
@@ -255,6 +260,81 @@ TEST_F(MainWindowTest, TheHighlightFollowsTheComputerAfterEveryDocument) {
         EXPECT_EQ(w->list()->selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(w->list()->selectionModel()->isRowSelected(row, {}));
         EXPECT_EQ(status(*w, 1).toStdString(), w->computers().commentOf(comp.recno()));
+    }
+}
+
+// Every window of the program, reached the user's way: Tab and Shift+Tab walk its controls one
+// key each (a grid is one stop) and reach every button it shows.
+TEST_F(MainWindowTest, TabReachesEveryButtonOfEveryWindow) {
+    test::useTabRule();
+    ws.ctx.dialogs = std::make_unique<ui::QtDialogs>();
+    ws.dialogs = nullptr;
+    auto w = std::make_unique<MainWin>(ws.ctx, makeMainActions());
+    w->show();
+    ASSERT_TRUE(w->ENTERAPP(""));
+    test::expectTabReachesEveryButton(*w);
+
+    using Step = std::pair<const char*, std::function<void(test::ModalWindow&)>>;
+    // The card closes by its own button only.
+    const auto closeWindow = [](test::ModalWindow& m) {
+        if (auto* button = m.window().findChild<QAbstractButton*>("ButClose")) {
+            button->click();
+        } else {
+            m.window().close();
+        }
+    };
+    const auto checkAndClose = [closeWindow](test::ModalWindow& m) {
+        test::expectTabReachesEveryButton(m.window());
+        closeWindow(m);
+    };
+    // Checks the window, then chooses one of its tool bar items once the step has returned.
+    const auto checkThen = [](const char* item) {
+        return [item](test::ModalWindow& m) {
+            test::expectTabReachesEveryButton(m.window());
+            QAction* a = m.window().findChild<QAction*>(QString::fromLatin1(item));
+            ASSERT_TRUE(a) << item;
+            QTimer::singleShot(0, a, [a] { a->trigger(); });
+        };
+    };
+    const struct {
+        const char* item;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Основные списки", {{"WinSpis", checkAndClose}}},
+        {"Типы оборудования", {{"WinDO", checkAndClose}}},
+        {"Справочник кабинетов", {{"WinCabin", checkAndClose}}},
+        {"Открыть карточку компьютера", {{"WinKart", checkAndClose}}},
+        {"Установка фильтра", {{"WinFilt", checkAndClose}}},
+        {"Установка колонок реестра", {{"WinStru", checkAndClose}}},
+        {"Общий реестр компьютеров", {{"FrmSpis", checkAndClose}}},
+        {"Дополнительное оборудование и оргтехника",
+         {{"WinDev", checkThen("tBar1")},
+          {"WinDEdit", checkAndClose},
+          {"WinDev", checkThen("tbar4")},
+          {"WinFilt", checkAndClose},
+          {"WinDev", closeWindow}}},
+        {"Сервисное обслуживание и ремонт компьютеров",
+         {{"WinSrvc", checkThen("tBar1")}, {"InputForm", checkAndClose}, {"WinSrvc", closeWindow}}},
+        {"Расположение оборудования по кабинетам", {{"WinCabin", checkAndClose}}},
+        {"Резервные копии", {{"frmBK", checkAndClose}}},
+        {"Установка пароля", {{"WinInPut", checkAndClose}}},
+        {"О программе...", {{"WinAbout", checkAndClose}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = nullptr;
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (a->text() == QString::fromUtf8(c.item)) {
+                item = a;
+            }
+        }
+        ASSERT_TRUE(item);
+        test::GuiDriver driver;
+        for (const Step& step : c.steps) {
+            driver.onModal(QString::fromLatin1(step.first), step.second);
+        }
+        item->trigger();
+        driver.finish();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/gui/EnterMovesFocus.h"
+#include "ui/gui/KeyboardReach.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initShellResources() {
@@ -43,6 +44,7 @@ void applyToolkitSettings(QApplication& app) {
     loadResources();
     installRussian(app);
     ui::installEnterMovesFocus(app);
+    ui::installKeyboardReach(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     app.setStyleSheet(app.styleSheet() + QStringLiteral("QToolTip { max-width: 500px; }"));
 }

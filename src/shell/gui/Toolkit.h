@@ -4,7 +4,8 @@
 
 namespace kvq::shell {
 
-// Enter moves the focus to the next control (the rule of ui/gui/EnterMovesFocus); every
+// Enter moves the focus to the next control (the rule of ui/gui/EnterMovesFocus); Tab leaves
+// grids and reaches tool bar buttons (ui/gui/KeyboardReach); every
 // window without an icon of its own gets "MAIN"; tooltips are at most 500 pixels wide.
 void applyToolkitSettings(QApplication& app);
 

@@ -70,6 +70,10 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool DateBox::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
+
 int DateBox::startTyping() {
     QLineEdit* edit = lineEdit();
     const bool empty = isEmpty();

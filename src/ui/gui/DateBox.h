@@ -20,6 +20,8 @@ class DateBox : public QDateEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab leaves the box, as it leaves every control; it does not walk day, month and year.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // The digit index the cursor stands before, after taking up the typing state.
