@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "support/GuiWait.h"
 #include "ui/gui/KeyboardReach.h"
 
 namespace kvq::test {
@@ -60,10 +61,7 @@ inline std::vector<QAbstractButton*> pressableButtons(QWidget& window) {
 // Walks the window with Tab, then with Shift+Tab, from the control that has the focus.
 inline void expectTabReachesEveryButton(QWidget& window) {
     SCOPED_TRACE(describe(&window));
-    if (!window.isActiveWindow()) {
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window is not active";
-    }
+    ASSERT_TRUE(activate(window)) << "the window is not active";
     const std::vector<QAbstractButton*> buttons = pressableButtons(window);
     QWidget* start = QApplication::focusWidget();
     if (start == nullptr || start->window() != &window) {

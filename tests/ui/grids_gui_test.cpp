@@ -283,10 +283,7 @@ TEST(EnterMovesFocus, PopUpsTakeTheirEnter) {
     menu.addAction("Удалить");
     QAction* chosen = nullptr;
     QObject::connect(&menu, &QMenu::triggered, [&](QAction* a) { chosen = a; });
-    d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(test::activate(d));
     // Keys as the window system brings them, to the window that has the keyboard.
     auto press = [](Qt::Key key) {
         QWidget* popup = QApplication::activePopupWidget();
