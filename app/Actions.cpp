@@ -24,14 +24,14 @@ reg::MainActions makeMainActions() {
     a.SPRDOPOB = reflists::SPRDOPOB;
     a.SPRCABIN = reflists::SPRCABIN;
     a.KARTC = [](Context& ctx, CardMode mode, const reg::ListCallbacks& list) {
-        KARTC(ctx, mode, {list.refreshList, [add = list.addToCount] {
-                              if (add) {
-                                  add(1);
-                              }
-                          }});
+        card::KARTC(ctx, mode, {list.refreshList, [add = list.addToCount] {
+                                    if (add) {
+                                        add(1);
+                                    }
+                                }});
     };
     a.COPYOLDVER = [](Context& ctx, const reg::ListCallbacks& list) {
-        COPYOLDVER(ctx, [&list] {
+        shell::COPYOLDVER(ctx, [&list] {
             if (list.refreshList) {
                 list.refreshList();
             }
@@ -53,13 +53,13 @@ reg::MainActions makeMainActions() {
     a.SERVISECD = service::SERVISECD;
     a.BROWSEARHIV = backup::BROWSEARHIV;
     a.PLANCABINET = plans::PLANCABINET;
-    a.SETLOGIN = SETLOGIN;
-    a.ABOUTPROG = ABOUTPROG;
+    a.SETLOGIN = shell::SETLOGIN;
+    a.ABOUTPROG = shell::ABOUTPROG;
     return a;
 }
 
 void portableCard(Context& ctx, CardMode mode) {
-    KARTC(ctx, mode, {});
+    card::KARTC(ctx, mode, {});
 }
 
 }  // namespace kvq

@@ -53,11 +53,11 @@ int main(int argc, char** argv) {
     // object queries, uninstall keys and network for the reading.
     ctx.dialogs = std::make_unique<kvq::ui::QtDialogs>(ctx.ACLR);
     ctx.desktop = std::make_unique<kvq::desktop::XdgDesktop>();
-    kvq::useThisMachine(ctx);
+    kvq::collect::useThisMachine(ctx);
     errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop(ctx.CNAMEAPP, text); });
-    kvq::keepErrorSectionsCurrent(ctx, errors);
+    kvq::shell::keepErrorSectionsCurrent(ctx, errors);
 
-    kvq::StartupEnvironment env;
+    kvq::shell::StartupEnvironment env;
     for (int i = 1; i < argc; ++i) {
         env.args.emplace_back(argv[i]);
     }
@@ -66,20 +66,20 @@ int main(int argc, char** argv) {
     env.hostName = kvq::sys::networkName();
 
     std::unique_ptr<kvq::sys::SingleInstance> instance;
-    if (!kvq::claimSingleInstance(ctx, env, instance)) {
+    if (!kvq::shell::claimSingleInstance(ctx, env, instance)) {
         return 0;
     }
     kvq::shell::applyToolkitSettings(app);
-    const kvq::RunMode mode =
-        kvq::startUp(ctx, env, [](kvq::Context& c) { kvq::ui::SETMENUTHEMES(c.ACLRRGB); });
+    const kvq::shell::RunMode mode =
+        kvq::shell::startUp(ctx, env, [](kvq::Context& c) { kvq::ui::SETMENUTHEMES(c.ACLRRGB); });
     // Again, so that the entry made ahead for a fatal signal shows the values of this run.
     errors.refreshSignalEntry();
 
     int code = 0;
-    if (mode == kvq::RunMode::Workstation) {
+    if (mode == kvq::shell::RunMode::Workstation) {
         code = kvq::reg::RSTR(ctx, env.firstArgument(), kvq::makeMainActions());
-    } else if (mode == kvq::RunMode::Portable) {
-        code = kvq::runPortable(ctx, kvq::portableCard);
+    } else if (mode == kvq::shell::RunMode::Portable) {
+        code = kvq::shell::runPortable(ctx, kvq::portableCard);
     }
     ctx.db.closeAll();
     return code;

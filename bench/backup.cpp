@@ -52,7 +52,7 @@ struct Workstation {
         dialogs = d.get();
         ctx.dialogs = std::move(d);
         ctx.APPTYPE = kvq::AppType::Workstation;
-        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }
     }
@@ -134,7 +134,7 @@ void CopyDataFolder(benchmark::State& state) {
             fs::copy_file(f, target.path() / f.filename(), fs::copy_options::overwrite_existing);
         }
     }
-    if (!OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA)) {
+    if (!shell::OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA)) {
         state.SkipWithError("tables do not open");
     }
     const std::uint64_t n = dataBytes(ws.ctx.PATHDATA);

@@ -40,7 +40,7 @@ void BM_ReadThisMachine(benchmark::State& state) {
     for (auto _ : state) {
         auto ctx = std::make_unique<kvq::Context>();
         kvq::CardState card = freshCard();
-        kvq::WMIINFO(*ctx, card, "localhost");
+        kvq::collect::WMIINFO(*ctx, card, "localhost");
         benchmark::DoNotOptimize(card.ACOMPDATA.data());
         if (!printed) {
             printed = true;
@@ -74,8 +74,8 @@ void BM_InstalledPrograms(benchmark::State& state) {
         kvq::Context ctx;
         ctx.registry = std::make_unique<kvq::registry::Registry>(kvq::registry::linuxRegistry("/"));
         std::vector<kvq::SoftRow> programs;
-        kvq::READSOFT(ctx, programs, kvq::registry::kUninstallKey);
-        kvq::READSOFT(ctx, programs, kvq::registry::kUninstallKey32);
+        kvq::collect::READSOFT(ctx, programs, kvq::registry::kUninstallKey);
+        kvq::collect::READSOFT(ctx, programs, kvq::registry::kUninstallKey32);
         benchmark::DoNotOptimize(programs.size());
     }
 }
@@ -84,7 +84,7 @@ BENCHMARK(BM_InstalledPrograms)->Unit(benchmark::kMillisecond);
 void BM_Address(benchmark::State& state) {
     kvq::net::LinuxNetwork network;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kvq::IPINFO(network));
+        benchmark::DoNotOptimize(kvq::collect::IPINFO(network));
     }
 }
 BENCHMARK(BM_Address)->Unit(benchmark::kMillisecond);

@@ -42,7 +42,7 @@ void StartUp(benchmark::State& state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workstation>();
         state.ResumeTiming();
-        if (!OPENAPPDATA(ws->ctx, ws->ctx.PATHDATA)) {
+        if (!shell::OPENAPPDATA(ws->ctx, ws->ctx.PATHDATA)) {
             state.SkipWithError("tables do not open");
             return;
         }
@@ -62,7 +62,7 @@ const bool kStartUpRegistered = [] {
         Context ctx;
         ctx.setProgramFolder(program);
         ctx.APPTYPE = kvq::AppType::Workstation;
-        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }
         reg::ComputerList list(ctx);
@@ -76,7 +76,7 @@ struct OpenRegister {
     Workstation ws;
     reg::ComputerList list{ws.ctx};
     OpenRegister() {
-        OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA);
+        shell::OPENAPPDATA(ws.ctx, ws.ctx.PATHDATA);
         list.rebuild();
     }
 };
@@ -121,7 +121,7 @@ void HeaderClickBySize(benchmark::State& state) {
     fs::copy(bench::sampleInstallation(computers, 1) / "DATA", ctx.PATHDATA,
              fs::copy_options::recursive);
     ctx.APPTYPE = kvq::AppType::Workstation;
-    OPENAPPDATA(ctx, ctx.PATHDATA);
+    shell::OPENAPPDATA(ctx, ctx.PATHDATA);
     reg::ComputerList list(ctx);
     list.rebuild();
     const int column = columnOf(list, "INV_N");

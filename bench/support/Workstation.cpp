@@ -21,7 +21,7 @@ Workstation::Workstation(std::string_view prefix, OpenTables open) : folder(pref
     // A literal assigned here trips a false -Wrestrict of GCC 12.
     ctx.APPTYPE = kvq::AppType::Workstation;
     if (open == OpenTables::Yes) {
-        if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
             throw std::runtime_error("tables do not open");
         }
         reg::loadReferenceLists(ctx);

@@ -52,7 +52,7 @@ std::vector<fs::path> dataFiles(const fs::path& data) {
 
 // Opens the tables for the run (the start's opening, with its stop box when it cannot).
 bool opened(Context& ctx) {
-    if (OPENAPPDATA(ctx, ctx.PATHDATA)) {
+    if (shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
         // The filter of the computer list went with the old tables.
         ctx.CABOTLFILTER.clear();
         return true;

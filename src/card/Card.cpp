@@ -184,7 +184,7 @@ std::optional<Card> prepareCard(Context& ctx, CardMode mode) {
     ctx.ASPISOBM = reflists::SPISTOARRAY(ctx, "DOPM");
 
     if (ctx.db.isOpen("COMPSTRU")) {
-        INITARRAYCOMP(ctx, card);
+        shell::INITARRAYCOMP(ctx, card);
     }
     if (mode == CardMode::Stored) {
         loadStored(ctx, card);

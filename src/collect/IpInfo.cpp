@@ -1,6 +1,6 @@
 #include "collect/IpInfo.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::string IPINFO(net::HostNetwork& network) {
     return "0.0.0.0";
 }
 
-}  // namespace kvq
+}  // namespace kvq::collect

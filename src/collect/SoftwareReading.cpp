@@ -7,7 +7,7 @@
 #include "collect/ThisMachine.h"
 #include "platform/text/TextUtil.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
     return programs;
 }
 
-}  // namespace kvq
+}  // namespace kvq::collect

@@ -8,7 +8,7 @@
 #include "core/CardState.h"
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 // True when this process is a 32-bit process on a 64-bit system.
 bool ISWOW64VQ(const registry::Registry& reg);
@@ -30,4 +30,4 @@ long REGENUMKEY(const registry::Key& key, size_t index, std::string& name);
 std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
                                std::string_view keyPath);
 
-}  // namespace kvq
+}  // namespace kvq::collect

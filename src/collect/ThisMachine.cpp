@@ -6,7 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sysinfo/LinuxSystem.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 void useThisMachine(Context& ctx) {
     if (!ctx.wmi) {
@@ -21,4 +21,4 @@ void useThisMachine(Context& ctx) {
     }
 }
 
-}  // namespace kvq
+}  // namespace kvq::collect

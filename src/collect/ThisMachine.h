@@ -2,9 +2,9 @@
 // The reading services of this machine, for a context that has none injected.
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 // Fills every empty reading service of the context with this machine's (below machineRoot).
 void useThisMachine(Context& ctx);
 
-}  // namespace kvq
+}  // namespace kvq::collect

@@ -9,7 +9,7 @@
 #include "collect/ThisMachine.h"
 #include "platform/text/TextUtil.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 namespace {
 
@@ -257,4 +257,4 @@ bool ReadingOnce::run(Context& ctx, CardState& card, const std::string& computer
     return true;
 }
 
-}  // namespace kvq
+}  // namespace kvq::collect

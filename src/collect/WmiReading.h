@@ -8,7 +8,7 @@
 #include "core/CardState.h"
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::collect {
 
 // Rows the reading fills: hardware 1 to 14, operating system 1 to 6 and 8 to 10.
 constexpr size_t kHardwareRows = 14;
@@ -43,4 +43,4 @@ class ReadingOnce {
     bool running_ = false;
 };
 
-}  // namespace kvq
+}  // namespace kvq::collect

@@ -7,11 +7,11 @@ namespace kvq::reg {
 
 StartOutcome startWork(Context& ctx, const std::string& argument,
                        const std::function<bool(Context&)>& backup) {
-    const std::optional<std::string> stored = readPasswordValue(ctx);
+    const std::optional<std::string> stored = shell::readPasswordValue(ctx);
     if (!stored) {
         return StartOutcome::End;
     }
-    if (passwordIsSet(*stored)) {
+    if (shell::passwordIsSet(*stored)) {
         InputRecordRequest request;
         request.title = "Вход с паролем";
         InputRow row;
@@ -27,7 +27,7 @@ StartOutcome startWork(Context& ctx, const std::string& argument,
             return StartOutcome::End;
         }
         const auto* typed = answer->empty() ? nullptr : std::get_if<std::string>(&answer->front());
-        if (typed == nullptr || !passwordAccepted(*stored, *typed)) {
+        if (typed == nullptr || !shell::passwordAccepted(*stored, *typed)) {
             ctx.dialogs->stop(ctx.CNAMEAPP,
                               "Неверно проведена авторизация\r\nВам в доступе отказано");
             return StartOutcome::End;
@@ -43,7 +43,7 @@ StartOutcome startWork(Context& ctx, const std::string& argument,
         }
         return StartOutcome::Work;
     }
-    return OPENAPPDATA(ctx, ctx.PATHDATA) ? StartOutcome::Work : StartOutcome::End;
+    return shell::OPENAPPDATA(ctx, ctx.PATHDATA) ? StartOutcome::Work : StartOutcome::End;
 }
 
 void finishWork(Context& ctx, const std::vector<ShownColumn>& displayOrder) {

@@ -5,7 +5,7 @@
 
 #include "core/CardState.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 std::vector<errors::Section> errorSections(Context& ctx) {
     std::vector<errors::Section> out;
@@ -74,4 +74,4 @@ void keepErrorSectionsCurrent(Context& ctx, errors::ErrorHandler& handler) {
     ctx.db.setOpenOrCloseListener([&handler] { handler.refreshSignalEntry(); });
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

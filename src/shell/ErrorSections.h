@@ -6,7 +6,7 @@
 #include "platform/errors/ErrorHandler.h"
 #include "platform/errors/ErrorLog.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 // Environment settings, open tables and program variables. Only values that cannot hold a
 // password or another secret are listed: no environment variables, no typed input, no
@@ -18,4 +18,4 @@ std::vector<errors::Section> errorSections(Context& ctx);
 // outlive ctx.
 void keepErrorSectionsCurrent(Context& ctx, errors::ErrorHandler& handler);
 
-}  // namespace kvq
+}  // namespace kvq::shell

@@ -10,7 +10,7 @@
 #include "shell/TableCheck.h"
 #include "shell/Tables.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 namespace fs = std::filesystem;
 
@@ -147,4 +147,4 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     }
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

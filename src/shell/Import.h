@@ -4,7 +4,7 @@
 
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 // Asks for the old installation's folder and takes over its DATA tables field by field. Every
 // source table is opened and checked before any table is emptied, and the current tables are
@@ -13,4 +13,4 @@ namespace kvq {
 // `refreshList` rebuilds the computer list afterwards.
 void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList = {});
 
-}  // namespace kvq
+}  // namespace kvq::shell

@@ -12,7 +12,7 @@
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 namespace fs = std::filesystem;
 
@@ -220,4 +220,4 @@ void SETLOGIN(Context& ctx) {
     }
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

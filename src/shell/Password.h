@@ -8,7 +8,7 @@
 
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 // Decimal text of the CRC-32 of the password (trimmed, in Windows-1251).
 std::string passwordCrc(const std::string& typed);
@@ -29,4 +29,4 @@ std::optional<std::string> readPasswordValue(Context& ctx);
 // The menu item "Установка пароля": asks for the new password twice and stores its check value.
 void SETLOGIN(Context& ctx);
 
-}  // namespace kvq
+}  // namespace kvq::shell

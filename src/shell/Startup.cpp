@@ -14,7 +14,7 @@
 #include "shell/SaveJournal.h"
 #include "shell/Tables.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 namespace fs = std::filesystem;
 
@@ -158,4 +158,4 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
     return RunMode::Portable;
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

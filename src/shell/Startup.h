@@ -9,7 +9,7 @@
 #include "core/Context.h"
 #include "platform/system/SingleInstance.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 // What the start-up learns from the system; main() fills it, tests give their own.
 struct StartupEnvironment {
@@ -43,4 +43,4 @@ bool wantsErrorLogNotice(const std::string& firstArgument);
 RunMode startUp(Context& ctx, const StartupEnvironment& env,
                 const std::function<void(Context&)>& menus = {});
 
-}  // namespace kvq
+}  // namespace kvq::shell

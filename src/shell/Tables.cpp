@@ -9,7 +9,7 @@
 #include "shell/ShippedTables.h"
 #include "shell/TableCheck.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 namespace fs = std::filesystem;
 
@@ -118,4 +118,4 @@ void INITARRAYCOMP(Context& ctx, CardState& card) {
     });
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

@@ -5,7 +5,7 @@
 #include "core/CardState.h"
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 // Opens the eleven data tables under their aliases for the run mode in ctx.APPTYPE, after
 // undoing a card save that a crash cut short (shell/SaveJournal.h): packs them
@@ -19,4 +19,4 @@ bool OPENAPPDATA(Context& ctx, const std::filesystem::path& dataFolder);
 // record order.
 void INITARRAYCOMP(Context& ctx, CardState& card);
 
-}  // namespace kvq
+}  // namespace kvq::shell

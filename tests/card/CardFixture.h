@@ -103,7 +103,7 @@ class CardSetup {
         std::filesystem::create_directories(ctx.machineRoot / "opt/viewer");
     }
 
-    void open() { ASSERT_TRUE(OPENAPPDATA(ctx, ctx.PATHDATA)); }
+    void open() { ASSERT_TRUE(shell::OPENAPPDATA(ctx, ctx.PATHDATA)); }
 
     std::string addRef(const char* alias, const std::string& code, const std::string& name) {
         auto& t = ctx.db.table(alias);

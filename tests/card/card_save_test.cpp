@@ -55,7 +55,7 @@ std::vector<std::vector<std::string>> softOf(Context& ctx, const std::string& id
 Card readCard(test::CardSetup& s, CardMode mode) {
     auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
-    WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
+    collect::WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
     afterReading(*card);
     fillGrids(s.ctx, *card);
     return *card;

@@ -42,7 +42,7 @@ void doubleClickRow(QTableWidget* grid, int row) {
 
 // A program variable as the error log lists it.
 std::string logged(Context& ctx, const std::string& name) {
-    for (const auto& section : errorSections(ctx)) {
+    for (const auto& section : shell::errorSections(ctx)) {
         for (const auto& [n, value] : section.rows) {
             if (n == name) {
                 return value;
@@ -209,7 +209,7 @@ TEST(KartWindow, KeyboardAloneLogsInAndSavesACard) {
         dbf::Workspace ws;
         auto& ini = ws.open(s.ctx.PATHAPP / "ini.dbf", "INI");
         ini.goTop();
-        ini.set("P_32", makePasswordValue("ключ"));
+        ini.set("P_32", shell::makePasswordValue("ключ"));
     }
     s.ctx.dialogs = std::make_unique<ui::QtDialogs>();
     // Keys go where a user's keys go: to the focused control of the step's own window.
@@ -356,7 +356,7 @@ TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
         EXPECT_EQ(k.get<QTableWidget>("GridSoft")->rowCount(), 2);
         k.click("ButSave");
     });
-    runPortable(s.ctx, portableCard);
+    shell::runPortable(s.ctx, portableCard);
     driver.finish();
 
     const fs::path file = s.ctx.PATHPXW / "WS-17_c4045378154.pxw";

@@ -47,7 +47,7 @@ std::vector<Program> programs(dbf::Table& t) {
 Card cardWithPrograms(test::CardSetup& s, CardMode mode) {
     auto card = prepareCard(s.ctx, mode);
     EXPECT_TRUE(card);
-    WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
+    collect::WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
     afterReading(*card);
     fillGrids(s.ctx, *card);
     card->ASOFT = {{"Editor 2.1", "Editors Ltd", "0001", "03.04.2023", "/opt/editor"},

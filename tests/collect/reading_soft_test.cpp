@@ -121,7 +121,7 @@ TEST(ReadingSoft, RulesOfOneKeyAndTheSecond) {
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(kEntries));
     std::vector<SoftRow> programs;
 
-    READSOFT(ctx, programs, registry::kUninstallKey);
+    collect::READSOFT(ctx, programs, registry::kUninstallKey);
     const std::vector<SoftRow> first = {
         {"Alpha 1.0", "Acme", "0000", "01.07.2020", "/apps/one"},
         {"Beta 2.5", "", "0000", "01.07.2020", "/apps/one"},
@@ -135,7 +135,7 @@ TEST(ReadingSoft, RulesOfOneKeyAndTheSecond) {
     EXPECT_EQ(programs, first);
 
     // The second key adds to the rows; a name of 128 characters ends its enumeration.
-    const auto& all = READSOFT(ctx, programs, registry::kUninstallKey32);
+    const auto& all = collect::READSOFT(ctx, programs, registry::kUninstallKey32);
     EXPECT_EQ(&all, &programs);
     ASSERT_EQ(programs.size(), first.size() + 1);
     EXPECT_EQ(programs.back(),
@@ -147,19 +147,19 @@ TEST(ReadingSoft, KeysThatCannotBeOpened) {
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(""));
     std::vector<SoftRow> programs;
     programs.push_back({"Kept", "", "", "", ""});
-    READSOFT(ctx, programs, registry::kUninstallKey32);
+    collect::READSOFT(ctx, programs, registry::kUninstallKey32);
     EXPECT_EQ(programs.size(), 1u);
     // A 32-bit process reads the native programs through the 64-bit view.
     ctx.registry = std::make_unique<registry::Registry>(registry::fixtureRegistry(
         "%wow64\n[HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\x]"
         "\n\"DisplayName\" = \"Native 1.0\"\n"
         "\"InstallLocation\" = \"/\"\n"));
-    EXPECT_TRUE(ISWOW64VQ(*ctx.registry));
-    READSOFT(ctx, programs, registry::kUninstallKey);
+    EXPECT_TRUE(collect::ISWOW64VQ(*ctx.registry));
+    collect::READSOFT(ctx, programs, registry::kUninstallKey);
     ASSERT_EQ(programs.size(), 2u);
     EXPECT_EQ(programs[1].name, "Native 1.0");
-    EXPECT_EQ(GETREGVAR(*ctx.registry, registry::Root::LocalMachine,
-                        std::string(registry::kUninstallKey) + "\\x", "DisplayName"),
+    EXPECT_EQ(collect::GETREGVAR(*ctx.registry, registry::Root::LocalMachine,
+                                 std::string(registry::kUninstallKey) + "\\x", "DisplayName"),
               "Native 1.0");
 }
 
@@ -191,6 +191,6 @@ TEST(ReadingIp, AddressOfThisComputer) {
         n.name = c.name;
         n.resolved = c.resolved;
         n.ifaces = c.ifaces;
-        EXPECT_EQ(IPINFO(n), c.address) << c.what;
+        EXPECT_EQ(collect::IPINFO(n), c.address) << c.what;
     }
 }

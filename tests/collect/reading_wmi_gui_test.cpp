@@ -116,7 +116,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
             }
         }
     };
-    EXPECT_TRUE(READCOMP(card.ctx, card.state));
+    EXPECT_TRUE(collect::READCOMP(card.ctx, card.state));
     EXPECT_EQ(bar, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15}));
     EXPECT_EQ(card.state.ACOMPDATA[0].value, "Maker");
     EXPECT_EQ(card.state.ACOMPOS[9].value, "10.0.0.5");
@@ -147,7 +147,7 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
                          [&steps, bar](int) { steps.push_back(bar->value()); });
         w.click("ButSave");
     });
-    EXPECT_TRUE(READCOMP(card.ctx, card.state));
+    EXPECT_TRUE(collect::READCOMP(card.ctx, card.state));
     driver.finish();
     EXPECT_EQ(card.locator->connections, 1);
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 16}));
@@ -174,7 +174,7 @@ TEST(WinWmi, PortableCancel) {
         driver.onModal("WinWMI", [&](test::ModalWindow& w) {
             w.click(c.pressDuring ? "ButSave" : "ButClose");
         });
-        EXPECT_FALSE(READCOMP(card.ctx, card.state)) << c.what;
+        EXPECT_FALSE(collect::READCOMP(card.ctx, card.state)) << c.what;
         driver.finish();
         EXPECT_SOON(!readingWindow()) << c.what;
         EXPECT_TRUE(card.state.ASOFT.empty()) << c.what;
@@ -195,6 +195,6 @@ TEST(WinWmi, QueryFailureIsRethrownAfterTheWindowClosed) {
             throw sysinfo::Error("Invalid class");
         }
     };
-    EXPECT_THROW(READCOMP(card.ctx, card.state), sysinfo::Error);
+    EXPECT_THROW(collect::READCOMP(card.ctx, card.state), sysinfo::Error);
     EXPECT_SOON(!readingWindow());
 }

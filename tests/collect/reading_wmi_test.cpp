@@ -155,7 +155,7 @@ InstallDate = "20190316120000.000000+180"
 
 TEST(ReadingWmi, CardRowsByPosition) {
     auto ctx = cardContext(kWorkstation);
-    WMIINFO(*ctx, ctx->card, "PC17");
+    collect::WMIINFO(*ctx, ctx->card, "PC17");
     const std::vector<std::string> hardware = {
         "Micro-Star International Co., Ltd.",
         " BIOS Date: 03/15/19 ALASKA - 1072009 ( 15.03.2019)",
@@ -201,7 +201,7 @@ TEST(ReadingWmi, CardRowsByPosition) {
 
 TEST(ReadingWmi, ClassesWithoutObjects) {
     auto ctx = cardContext("");
-    WMIINFO(*ctx, ctx->card, "PC17");
+    collect::WMIINFO(*ctx, ctx->card, "PC17");
     std::vector<std::string> hardware(16, " ");
     hardware[2] = "  (On Board Device: )";  // appended to the blank
     hardware[4] = "0  ( )";
@@ -230,7 +230,7 @@ TEST(ReadingWmi, MemoryWithoutReadableModulesShowsTheSystemTotal) {
     };
     for (const auto& c : cases) {
         auto ctx = cardContext(c.objects);
-        WMIINFO(*ctx, ctx->card, "PC17");
+        collect::WMIINFO(*ctx, ctx->card, "PC17");
         EXPECT_EQ(ctx->card.ACOMPDATA[4].value, c.memory) << c.objects;
     }
 }
@@ -238,7 +238,7 @@ TEST(ReadingWmi, MemoryWithoutReadableModulesShowsTheSystemTotal) {
 TEST(ReadingWmi, NullPropertiesGiveEmptyText) {
     auto ctx = cardContext(
         "[Win32_BIOS]\n[Win32_PhysicalMemory]\n[Win32_OperatingSystem]\n[Win32_ComputerSystem]\n");
-    WMIINFO(*ctx, ctx->card, "PC17");
+    collect::WMIINFO(*ctx, ctx->card, "PC17");
     EXPECT_EQ(ctx->card.ACOMPDATA[0].value, "");
     EXPECT_EQ(ctx->card.ACOMPDATA[1].value, "   ( ..)");
     EXPECT_EQ(ctx->card.ACOMPDATA[4].value, "0.00  ( -0.00  )");
@@ -283,7 +283,7 @@ TEST(ReadingWmi, ArchitectureDecidesTheSecondKey) {
         auto ctx = cardContext(c.objects, keys);
         ctx->machineRoot = "/";
         ctx->card.ASOFT.push_back({"Left over", "", "", "", ""});
-        WMIINFO(*ctx, ctx->card, "PC17");
+        collect::WMIINFO(*ctx, ctx->card, "PC17");
         EXPECT_EQ(ctx->card.ACOMPOS[0].value, c.os1);
         std::vector<std::string> names;
         for (const auto& r : ctx->card.ASOFT) {
@@ -296,7 +296,7 @@ TEST(ReadingWmi, ArchitectureDecidesTheSecondKey) {
 TEST(ReadingWmi, ProgressBeforeEachStep) {
     auto ctx = cardContext(kWorkstation);
     std::vector<int> bar;
-    WMIINFO(*ctx, ctx->card, "PC17", [&](int v) { bar.push_back(v); });
+    collect::WMIINFO(*ctx, ctx->card, "PC17", [&](int v) { bar.push_back(v); });
     EXPECT_EQ(bar, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 16}));
 }
 
@@ -304,7 +304,7 @@ TEST(ReadingWmi, ShortDictionaryIsReportedAndNothingWrittenOutside) {
     auto ctx = cardContext(kWorkstation);
     ctx->card.ACOMPDATA = blankRows(5);
     ctx->card.ACOMPOS = blankRows(7);
-    WMIINFO(*ctx, ctx->card, "PC17");
+    collect::WMIINFO(*ctx, ctx->card, "PC17");
     ASSERT_EQ(boxes(*ctx).boxes.size(), 1u);
     EXPECT_EQ(boxes(*ctx).boxes[0].kind, "stop");
     EXPECT_EQ(boxes(*ctx).boxes[0].caption, "Kestrova-VQ");
@@ -318,7 +318,7 @@ TEST(ReadingWmi, ShortDictionaryIsReportedAndNothingWrittenOutside) {
 
 TEST(ReadingWmi, QueryLayerFailureReachesTheCaller) {
     auto ctx = cardContext(std::string(kWorkstation) + "%fail Win32_BIOS\n");
-    EXPECT_THROW(WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
+    EXPECT_THROW(collect::WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
     // A property the class does not have is a failure too.
     struct OddService : sysinfo::Service {
         std::vector<sysinfo::Object> ExecQuery(std::string_view) override {
@@ -331,12 +331,12 @@ TEST(ReadingWmi, QueryLayerFailureReachesTheCaller) {
         }
     };
     ctx->wmi = std::make_unique<OddLocator>();
-    EXPECT_THROW(WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
+    EXPECT_THROW(collect::WMIINFO(*ctx, ctx->card, "PC17"), sysinfo::Error);
 }
 
 TEST(ReadingWmi, OneReadingAtATime) {
     auto ctx = cardContext(kWorkstation);
-    ReadingOnce once;
+    collect::ReadingOnce once;
     std::vector<bool> nested;
     EXPECT_TRUE(once.run(*ctx, ctx->card, "PC17",
                          [&](int) { nested.push_back(once.run(*ctx, ctx->card, "PC17", {})); }));
@@ -362,7 +362,7 @@ TEST(ReadingWmi, DateAndSizeTexts) {
     for (const auto& c :
          {DateCase{"20190315000000.000000+000", "15.03.2019"}, DateCase{"20190315", "15.03.2019"},
           DateCase{"", ".."}, DateCase{"201903", "03.19.2019"}, DateCase{"2019", "19.20.2019"}}) {
-        EXPECT_EQ(DATEWMI(c.wmi), c.text) << c.wmi;
+        EXPECT_EQ(collect::DATEWMI(c.wmi), c.text) << c.wmi;
     }
     struct SizeCase {
         const char* text;
@@ -378,7 +378,7 @@ TEST(ReadingWmi, DateAndSizeTexts) {
         {"  1073741824 bytes", 1073741824.0, "1.00"},
     };
     for (const auto& c : sizes) {
-        EXPECT_EQ(sizeText(c.text, c.unit), c.result) << c.text;
+        EXPECT_EQ(collect::sizeText(c.text, c.unit), c.result) << c.text;
     }
 }
 
@@ -396,7 +396,7 @@ TEST(ReadingWmi, CapturedDesktopEndToEnd) {
     ctx->wmi = std::make_unique<sysinfo::LinuxLocator>(root, calls);
     ctx->registry = std::make_unique<registry::Registry>(registry::linuxRegistry(root));
     ctx->machineRoot = root;
-    WMIINFO(*ctx, ctx->card, "office-pc17");
+    collect::WMIINFO(*ctx, ctx->card, "office-pc17");
     EXPECT_EQ(ctx->card.ACOMPDATA[4].value, "24576.00  ( DIMM A1-8192.00  DIMM B1-16384.00  )");
     EXPECT_EQ(
         ctx->card.ACOMPDATA[6].value,
@@ -428,7 +428,7 @@ TEST(ReadingWmi, ThisMachine) {
     CardState card;
     card.ACOMPDATA = blankRows(14);
     card.ACOMPOS = blankRows(10);
-    ASSERT_NO_THROW(WMIINFO(ctx, card, "localhost"));
+    ASSERT_NO_THROW(collect::WMIINFO(ctx, card, "localhost"));
     EXPECT_NE(card.ACOMPOS[0].value, " ");
     EXPECT_FALSE(card.ACOMPOS[9].value.empty());
     EXPECT_NE(card.ACOMPOS[9].value.substr(0, 4), "127.");

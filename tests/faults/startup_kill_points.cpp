@@ -114,7 +114,7 @@ void putOlderInstallation(const Installation& inst) {
 }
 
 void openTables(Context& ctx) {
-    if (!OPENAPPDATA(ctx, ctx.PATHDATA)) {
+    if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
         throw std::runtime_error("tables not opened");
     }
 }
@@ -144,7 +144,7 @@ void importOlderInstallation(Context& ctx, const Installation& inst) {
     auto& boxes = dynamic_cast<test::ScriptedDialogs&>(*ctx.dialogs);
     boxes.answerFolder(inst.app() / "old");
     boxes.answer(true);
-    COPYOLDVER(ctx);
+    shell::COPYOLDVER(ctx);
     if (boxes.boxes.empty() || boxes.boxes.back().kind != "information") {
         throw std::runtime_error("older data not imported");
     }

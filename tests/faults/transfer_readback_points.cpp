@@ -34,7 +34,7 @@ TEST(TransferReadBack, AContainerDifferingFromAWorkingCopyIsRefused) {
         s.open();
         auto card = card::prepareCard(s.ctx, CardMode::Portable);
         ASSERT_TRUE(card);
-        WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
+        collect::WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
         card::afterReading(*card);
         card::fillGrids(s.ctx, *card);
         const fs::path copy = s.ctx.PATHDATA / member;

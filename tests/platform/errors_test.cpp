@@ -112,7 +112,7 @@ TEST(ErrorHandlerDeathTest, FatalSignalWritesThePreparedEntry) {
 }
 
 TEST(SafeDivide, ByZeroYieldsZero) {
-    EXPECT_EQ(kvq::safeDivide(5.0, 0.0), 0.0);
-    EXPECT_EQ(kvq::safeDivide(7LL, 0LL), 0);
-    EXPECT_EQ(kvq::safeDivide(7.0, 2.0), 3.5);
+    EXPECT_EQ(kvq::errors::safeDivide(5.0, 0.0), 0.0);
+    EXPECT_EQ(kvq::errors::safeDivide(7LL, 0LL), 0);
+    EXPECT_EQ(kvq::errors::safeDivide(7.0, 2.0), 3.5);
 }

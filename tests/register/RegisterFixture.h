@@ -48,7 +48,7 @@ class Workstation {
         ctx.APPTYPE = kvq::AppType::Workstation;
     }
 
-    void open() { ASSERT_TRUE(OPENAPPDATA(ctx, ctx.PATHDATA)); }
+    void open() { ASSERT_TRUE(shell::OPENAPPDATA(ctx, ctx.PATHDATA)); }
     void close() { ctx.db.closeAll(); }
 
     // Appends a record of a reference table; returns its code.

@@ -12,7 +12,7 @@ void setPassword(test::Workstation& ws, const std::string& password) {
     dbf::Workspace w;
     auto& ini = w.open(ws.ctx.PATHAPP / "ini.dbf", "INI");
     ini.goTop();
-    ini.set("P_32", makePasswordValue(password));
+    ini.set("P_32", shell::makePasswordValue(password));
 }
 
 TEST(StartWork, PasswordAndArgument) {
@@ -69,7 +69,7 @@ TEST(StartWork, PasswordAndArgument) {
             backup = [&](Context& ctx) {
                 backupRan = true;
                 EXPECT_TRUE(ctx.db.aliases().empty());  // before any table is open
-                const bool opened = c.backup >= 1 && OPENAPPDATA(ctx, ctx.PATHDATA);
+                const bool opened = c.backup >= 1 && shell::OPENAPPDATA(ctx, ctx.PATHDATA);
                 return c.backup == 1 && opened;
             };
         }

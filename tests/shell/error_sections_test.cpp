@@ -28,7 +28,7 @@ TEST(ErrorSections, TablesAndVariablesWithoutSecrets) {
     const kvq::OpenCardScope open(ctx, card);
 
     kvq::errors::ErrorHandler h({dir / "ErrorLog.htm", "Kestrova-VQ 2.7", 3});
-    h.setSections([&] { return kvq::errorSections(ctx); });
+    h.setSections([&] { return kvq::shell::errorSections(ctx); });
     const std::string html = h.record("сбой", "std::runtime_error");
     unsetenv("KVQ_TEST_SECRET");
 
@@ -52,7 +52,7 @@ TEST(ErrorSectionsDeathTest, SignalEntryFollowsTablesAndTheLoadedCard) {
             kvq::errors::ErrorHandler h({log, "Kestrova-VQ 2.7", 3});
             kvq::Context ctx;
             ctx.setProgramFolder(dir.path());
-            kvq::keepErrorSectionsCurrent(ctx, h);
+            kvq::shell::keepErrorSectionsCurrent(ctx, h);
             ctx.db.open(dir / "DATA/comp.dbf", "COMP");
             ctx.db.open(dir / "DATA/sotl.dbf", "SOTL");
             ctx.db.open(dir / "DATA/slic.dbf", "SLIC");

@@ -80,7 +80,7 @@ struct Installs {
             s.set("SIZE_W", 800.0);
             s.set("SIZE_H", 600.0);
         }
-        EXPECT_TRUE(kvq::OPENAPPDATA(ctx, ctx.PATHDATA));
+        EXPECT_TRUE(kvq::shell::OPENAPPDATA(ctx, ctx.PATHDATA));
     }
 
     std::vector<std::string> files() {
@@ -100,7 +100,7 @@ TEST(CopyOldVer, TakesOverEveryTableFieldByField) {
     in.boxes->answerFolder(in.old);
     in.boxes->answer(true);
     int refreshed = 0;
-    kvq::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+    kvq::shell::COPYOLDVER(in.ctx, [&] { ++refreshed; });
 
     ASSERT_EQ(in.boxes->boxes.size(), 3u);
     EXPECT_EQ(in.boxes->boxes[0].kind, "folder");
@@ -200,7 +200,7 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
             in.boxes->answer(c.stopStart.empty() ? false : true);
         }
         int refreshed = 0;
-        kvq::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+        kvq::shell::COPYOLDVER(in.ctx, [&] { ++refreshed; });
         EXPECT_EQ(refreshed, 0);
         EXPECT_TRUE(in.boxes->allAnswered());
         const auto& last = in.boxes->boxes.back();

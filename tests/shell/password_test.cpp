@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
-using kvq::passwordAccepted;
+using kvq::shell::passwordAccepted;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Program {
     }
     void setLogin(const char* first, const char* second) {
         boxes->answerInput(std::vector<kvq::InputValue>{std::string(first), std::string(second)});
-        kvq::SETLOGIN(ctx);
+        kvq::shell::SETLOGIN(ctx);
     }
 };
 
@@ -56,8 +56,8 @@ std::string bytesOf(const fs::path& p) {
 
 TEST(Password, OldCrcFormIsStillAccepted) {
     // 3421780262 is the CRC-32 check value of "123456789".
-    EXPECT_EQ(kvq::passwordCrc("123456789"), "3421780262");
-    EXPECT_EQ(kvq::passwordCrc(""), "0");
+    EXPECT_EQ(kvq::shell::passwordCrc("123456789"), "3421780262");
+    EXPECT_EQ(kvq::shell::passwordCrc(""), "0");
     struct Case {
         std::string stored;
         std::string typed;
@@ -76,12 +76,12 @@ TEST(Password, OldCrcFormIsStillAccepted) {
         EXPECT_EQ(passwordAccepted(c.stored, c.typed), c.accepted) << c.stored << " / " << c.typed;
     }
     // Cyrillic text is taken as its Windows-1251 bytes: "П" is the one byte 0xCF.
-    EXPECT_EQ(kvq::passwordCrc("П"), "3654889644");
+    EXPECT_EQ(kvq::shell::passwordCrc("П"), "3654889644");
 }
 
 TEST(Password, NewFormIsASaltedHash) {
-    const std::string a = kvq::makePasswordValue(" Секрет ");
-    const std::string b = kvq::makePasswordValue("Секрет");
+    const std::string a = kvq::shell::makePasswordValue(" Секрет ");
+    const std::string b = kvq::shell::makePasswordValue("Секрет");
     EXPECT_EQ(a.rfind("4294967296$argon2id$", 0), 0u);
     EXPECT_NE(a, b);  // salted
     EXPECT_LE(a.size(), static_cast<size_t>(kvq::shell::kPasswordFieldWidth));
@@ -90,17 +90,17 @@ TEST(Password, NewFormIsASaltedHash) {
     EXPECT_TRUE(passwordAccepted(b, "  Секрет"));
     EXPECT_FALSE(passwordAccepted(a, "секрет"));
     EXPECT_FALSE(passwordAccepted(a, ""));
-    EXPECT_EQ(kvq::makePasswordValue("   "), "");
-    EXPECT_FALSE(kvq::passwordIsSet("   "));
+    EXPECT_EQ(kvq::shell::makePasswordValue("   "), "");
+    EXPECT_FALSE(kvq::shell::passwordIsSet("   "));
 }
 
 TEST(Password, OlderReaderRefusesEveryPasswordAgainstTheNewForm) {
     // An older installation takes the number P_32 begins with (blanks skipped, up to the first
     // non-digit) and compares it with the CRC-32 of the typed text.
     const auto olderReaderAccepts = [](const std::string& stored, const std::string& typed) {
-        return kvq::text::leadingNumber(stored) == std::stoull(kvq::passwordCrc(typed));
+        return kvq::text::leadingNumber(stored) == std::stoull(kvq::shell::passwordCrc(typed));
     };
-    const std::string stored = kvq::makePasswordValue("Секрет");
+    const std::string stored = kvq::shell::makePasswordValue("Секрет");
     EXPECT_GT(kvq::text::leadingNumber(stored), 0xFFFFFFFFull);  // beyond every CRC-32
     for (const char* typed : {"", "Секрет", "0", "4294967296"}) {
         EXPECT_FALSE(olderReaderAccepts(stored, typed)) << typed;
@@ -143,7 +143,7 @@ TEST(SetLogin, StoresTheHashOfTheTrimmedPasswordOrRefuses) {
         Program p;
         p.store("3421780262");
         p.boxes->answerInput(std::nullopt);  // cancel
-        kvq::SETLOGIN(p.ctx);
+        kvq::shell::SETLOGIN(p.ctx);
         EXPECT_EQ(p.stored(), "3421780262");
     }
     {
@@ -151,7 +151,7 @@ TEST(SetLogin, StoresTheHashOfTheTrimmedPasswordOrRefuses) {
         p.store("3421780262");
         p.setLogin("  ", "");  // an empty password removes it
         EXPECT_EQ(p.stored(), "");
-        EXPECT_FALSE(kvq::passwordIsSet(*kvq::readPasswordValue(p.ctx)));
+        EXPECT_FALSE(kvq::shell::passwordIsSet(*kvq::shell::readPasswordValue(p.ctx)));
     }
 }
 
@@ -166,7 +166,7 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
             t.appendBlank();
             t.set("P_32", std::string("3421780262"));
         }
-        EXPECT_TRUE(passwordAccepted(*kvq::readPasswordValue(p.ctx), "123456789"));
+        EXPECT_TRUE(passwordAccepted(*kvq::shell::readPasswordValue(p.ctx), "123456789"));
         p.setLogin("новый", "новый");
         EXPECT_TRUE(passwordAccepted(p.stored(), "новый"));
         EXPECT_FALSE(passwordAccepted(p.stored(), "123456789"));
@@ -174,7 +174,7 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
     {
         Program p;
         fs::remove(p.dir / "ini.dbf");
-        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        EXPECT_FALSE(kvq::shell::readPasswordValue(p.ctx));
         p.setLogin("a", "a");
         ASSERT_EQ(p.boxes->boxes.size(), 3u);
         for (int i : {0, 2}) {
@@ -186,7 +186,7 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
     {
         Program p;
         kvq::dbf::Workspace::create(p.dir / "ini.dbf", kvq::shell::shippedStructure("INI"));
-        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        EXPECT_FALSE(kvq::shell::readPasswordValue(p.ctx));
         p.setLogin("a", "a");
         EXPECT_EQ(p.boxes->boxes.back().kind, "stop");
         EXPECT_NE(p.boxes->boxes.back().text.find("нет записи"), std::string::npos);

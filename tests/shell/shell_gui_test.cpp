@@ -46,7 +46,7 @@ TEST(WinAbout, LaidOutAndClosedByAClick) {
         // A click on a label closes the box like a click anywhere else.
         QTest::mouseClick(w.get<QLabel>("Tit1"), Qt::LeftButton);
     });
-    kvq::ABOUTPROG(ctx, "ignored");
+    kvq::shell::ABOUTPROG(ctx, "ignored");
     driver.finish();
 }
 
@@ -56,7 +56,7 @@ TEST(WinSpl, RunsTheCardAndEndsWithIt) {
     auto* recorded = boxes.get();
     ctx.dialogs = std::move(boxes);
     int calls = 0;
-    kvq::runPortable(ctx, [&](kvq::Context&, kvq::CardMode mode) {
+    kvq::shell::runPortable(ctx, [&](kvq::Context&, kvq::CardMode mode) {
         ++calls;
         EXPECT_EQ(mode, kvq::CardMode::Portable);
         QWidget* spl = nullptr;

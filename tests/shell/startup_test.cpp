@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
-using kvq::RunMode;
+using kvq::shell::RunMode;
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Machine {
     kvq::test::TempDir dir;
     kvq::Context ctx;
     OrderDialogs* boxes;
-    kvq::StartupEnvironment env;
+    kvq::shell::StartupEnvironment env;
     fs::path app;
 
     explicit Machine(const char* drive) {
@@ -80,7 +80,7 @@ TEST(StartUp, NoticeValuesFoldersAndModeInOrder) {
             m.env.args = {c.arg, "more"};
         }
         bool menusSet = false;
-        const RunMode mode = kvq::startUp(m.ctx, m.env, [&](kvq::Context& ctx) {
+        const RunMode mode = kvq::shell::startUp(m.ctx, m.env, [&](kvq::Context& ctx) {
             menusSet = true;
             EXPECT_EQ(ctx.APPTYPE, kvq::AppType::Unset);  // before the choice of the mode
         });
@@ -144,7 +144,7 @@ TEST(StartUp, MissingInstallationPartsStopWithTheFolderNamed) {
         SCOPED_TRACE(c.what);
         Machine m("fixed");
         c.spoil(m);
-        EXPECT_EQ(kvq::startUp(m.ctx, m.env), RunMode::Quit);
+        EXPECT_EQ(kvq::shell::startUp(m.ctx, m.env), RunMode::Quit);
         ASSERT_EQ(m.boxes->boxes.size(), 1u);
         EXPECT_EQ(m.boxes->boxes[0].kind, "stop");
         EXPECT_NE(m.boxes->boxes[0].text.find(c.named), std::string::npos)
@@ -156,8 +156,8 @@ TEST(StartUp, MissingInstallationPartsStopWithTheFolderNamed) {
 TEST(StartUp, SecondStartOfTheSameExecutableIsRefused) {
     Machine m("fixed");
     std::unique_ptr<kvq::sys::SingleInstance> first, second, other;
-    ASSERT_TRUE(kvq::claimSingleInstance(m.ctx, m.env, first));
-    EXPECT_FALSE(kvq::claimSingleInstance(m.ctx, m.env, second));
+    ASSERT_TRUE(kvq::shell::claimSingleInstance(m.ctx, m.env, first));
+    EXPECT_FALSE(kvq::shell::claimSingleInstance(m.ctx, m.env, second));
     EXPECT_EQ(second, nullptr);
     ASSERT_EQ(m.boxes->boxes.size(), 1u);
     EXPECT_EQ(m.boxes->boxes[0],
@@ -166,7 +166,7 @@ TEST(StartUp, SecondStartOfTheSameExecutableIsRefused) {
     elsewhere.executable = m.dir / "copy/kestrova";
     fs::create_directories(elsewhere.executable.parent_path());
     std::ofstream(elsewhere.executable) << "program";
-    EXPECT_TRUE(kvq::claimSingleInstance(m.ctx, elsewhere, other));
+    EXPECT_TRUE(kvq::shell::claimSingleInstance(m.ctx, elsewhere, other));
 }
 
 // A restore ended part way leaves a journal; one that cannot be carried out stops the start
@@ -175,7 +175,7 @@ TEST(StartUp, AReplacementJournalThatCannotBeCarriedOutStopsTheStart) {
     Machine m("usb");
     const fs::path journal = m.app / "DATA" / kvq::files::kGroupReplaceJournal;
     std::ofstream(journal) << "../comp.dbf\tcomp.dbf\n";
-    EXPECT_EQ(kvq::startUp(m.ctx, m.env), RunMode::Quit);
+    EXPECT_EQ(kvq::shell::startUp(m.ctx, m.env), RunMode::Quit);
     ASSERT_EQ(m.boxes->boxes.size(), 1u);
     EXPECT_EQ(m.boxes->boxes[0].kind, "stop");
     EXPECT_NE(m.boxes->boxes[0].text.find((m.app / "DATA").string()), std::string::npos)
@@ -204,7 +204,7 @@ TEST(StartUp, LeftoversOfAnEndedRunGoFromEveryFolderItWrites) {
         std::ofstream(f / leftover) << "half";
         std::ofstream(f / "page.html.kvqtmp") << "the user's";
     }
-    EXPECT_EQ(kvq::startUp(m.ctx, m.env), RunMode::Workstation);
+    EXPECT_EQ(kvq::shell::startUp(m.ctx, m.env), RunMode::Workstation);
     for (const fs::path& f : folders) {
         EXPECT_FALSE(fs::exists(f / leftover)) << f;
         EXPECT_TRUE(fs::exists(f / "page.html.kvqtmp")) << f;

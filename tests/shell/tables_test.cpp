@@ -80,7 +80,7 @@ struct Install {
 
 TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
     Install in(AppType::Workstation);
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     EXPECT_TRUE(in.boxes->boxes.empty());
     const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "SSRVC", "SRVC",    "DOPT",
                                             "DOPM", "SOTL", "SCAB", "SLIC",  "COMPSTRU"};
@@ -100,7 +100,7 @@ TEST(OpenAppData, WorkstationPacksClearsMarksAndOpensAllInOrder) {
 
 TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
     Install in(AppType::Workstation);
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     in.ctx.db.closeAll();
     // An old date of last change in every header shows any write, even of one record.
     std::map<std::string, std::string> before;
@@ -113,7 +113,7 @@ TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
         }
         before[t.file] = bytesOf(file);
     }
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     in.ctx.db.closeAll();
     for (const auto& t : kvq::shell::dataTables()) {
         EXPECT_EQ(bytesOf(in.data / t.file), before[t.file]) << t.file;
@@ -125,7 +125,7 @@ TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
     const std::string comp = bytesOf(in.data / "comp.dbf");
     const std::string soft = bytesOf(in.data / "soft.dbf");
     const std::string dopo = bytesOf(in.data / "dopo.dbf");
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "DOPT",    "DOPM",
                                             "SOTL", "SCAB", "SLIC", "COMPSTRU"};
     EXPECT_EQ(in.ctx.db.aliases(), order);
@@ -166,7 +166,7 @@ TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
         } else {
             fs::remove(in.data / c.breakFile);
         }
-        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         EXPECT_TRUE(in.ctx.db.aliases().empty());
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
         EXPECT_EQ(in.boxes->boxes[0].kind, "stop");
@@ -206,7 +206,7 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
         const fs::path file = in.data / c.file;
         c.spoil(file);
         const std::string before = bytesOf(file);
-        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         EXPECT_TRUE(in.ctx.db.aliases().empty());
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
         const std::string text = in.boxes->boxes[0].text;
@@ -268,7 +268,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
             std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
             continue;
         }
-        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         if (c.undo) {
             c.undo(file);
         }
@@ -291,7 +291,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
             if (!kvq::test::mountReadOnly(in.data, error)) {
                 return "skip " + error;
             }
-            const bool opened = kvq::OPENAPPDATA(in.ctx, in.data);
+            const bool opened = kvq::shell::OPENAPPDATA(in.ctx, in.data);
             return opened || in.boxes->boxes.size() != 1 ? std::string("opened")
                                                          : in.boxes->boxes[0].text;
         },
@@ -311,7 +311,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
 TEST(OpenAppData, FindsATableNamedInAnotherCase) {
     Install in(AppType::Workstation);
     fs::rename(in.data / "soft.dbf", in.data / "SOFT.DBF");
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data)) << in.boxes->boxes[0].text;
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data)) << in.boxes->boxes[0].text;
     EXPECT_EQ(in.ctx.db.table("SOFT").path(), in.data / "SOFT.DBF");
     EXPECT_EQ(in.ctx.db.table("SOFT").recCount(), 1u);
 }
@@ -340,7 +340,7 @@ TEST(OpenAppData, ATableWithoutAFieldTheProgramNeedsIsRefused) {
         const fs::path file = in.data / c.file;
         kvq::dbf::Workspace::create(file, c.structure);
         const std::string before = bytesOf(file);
-        EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+        EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         EXPECT_TRUE(in.ctx.db.aliases().empty());
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
         const std::string text = in.boxes->boxes[0].text;
@@ -378,10 +378,10 @@ TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
             }
         }
     }
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     kvq::CardState card;
     card.ACOMPDATA.push_back({"старая", "x", "OLD", "1"});
-    kvq::INITARRAYCOMP(in.ctx, card);
+    kvq::shell::INITARRAYCOMP(in.ctx, card);
     using kvq::CardRow;
     EXPECT_EQ(card.ACOMPDATA,
               (std::vector<CardRow>{{"ЦП", " ", "CPU_", ""}, {"Плата", " ", "MBOARD", ""}}));
@@ -391,9 +391,9 @@ TEST(InitArrayComp, SectionsInRecordOrderEachRowStartingWithABlank) {
 
 TEST(InitArrayComp, ShippedDictionaryGivesTheSectionSizesTheReadingNeeds) {
     Install in(AppType::Workstation);
-    ASSERT_TRUE(kvq::OPENAPPDATA(in.ctx, in.data));
+    ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     kvq::CardState card;
-    kvq::INITARRAYCOMP(in.ctx, card);
+    kvq::shell::INITARRAYCOMP(in.ctx, card);
     EXPECT_EQ(card.ACOMPDATA.size(), 14u);
     EXPECT_EQ(card.ACOMPOS.size(), 10u);
     EXPECT_EQ(card.ACOMPUCH.size(), 5u);
@@ -436,7 +436,7 @@ TEST(OpenAppData, AnUnfinishedSaveIsUndoneFirstOrTheOpeningStops) {
         if (c.held) {
             other.open(in.data / "comp.dbf", "HELD", kvq::dbf::Access::SharedReadOnly);
         }
-        EXPECT_EQ(kvq::OPENAPPDATA(in.ctx, in.data), c.opens);
+        EXPECT_EQ(kvq::shell::OPENAPPDATA(in.ctx, in.data), c.opens);
         EXPECT_EQ(fs::exists(journal), !c.opens);
         if (c.opens) {
             EXPECT_TRUE(in.boxes->boxes.empty());

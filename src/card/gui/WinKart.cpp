@@ -355,7 +355,7 @@ void WinKart::delSoft() {
 }
 
 void WinKart::scan() {
-    useThisMachine(ctx_);
+    collect::useThisMachine(ctx_);
     const collect::LogicalDiskDriveList drives(*ctx_.wmi, ctx_.COMPNAME);
     collect::READPORTABLE(ctx_, card_, drives, this,
                           [this](int) { showSoft(static_cast<int>(card_.ASOFT.size()) - 1); });
@@ -391,36 +391,32 @@ bool WinKart::eventFilter(QObject* watched, QEvent* event) {
 
 void WinKart::reject() {}
 
-}  // namespace kvq::card
-
-namespace kvq {
-
-void KARTC(Context& ctx, CardMode mode, const card::ListUpdates& list) {
-    std::optional<card::Card> card = card::prepareCard(ctx, mode);
+void KARTC(Context& ctx, CardMode mode, const ListUpdates& list) {
+    std::optional<Card> card = prepareCard(ctx, mode);
     if (!card) {
         return;
     }
     const OpenCardScope open(ctx, *card);
     QWidget* parent = QApplication::activeWindow();
     if (mode != CardMode::Stored) {
-        if (!READCOMP(ctx, *card, parent)) {
-            card::releasePortableWindow();
+        if (!collect::READCOMP(ctx, *card, parent)) {
+            releasePortableWindow();
             return;
         }
-        card::afterReading(*card);
+        afterReading(*card);
     }
-    card::fillGrids(ctx, *card);
+    fillGrids(ctx, *card);
     if (ctx.stateChanged) {
         ctx.stateChanged();  // the card is loaded: the error log's entry lists it
     }
-    card::WinKart window(ctx, *card, list, parent);
+    WinKart window(ctx, *card, list, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
     window.exec();
     if (mode == CardMode::Portable) {
-        card::releasePortableWindow();
+        releasePortableWindow();
     }
 }
 
-}  // namespace kvq
+}  // namespace kvq::card

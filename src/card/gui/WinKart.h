@@ -65,13 +65,9 @@ class WinKart : public QDialog {
     SaveOutcome lastSave_ = SaveOutcome::Refused;
 };
 
-}  // namespace kvq::card
-
-namespace kvq {
-
 // KARTC: the card in the given mode. Returns when the card is closed; for a stored computer
 // without a current one nothing opens. `list` is told of a stored computer (empty in the
 // portable mode).
-void KARTC(Context& ctx, CardMode mode, const card::ListUpdates& list);
+void KARTC(Context& ctx, CardMode mode, const ListUpdates& list);
 
-}  // namespace kvq
+}  // namespace kvq::card

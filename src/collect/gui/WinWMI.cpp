@@ -169,13 +169,9 @@ void WinWMI::closeEvent(QCloseEvent* event) {
 
 void WinWMI::reject() {}
 
-}  // namespace kvq::collect
-
-namespace kvq {
-
 bool READCOMP(Context& ctx, CardState& card, QWidget* parent) {
     card.ASOFT.clear();
-    collect::WinWMI window(ctx, card, parent);
+    WinWMI window(ctx, card, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - window.rect().center());
@@ -187,4 +183,4 @@ bool READCOMP(Context& ctx, CardState& card, QWidget* parent) {
     return !window.cancelled();
 }
 
-}  // namespace kvq
+}  // namespace kvq::collect

@@ -54,14 +54,10 @@ class WinWMI : public QDialog {
     std::exception_ptr failure_;
 };
 
-}  // namespace kvq::collect
-
-namespace kvq {
-
 // READCOMP: empties the card's ASOFT, shows WinWMI for the run mode in APPTYPE centred and modal,
 // and returns when it is closed. Returns false when the user chose "Отмена" in the portable mode:
 // the caller then ends the program (nothing has been written). A failure of the query layer is
 // rethrown after the window closed, for the global error handler.
 bool READCOMP(Context& ctx, CardState& card, QWidget* parent = nullptr);
 
-}  // namespace kvq
+}  // namespace kvq::collect

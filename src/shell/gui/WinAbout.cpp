@@ -12,7 +12,7 @@
 
 #include "shell/gui/Toolkit.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 namespace {
 
@@ -89,4 +89,4 @@ void ABOUTPROG(Context& ctx, const std::string& /*title*/) {
     box.exec();
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

@@ -5,7 +5,7 @@
 
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 class WinAbout : public QDialog {
   public:
@@ -18,4 +18,4 @@ class WinAbout : public QDialog {
 // Shows WinAbout until it is clicked; the title is not used.
 void ABOUTPROG(Context& ctx, const std::string& title);
 
-}  // namespace kvq
+}  // namespace kvq::shell

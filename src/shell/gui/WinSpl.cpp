@@ -8,7 +8,7 @@
 
 #include "shell/gui/Toolkit.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 WinSpl::WinSpl(Context& ctx) {
     shell::loadResources();
@@ -37,4 +37,4 @@ int runPortable(Context& ctx, const std::function<void(Context&, CardMode)>& car
     return code;
 }
 
-}  // namespace kvq
+}  // namespace kvq::shell

@@ -7,7 +7,7 @@
 #include "core/CardState.h"
 #include "core/Context.h"
 
-namespace kvq {
+namespace kvq::shell {
 
 class WinSpl : public QWidget {
   public:
@@ -19,4 +19,4 @@ class WinSpl : public QWidget {
 // program by releasing WinSpl; when it returns without doing so, WinSpl is released then.
 int runPortable(Context& ctx, const std::function<void(Context&, CardMode)>& card);
 
-}  // namespace kvq
+}  // namespace kvq::shell

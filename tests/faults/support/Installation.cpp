@@ -18,7 +18,7 @@ namespace kvq::test {
 namespace fs = std::filesystem;
 
 Installation::Installation(Drive drive)
-    : mode_(drive == Drive::Fixed ? RunMode::Workstation : RunMode::Portable) {
+    : mode_(drive == Drive::Fixed ? shell::RunMode::Workstation : shell::RunMode::Portable) {
     app_ = dir_ / "prog";
     shell::writeShippedData(app_ / "DATA");
     shell::writeShippedIni(app_ / "ini.dbf");
@@ -39,7 +39,7 @@ Installation::Installation(Drive drive)
 
 void Installation::prepare(Context& ctx) const {
     ctx.dialogs = std::make_unique<ScriptedDialogs>();
-    if (startUp(ctx, env_) != mode_) {
+    if (shell::startUp(ctx, env_) != mode_) {
         throw std::runtime_error("the installation does not start in its run mode");
     }
 }
@@ -49,8 +49,8 @@ std::vector<std::string> Installation::start() const {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& boxes = *dialogs;
     ctx.dialogs = std::move(dialogs);
-    const RunMode mode = startUp(ctx, env_);
-    if (mode == RunMode::Workstation) {
+    const shell::RunMode mode = startUp(ctx, env_);
+    if (mode == shell::RunMode::Workstation) {
         reg::startWork(ctx, env_.firstArgument(), {});
     }
     ctx.db.closeAll();

@@ -24,7 +24,7 @@ class Installation {
     std::filesystem::path pxw() const { return app_ / "PXW"; }
     // The program's own temporary folder (PATHTMP) under the system one.
     const std::filesystem::path& programTemp() const { return programTemp_; }
-    const StartupEnvironment& environment() const { return env_; }
+    const shell::StartupEnvironment& environment() const { return env_; }
 
     // Runs the start-up (not the workstation's opening of the tables; the portable mode's
     // start-up opens its working copies) for a context that is to work on this installation,
@@ -51,10 +51,10 @@ class Installation {
     std::vector<std::filesystem::path> leftovers() const;
 
   private:
-    RunMode mode_;
+    shell::RunMode mode_;
     TempDir dir_;
     std::filesystem::path app_;
-    StartupEnvironment env_;
+    shell::StartupEnvironment env_;
     std::filesystem::path programTemp_;
 };
 
