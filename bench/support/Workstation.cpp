@@ -18,7 +18,6 @@ Workstation::Workstation(std::string_view prefix, OpenTables open) : folder(pref
     fs::create_directories(ctx.PATHTMP);
     fs::create_directories(ctx.PATHRPT);
     fs::copy(sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-    // A literal assigned here trips a false -Wrestrict of GCC 12.
     ctx.APPTYPE = kvq::AppType::Workstation;
     if (open == OpenTables::Yes) {
         if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {

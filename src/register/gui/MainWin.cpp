@@ -152,27 +152,38 @@ void MainWin::run(const F& action, A&&... args) {
     brw_->setFocus();
 }
 
-void MainWin::buildMenu() {
-    QFont font0(QStringLiteral("Arial"), 11);
-    QMenuBar* bar = menuBar();
-    bar->setFont(font0);
-    ui::setMenuBackground(*bar, ctx_.ACLR[0], false);
-    auto popup = [&](const QString& title, const char* name) {
-        QMenu* m = bar->addMenu(title);
-        m->setObjectName(QString::fromLatin1(name));
-        m->setFont(font0);
-        return m;
-    };
+QMenu* MainWin::addPopup(const QString& title, const char* name) {
+    QMenu* m = menuBar()->addMenu(title);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setFont(QFont(QStringLiteral("Arial"), 11));
+    return m;
+}
 
-    QMenu* m1 = popup(QStringLiteral("Данные"), "Men1");
+void MainWin::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setFont(QFont(QStringLiteral("Arial"), 11));
+    ui::setMenuBackground(*bar, ctx_.ACLR[0], false);
+    buildDataMenu();
+    buildOperationsMenu();
+    buildDocumentsMenu();
+    buildExtraMenu();
+    buildServiceMenu();
+    buildInfoMenu();
+    buildExitMenu();
+}
+
+void MainWin::buildDataMenu() {
+    QMenu* m1 = addPopup(QStringLiteral("Данные"), "Men1");
     connect(addItem(m1, QStringLiteral("Основные списки"), nullptr), &QAction::triggered, this,
             [this] { run(actions_.SPRSPIS); });
     connect(addItem(m1, QStringLiteral("Типы оборудования"), nullptr), &QAction::triggered, this,
             [this] { run(actions_.SPRDOPOB); });
     connect(addItem(m1, QStringLiteral("Справочник кабинетов"), nullptr), &QAction::triggered, this,
             [this] { run(actions_.SPRCABIN); });
+}
 
-    QMenu* m2 = popup(QStringLiteral("Операции"), "Men2");
+void MainWin::buildOperationsMenu() {
+    QMenu* m2 = addPopup(QStringLiteral("Операции"), "Men2");
     connect(addItem(m2, QStringLiteral("Открыть карточку компьютера"), "Men21"),
             &QAction::triggered, this,
             [this] { run(actions_.KARTC, CardMode::Stored, listCallbacks()); });
@@ -190,8 +201,10 @@ void MainWin::buildMenu() {
             &MainWin::CABOTLFILT);
     connect(addItem(m2, QStringLiteral("Установка колонок реестра"), "Men27"), &QAction::triggered,
             this, &MainWin::SETCOLUMNBRW);
+}
 
-    QMenu* m3 = popup(QStringLiteral("Документы"), "Men3");
+void MainWin::buildDocumentsMenu() {
+    QMenu* m3 = addPopup(QStringLiteral("Документы"), "Men3");
     // The registers run as they are; none of them is followed by a refresh of the list here.
     connect(addItem(m3, QStringLiteral("Общий реестр компьютеров"), nullptr), &QAction::triggered,
             this, [this] {
@@ -240,8 +253,10 @@ void MainWin::buildMenu() {
     m3->addSeparator();
     connect(addItem(m3, QStringLiteral("Наклейки на системный блок"), nullptr), &QAction::triggered,
             this, &MainWin::LABELCOMP);
+}
 
-    QMenu* m4 = popup(QStringLiteral("Дополнительно"), "Men4");
+void MainWin::buildExtraMenu() {
+    QMenu* m4 = addPopup(QStringLiteral("Дополнительно"), "Men4");
     connect(addItem(m4, QStringLiteral("Дополнительное оборудование и оргтехника"), "Men41"),
             &QAction::triggered, this, [this] { run(actions_.DOPDEVICE); });
     connect(addItem(m4, QStringLiteral("Сервисное обслуживание и ремонт компьютеров"), "Men42"),
@@ -255,8 +270,10 @@ void MainWin::buildMenu() {
     m4->addSeparator();
     connect(addItem(m4, QStringLiteral("Расположение оборудования по кабинетам"), "Men44"),
             &QAction::triggered, this, [this] { run(actions_.PLANCABINET); });
+}
 
-    QMenu* m5 = popup(QStringLiteral(" Служебные "), "Men5");
+void MainWin::buildServiceMenu() {
+    QMenu* m5 = addPopup(QStringLiteral(" Служебные "), "Men5");
     connect(addItem(m5, QStringLiteral("Резервные копии"), "Men51"), &QAction::triggered, this,
             [this] {
                 if (actions_.BROWSEARHIV) {
@@ -283,14 +300,18 @@ void MainWin::buildMenu() {
             });
     connect(addItem(m5, QStringLiteral("Установка пароля"), "Men53"), &QAction::triggered, this,
             [this] { run(actions_.SETLOGIN); });
+}
 
-    QMenu* m6 = popup(QStringLiteral(" Информация"), "Men6");
+void MainWin::buildInfoMenu() {
+    QMenu* m6 = addPopup(QStringLiteral(" Информация"), "Men6");
     connect(addItem(m6, QStringLiteral("Описание программы"), "Men62"), &QAction::triggered, this,
             &MainWin::openHelp);
     connect(addItem(m6, QStringLiteral("О программе..."), "Men63"), &QAction::triggered, this,
             [this] { run(actions_.ABOUTPROG, ctx_.CNAMEAPP); });
+}
 
-    QMenu* m7 = popup(QStringLiteral(" Выход "), "Men7");
+void MainWin::buildExitMenu() {
+    QMenu* m7 = addPopup(QStringLiteral(" Выход "), "Men7");
     connect(addItem(m7, QStringLiteral("Завершение работы"), "Men71"), &QAction::triggered, this,
             &MainWin::CLOSEBRWSP);
 }

@@ -30,28 +30,12 @@ class MainWin : public QMainWindow {
     // The exit: layout stored, tables closed, window closed, event loop left.
     void CLOSEBRWSP();
 
-    // The list build.
     void ACTBROWSE();
     // Re-reads the rows in place and selects the current record of COMP.
     void refreshList();
     // Selects a record (the list's value); a record that is not shown selects nothing.
     void selectRecord(uint32_t recno);
-    // lblCount read as a number, changed by delta and written back.
-    void addToCount(int delta);
-    // The three above, for the windows that the menu's actions open.
-    ListCallbacks listCallbacks();
-    void setStatusComment(const std::string& text);
     void setStatusFilter(const std::string& text);
-
-    // Operations of the menu and tool bar.
-    void CABOTLFILT();
-    void COPYCOMP();
-    void DELSP();
-    void COMPTOBASE();
-    void LABELCOMP();
-    void SETCOLUMNBRW();
-    void HCLICKBRW(int column);  // 1-based creation index
-    void openHelp();
 
     // Element k: the creation index (from 1) of the column shown at display position k + 1.
     std::vector<int> columnOrderArray() const;
@@ -67,7 +51,33 @@ class MainWin : public QMainWindow {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // lblCount read as a number, changed by delta and written back.
+    void addToCount(int delta);
+    // refreshList, selectRecord and addToCount, for the windows that the menu's actions open.
+    ListCallbacks listCallbacks();
+    void setStatusComment(const std::string& text);
+
+    // Operations of the menu and tool bar.
+    void CABOTLFILT();
+    void COPYCOMP();
+    void DELSP();
+    void COMPTOBASE();
+    void LABELCOMP();
+    void SETCOLUMNBRW();
+    void HCLICKBRW(int column);  // 1-based creation index
+    void openHelp();
+
     void buildMenu();
+    // A pop-up of the menu bar, in the menu font.
+    QMenu* addPopup(const QString& title, const char* name);
+    // The pop-ups, one function each, in their order on the bar.
+    void buildDataMenu();
+    void buildOperationsMenu();
+    void buildDocumentsMenu();
+    void buildExtraMenu();
+    void buildServiceMenu();
+    void buildInfoMenu();
+    void buildExitMenu();
     void buildToolBar(QWidget* client);
     void layoutList();
     void currentRowChanged(int row);
