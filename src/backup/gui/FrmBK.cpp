@@ -57,13 +57,8 @@ FrmBK::FrmBK(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), folder
     setObjectName(QStringLiteral("frmBK"));
     setWindowTitle(QStringLiteral(" Операции с резервными копиями"));
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
-    setFont(QFont(QStringLiteral("Arial"), 10));
-    setFixedSize(457, 480);
+    ui::setWindowLook(*this, 457, 480, ui::toColor(ctx.ACLR[1]));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    setPalette(pal);
     ui::setToolTipColours(*this, ctx.ACLR);
     ui::centreOnScreen(*this);
     const QString btnStyle = ui::buttonStyle(ctx.ACLR);

@@ -50,12 +50,7 @@ FrmSpis::FrmSpis(Context& ctx, std::filesystem::path page, std::function<void()>
     setObjectName(QStringLiteral("FrmSpis"));
     setWindowTitle(QStringLiteral(" Формирование реестра"));
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
-    setFont(QFont(QStringLiteral("Arial"), 9));
-    setFixedSize(485, 510);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
-    setPalette(pal);
+    ui::setWindowLook(*this, 485, 510, ui::toColor(ctx.ACLR[1]), 9);
     ui::setToolTipColours(*this, ctx.ACLR);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
