@@ -4,62 +4,39 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backup/BackupOps.h"
-#include "core/Context.h"
+#include "shared/AnsweringDialogs.h"
+#include "shared/Files.h"
 #include "shell/Tables.h"
 #include "support/BenchFolder.h"
-#include "support/SampleInstallation.h"
+#include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
 
 namespace {
 
-// Says yes to every question and keeps every box to itself.
-class QuietDialogs : public Dialogs {
-  public:
-    void stop(const std::string&, const std::string& text) override { last = text; }
-    void information(const std::string&, const std::string&) override {}
-    void exclamation(const std::string&, const std::string&) override {}
-    bool yesNo(const std::string&, const std::string&) override { return true; }
-    bool okCancel(const std::string&, const std::string&) override { return true; }
-    int msgMy(const MessageBoxRequest&) override { return 1; }
-    InputRecordResult inputRecord(const InputRecordRequest&) override { return {}; }
-    FormResult inputForm(const FormRequest&) override { return {}; }
-    std::optional<fs::path> openFile(const FileRequest&) override { return {}; }
-    std::optional<fs::path> saveFile(const FileRequest&) override { return {}; }
-    std::optional<fs::path> chooseFolder(const FileRequest&) override { return {}; }
-    std::string last;
-};
-
-struct Workstation {
-    bench::Folder folder{"kvq-bench-backup"};
-    Context ctx;
-    QuietDialogs* dialogs = nullptr;
-    Workstation() {
-        ctx.setProgramFolder(folder.path());
-        ctx.PATHTMP = folder.path() / "tmp";
-        fs::create_directories(ctx.PATHTMP);
+// The sample installation, with a place for the backups and dialogs that say yes to every
+// question and keep every box, for the reason of a failure.
+struct Station : bench::Workstation {
+    test::AnsweringDialogs* dialogs = nullptr;
+    Station() : Workstation("kvq-bench-backup") {
         fs::create_directories(ctx.PATHBACK);
-        fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-        auto d = std::make_unique<QuietDialogs>();
+        auto d = std::make_unique<test::AnsweringDialogs>(true);
         dialogs = d.get();
         ctx.dialogs = std::move(d);
-        ctx.APPTYPE = kvq::AppType::Workstation;
-        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
-            throw std::runtime_error("tables do not open");
-        }
+    }
+    std::string lastBox() const {
+        return dialogs->boxes.empty() ? std::string() : dialogs->boxes.back().text;
     }
 };
 
-Workstation& station() {
-    static Workstation ws;
+Station& station() {
+    static Station ws;
     return ws;
 }
 
@@ -89,12 +66,12 @@ void setSizes(benchmark::State& state, std::uint64_t in, std::uint64_t out) {
 }
 
 void CreateBackup(benchmark::State& state) {
-    Workstation& ws = station();
+    Station& ws = station();
     std::uint64_t size = 0;
     for (auto _ : state) {
         const backup::CreateResult r = backup::createBackup(ws.ctx, ws.ctx.PATHBACK, "bench");
         if (r.outcome != backup::Outcome::Done) {
-            state.SkipWithError(ws.dialogs->last.c_str());
+            state.SkipWithError(ws.lastBox().c_str());
             break;
         }
         state.PauseTiming();
@@ -106,15 +83,15 @@ void CreateBackup(benchmark::State& state) {
 }
 
 void RestoreBackup(benchmark::State& state) {
-    Workstation& ws = station();
+    Station& ws = station();
     const backup::CreateResult made = backup::createBackup(ws.ctx, ws.ctx.PATHBACK, "restore");
     if (made.outcome != backup::Outcome::Done) {
-        state.SkipWithError(ws.dialogs->last.c_str());
+        state.SkipWithError(ws.lastBox().c_str());
         return;
     }
     for (auto _ : state) {
         if (backup::restoreBackup(ws.ctx, &made.row, {}) != backup::Outcome::Done) {
-            state.SkipWithError(ws.dialogs->last.c_str());
+            state.SkipWithError(ws.lastBox().c_str());
             break;
         }
     }
@@ -125,7 +102,7 @@ void RestoreBackup(benchmark::State& state) {
 // The floor of any backup: every file of DATA copied whole. The tables are closed around the
 // loop, not in it: closing and opening them (a pack at every open) is the backup's own cost.
 void CopyDataFolder(benchmark::State& state) {
-    Workstation& ws = station();
+    Station& ws = station();
     bench::Folder target{"kvq-bench-backup-copy"};
     ws.ctx.db.closeAll();
     const std::vector<fs::path> files = dataFiles(ws.ctx.PATHDATA);
@@ -143,13 +120,12 @@ void CopyDataFolder(benchmark::State& state) {
 
 // The same files read and compressed with zlib at level 6, in memory.
 void Zlib6DataFolder(benchmark::State& state) {
-    Workstation& ws = station();
+    Station& ws = station();
     std::uint64_t out = 0;
     for (auto _ : state) {
         out = 0;
         for (const fs::path& f : dataFiles(ws.ctx.PATHDATA)) {
-            std::ifstream in(f, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            const std::string bytes = test::readFile(f);
             uLongf packed = compressBound(static_cast<uLong>(bytes.size()));
             std::string buffer(packed, '\0');
             compress2(reinterpret_cast<Bytef*>(buffer.data()), &packed,

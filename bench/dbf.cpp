@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
+#include "shared/Files.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
@@ -135,7 +136,7 @@ void appendAgainstOneWrite(benchmark::State& state) {
             Fill(ws.open(p));
         }));
         state.PauseTiming();
-        const std::string bytes = kvq::bench::readWhole(p);
+        const std::string bytes = kvq::test::readFile(p);
         for (int i = 0; i < 3; ++i) {
             writes.push_back(
                 kvq::bench::millisecondsOf([&] { kvq::bench::writeOnce(copy, bytes); }));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documents/RtfTags.h"
-#include "support/AnsweringDialogs.h"
+#include "shared/AnsweringDialogs.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string templateOf(int spans) {
 void BM_ClearTags(benchmark::State& state) {
     const std::string text = templateOf(static_cast<int>(state.range(0)));
     const std::vector<std::string> known = {"INV_N", "NAME_", "CABIN_"};
-    kvq::bench::AnsweringDialogs dialogs;
+    kvq::test::AnsweringDialogs dialogs(true);
     for (auto _ : state)
         benchmark::DoNotOptimize(kvq::documents::CLEARTAGRTF(text, known, dialogs));
     state.SetComplexityN(state.range(0));

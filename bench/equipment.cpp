@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/Context.h"
@@ -12,6 +10,7 @@
 #include "equipment/DeviceList.h"
 #include "equipment/DeviceRegisters.h"
 #include "register/ComputerOps.h"
+#include "shared/Files.h"
 #include "shell/Tables.h"
 #include "support/BenchFolder.h"
 #include "support/SampleInstallation.h"
@@ -81,10 +80,8 @@ void Labels(benchmark::State& state) {
     Context& ctx = station().ctx;
     dbf::Table& dopo = ctx.db.select("DOPO");
     dopo.replaceAll("M_", 1.0);
-    const std::string shipped = [] {
-        std::ifstream in(fs::path(KVQ_SOURCE_DIR) / "resources/blank/lbldev.rtf", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    const std::string shipped =
+        test::readFile(fs::path(KVQ_SOURCE_DIR) / "resources/blank/lbldev.rtf");
     for (auto _ : state) {
         benchmark::DoNotOptimize(equipment::fillDeviceLabels(ctx, shipped));
     }

@@ -7,7 +7,6 @@
 
 namespace kvq::bench {
 
-std::string readWhole(const std::filesystem::path& file);
 // The bytes in a new file with one write call.
 void writeOnce(const std::filesystem::path& file, const std::string& bytes);
 // `cp -r from to`; throws when cp fails.

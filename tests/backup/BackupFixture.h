@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "register/RegisterFixture.h"
-#include "support/Files.h"
+#include "shared/Files.h"
+#include "support/Workstation.h"
 
 namespace kvq::test {
 

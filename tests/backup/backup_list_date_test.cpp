@@ -6,7 +6,7 @@
 
 #include "backup/BackupList.h"
 #include "common/Container.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq::backup {

@@ -1,23 +1,16 @@
 #pragma once
-// A program folder with the shipped tables opened for a run mode, scripted dialogs, a fixed
-// clock, a recording desktop, and this "computer" described by fixture providers.
+// A workstation for a run mode with the card's template, its program folder beside this
+// "computer", which fixture providers describe.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "core/Context.h"
-#include "platform/desktop/XdgDesktop.h"
 #include "platform/sysinfo/Fixture.h"
-#include "shell/ShippedTables.h"
-#include "shell/Tables.h"
+#include "shared/Files.h"
 #include "support/RtfChecks.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
+#include "support/Workstation.h"
 
 namespace kvq::test {
 
@@ -54,34 +47,14 @@ inline constexpr const char* kKeys =
     "\"DisplayName\" = \"Viewer 1.5\"\n\"Publisher\" = \"Viewers\"\n"
     "\"InstallLocation\" = \"/opt/viewer\"\n";
 
-inline std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-class CardSetup {
+class CardSetup : public Workstation {
   public:
-    explicit CardSetup(kvq::AppType appType = kvq::AppType::Workstation) {
-        ctx.setProgramFolder(dir.path() / "Kestrova-VQ");
-        ctx.PATHTMP = dir / "tmp";
-        for (const auto& p : {ctx.PATHTMP, ctx.PATHRPT, ctx.PATHPXW, ctx.PATHBLANK}) {
-            std::filesystem::create_directories(p);
-        }
-        shell::writeShippedData(ctx.PATHDATA);
-        shell::writeShippedIni(ctx.PATHAPP / "ini.dbf");
+    // The program folder lies beside the fixture computer's drive.
+    explicit CardSetup(kvq::AppType appType = kvq::AppType::Workstation)
+        : Workstation(appType, "Kestrova-VQ") {
         std::filesystem::copy_file(
             std::filesystem::path(KVQ_SOURCE_DIR) / "resources/blank/kartcomp.rtf",
             ctx.PATHBLANK / "kartcomp.rtf");
-        auto d = std::make_unique<ScriptedDialogs>();
-        dialogs = d.get();
-        ctx.dialogs = std::move(d);
-        auto c = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
-        clock = c.get();
-        ctx.clock = std::move(c);
-        auto k = std::make_unique<desktop::RecordingDesktop>();
-        desktop = k.get();
-        ctx.desktop = std::move(k);
-        ctx.APPTYPE = appType;
         ctx.COMPNAME = "WS-17";
         describeMachine();
     }
@@ -102,22 +75,6 @@ class CardSetup {
         std::filesystem::create_directories(ctx.machineRoot / "opt/editor");
         std::filesystem::create_directories(ctx.machineRoot / "opt/viewer");
     }
-
-    void open() { ASSERT_TRUE(shell::OPENAPPDATA(ctx, ctx.PATHDATA)); }
-
-    std::string addRef(const char* alias, const std::string& code, const std::string& name) {
-        auto& t = ctx.db.table(alias);
-        t.appendBlank();
-        t.set("ID_", code);
-        t.set("NAME_", name);
-        return code;
-    }
-
-    TempDir dir;
-    Context ctx;
-    ScriptedDialogs* dialogs = nullptr;
-    FixedClock* clock = nullptr;
-    desktop::RecordingDesktop* desktop = nullptr;
 };
 
 }  // namespace kvq::test

@@ -62,7 +62,7 @@ TEST(CardDocument, FromTheShippedTemplate) {
     const fs::path out = KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c ");
     ASSERT_EQ(out, s.ctx.PATHAPP / "KART" / "ws-a.rtf");
     EXPECT_EQ(s.desktop->opened, (std::vector<desktop::RecordingDesktop::Opened>{{out, 5}}));
-    const std::string doc = test::readAll(out);
+    const std::string doc = test::readFile(out);
     ASSERT_FALSE(doc.empty());
     EXPECT_EQ(doc.back(), '\x1A');
     EXPECT_TRUE(test::wellFormedRtf(doc));
@@ -89,7 +89,7 @@ TEST(CardDocument, FromTheShippedTemplate) {
     // Again: the same text; the card keeps its values.
     const std::string first = doc;
     ASSERT_EQ(KARTCREATERTF(s.ctx, *s.card, "  a {b} \\ c "), out);
-    EXPECT_EQ(test::readAll(out), first);
+    EXPECT_EQ(test::readFile(out), first);
     for (const CardRow& r : s.card->ACOMPOS) {
         if (r.field == "OS_DIR") {
             EXPECT_EQ(r.value, "C:\\WINDOWS");
@@ -109,7 +109,7 @@ TEST(CardDocument, ShippedTemplateFillsAfterAWordProcessorSavedIt) {
         test::resaveAsRtf(s.ctx.PATHBLANK / "kartcomp.rtf", s.ctx.PATHTMP / "office");
     ASSERT_TRUE(resaved);
     fs::copy_file(*resaved, s.ctx.PATHBLANK / "kartcomp.rtf", fs::copy_options::overwrite_existing);
-    const std::string templ = test::readAll(*resaved);
+    const std::string templ = test::readFile(*resaved);
     // The equipment heading as the word processor wrote it ("Доп" as Unicode escapes).
     const std::string heading = "\\u1044\\'3f\\u1086\\'3f\\u1087\\'3f";
     auto count = [](const std::string& text, const std::string& what) {
@@ -123,7 +123,7 @@ TEST(CardDocument, ShippedTemplateFillsAfterAWordProcessorSavedIt) {
 
     const fs::path out = KARTCREATERTF(s.ctx, *s.card, "note");
     ASSERT_FALSE(out.empty());
-    const std::string doc = test::readAll(out);
+    const std::string doc = test::readFile(out);
     EXPECT_EQ(count(doc, heading), 1u);
     for (const char* left : {"TABLEP", "TABLED", "NPPO", "NAMEPO", "NPDO", "NAMEDO", "COMENT"}) {
         EXPECT_EQ(doc.find(left), std::string::npos) << left;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "CardFixture.h"
 #include "card/Card.h"
@@ -238,8 +237,8 @@ TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
         if (journalBlocked) {
             fs::create_directories(journal / "inside");  // a folder in its place
         }
-        const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
-        const std::string soft = test::readAll(s.ctx.PATHDATA / "soft.dbf");
+        const std::string comp = test::readFile(s.ctx.PATHDATA / "comp.dbf");
+        const std::string soft = test::readFile(s.ctx.PATHDATA / "soft.dbf");
         Card card = readCard(s, CardMode::NewComputer);
 
         const SaveOutcome outcome = SAVEKART(s.ctx, card, "new one");
@@ -249,8 +248,8 @@ TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
         EXPECT_EQ(s.ctx.db.table("COMP").count(), journalBlocked ? 2u : 3u);
         EXPECT_EQ(softOf(s.ctx, kNewId).size(), journalBlocked ? 0u : 2u);
         if (journalBlocked) {
-            EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "comp.dbf"), comp);
-            EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "soft.dbf"), soft);
+            EXPECT_EQ(test::readFile(s.ctx.PATHDATA / "comp.dbf"), comp);
+            EXPECT_EQ(test::readFile(s.ctx.PATHDATA / "soft.dbf"), soft);
             EXPECT_TRUE(card.LSAVECOMP && card.LSAVESOFT && card.IDCOMP.empty());
         }
     }
@@ -375,8 +374,7 @@ TEST(CardSave, PortableSaveLeavesATransferFileTheWorkstationImports) {
 
     // The bytes: the descriptor's length, the comment entry of 11 bytes and the three members
     // in order, then the comment itself.
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = test::readFile(file);
     const size_t length = std::stoul(bytes.substr(0, 8));
     const std::string descr = bytes.substr(8, length);
     EXPECT_EQ(descr.rfind("CMNT#11^compa.dbf#", 0), 0u) << descr;

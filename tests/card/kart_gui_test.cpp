@@ -118,7 +118,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         const fs::path doc = s.ctx.PATHAPP / "KART" / "WS-17.rtf";
         ASSERT_EQ(s.desktop->opened.size(), 1u);
         EXPECT_EQ(s.desktop->opened[0].document, doc);
-        const std::string text = test::readAll(doc);
+        const std::string text = test::readFile(doc);
         EXPECT_TRUE(test::wellFormedRtf(text));
         EXPECT_EQ(text.find('['), std::string::npos);
         EXPECT_NE(text.find("CPU \\{fast\\} 3.2"), std::string::npos);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/Lzss.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;

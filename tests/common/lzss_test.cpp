@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;

@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/desktop/XdgDesktop.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq::desktop {
@@ -31,9 +31,7 @@ TEST(XdgDesktop, PassesThePathAsOneArgument) {
     for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::ifstream in(seen);
-    const std::string got{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(got, "1|" + document.string());
+    EXPECT_EQ(test::readFile(seen), "1|" + document.string());
     EXPECT_FALSE(std::filesystem::exists(dir / "x"));
 }
 

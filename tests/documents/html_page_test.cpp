@@ -8,7 +8,7 @@
 #include "core/Context.h"
 #include "documents/HtmlPage.h"
 #include "platform/desktop/XdgDesktop.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 

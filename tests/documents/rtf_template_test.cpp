@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/RtfTemplate.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq::documents {

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/Files.h"
+#include "shared/Files.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include "platform/system/DriveType.h"
 #include "platform/system/System.h"
 #include "platform/text/Cp1251.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/PeGenerator.h"
 #include "support/RtfChecks.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "register/RegisterFixture.h"
+#include "support/Workstation.h"
 
 namespace kvq::test {
 
@@ -44,14 +44,6 @@ class EquipmentWorkstation : public Workstation {
     void addComputers() {
         addComputer({"c4000000001", "INV-C1", "ws-a", "0001", "0001", 0, ""});
         addComputer({"c4000000002", "INV-C2", "ws-b", "0002", "0002", 0, ""});
-    }
-
-    void addModel(const std::string& code, const std::string& type, const std::string& name) {
-        auto& t = ctx.db.table("DOPM");
-        t.appendBlank();
-        t.set("ID_", code);
-        t.set("ID_T", type);
-        t.set("NAME_", name);
     }
 
     uint32_t addDevice(const Device& d) {

@@ -20,7 +20,7 @@
 #include "EquipmentFixture.h"
 #include "app/Actions.h"
 #include "register/gui/MainWin.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
 #include "support/ShownText.h"

@@ -8,7 +8,7 @@
 #include "equipment/DeviceLabels.h"
 #include "equipment/DeviceList.h"
 #include "register/ComputerOps.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/RtfChecks.h"
 
 namespace kvq::equipment {

@@ -8,7 +8,7 @@
 #include "equipment/DeviceList.h"
 #include "equipment/DeviceRegisters.h"
 #include "register/ComputerOps.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 
 namespace kvq::equipment {
 namespace {

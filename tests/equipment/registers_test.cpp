@@ -9,7 +9,7 @@
 #include "equipment/DeviceRegisters.h"
 #include "platform/text/Cp1251.h"
 #include "register/ComputerOps.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 
 namespace kvq::equipment {
 namespace {

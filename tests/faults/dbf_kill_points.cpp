@@ -11,7 +11,7 @@
 #include "faults/support/DbaseBytes.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/fault/FaultPoint.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::dbaseFault;

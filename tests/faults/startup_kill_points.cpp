@@ -17,10 +17,10 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
 #include "register/TransferImport.h"
+#include "shared/Files.h"
 #include "shell/Import.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
-#include "support/Files.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kvq;

@@ -42,7 +42,7 @@ TEST(TransferReadBack, AContainerDifferingFromAWorkingCopyIsRefused) {
         // The file is in place; the working copy now differs from the member it holds.
         fault::armAction(fault::Point::TransferAfterRename, [&] {
             changeOneByte(copy);
-            changed = test::readAll(copy);
+            changed = test::readFile(copy);
         });
         const card::SaveOutcome outcome = card::SAVEKART(s.ctx, *card, "note");
         fault::disarm();
@@ -53,7 +53,7 @@ TEST(TransferReadBack, AContainerDifferingFromAWorkingCopyIsRefused) {
         for (const char* m : card::kTransferMembers) {
             EXPECT_TRUE(fs::exists(s.ctx.PATHDATA / m)) << m;
         }
-        EXPECT_EQ(test::readAll(copy), changed);
+        EXPECT_EQ(test::readFile(copy), changed);
         ASSERT_FALSE(s.dialogs->boxes.empty());
         EXPECT_EQ(s.dialogs->boxes.back().kind, "stop");
         EXPECT_NE(s.dialogs->boxes.back().text.find(member), std::string::npos)

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,25 +15,19 @@
 #include "platform/dbf/UndoJournal.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/files/GroupReplace.h"
+#include "shared/Files.h"
 
 namespace fs = std::filesystem;
 namespace dbf = kvq::dbf;
 
 namespace {
 
+using kvq::test::readFile;
+using kvq::test::writeFile;
+
 // The new copy of a.dbf left by a run that ended before its rename; the starting inputs in the
 // corpus name it.
 constexpr const char* kStagedCopy = ".a.dbf.kvqtmp-1-seed00";
-
-void put(const fs::path& file, std::string_view bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::set<std::string> names(const fs::path& folder) {
     std::set<std::string> out;
@@ -89,14 +82,14 @@ void undoJournal(const fs::path& folder, std::string_view text) {
 void groupJournal(const fs::path& root, std::string_view text) {
     const fs::path folder = root / "data";
     fs::create_directories(folder);
-    put(root / "outside.dbf", "outside");
-    put(folder / "a.dbf", "a");
-    put(folder / kStagedCopy, "new a");
-    put(folder / kvq::files::kGroupReplaceJournal, text);
+    writeFile(root / "outside.dbf", "outside");
+    writeFile(folder / "a.dbf", "a");
+    writeFile(folder / kStagedCopy, "new a");
+    writeFile(folder / kvq::files::kGroupReplaceJournal, text);
     const std::set<std::string> before = names(root);
     std::string error;
     (void)kvq::files::finishGroupReplace(folder, error);
-    if (names(root) != before || read(root / "outside.dbf") != "outside")
+    if (names(root) != before || readFile(root / "outside.dbf") != "outside")
         std::abort();
 }
 

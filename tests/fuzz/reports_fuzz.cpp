@@ -17,9 +17,9 @@
 #include "register/ComputerOps.h"
 #include "reports/SoftwareRegisters.h"
 #include "reports/SummaryRegisters.h"
+#include "shared/AnsweringDialogs.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
-#include "support/AnsweringDialogs.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
@@ -39,7 +39,7 @@ struct Station {
         fs::create_directories(ctx.PATHRPT);
         shell::writeShippedData(ctx.PATHDATA);
         shell::writeShippedIni(ctx.PATHAPP / "ini.dbf");
-        ctx.dialogs = std::make_unique<bench::AnsweringDialogs>();
+        ctx.dialogs = std::make_unique<test::AnsweringDialogs>(true);
         ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
         ctx.desktop = std::make_unique<desktop::RecordingDesktop>();
         ctx.APPTYPE = kvq::AppType::Workstation;

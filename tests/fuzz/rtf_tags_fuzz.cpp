@@ -10,11 +10,11 @@
 #include "core/Clock.h"
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
-#include "support/AnsweringDialogs.h"
+#include "shared/AnsweringDialogs.h"
 
 namespace {
 
-using kvq::bench::AnsweringDialogs;
+using kvq::test::AnsweringDialogs;
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
     std::string out;

@@ -1,7 +1,6 @@
 // Writes the starting inputs of the fuzz targets: <folder>/<target>/ with a few valid inputs each
 // (tables, containers, packed streams, templates).
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,20 +9,15 @@
 #include "common/Lzss.h"
 #include "platform/dbf/Table.h"
 #include "platform/dbf/Workspace.h"
+#include "shared/Files.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
 
 namespace {
 
-void put(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using kvq::test::readFile;
+using kvq::test::writeFile;
 
 void tables(const fs::path& out) {
     const dbf::Structure s = {{"NAME_", dbf::FieldType::Character, 12, 0},
@@ -51,25 +45,25 @@ void tables(const fs::path& out) {
 }
 
 void containers(const fs::path& out, const fs::path& work) {
-    put(work / "a.txt", "first member");
-    put(work / "b.dbf", std::string(300, 'b') + "tail");
+    writeFile(work / "a.txt", "first member");
+    writeFile(work / "b.dbf", std::string(300, 'b') + "tail");
     const std::vector<fs::path> files = {work / "a.txt", work / "b.dbf"};
     common::MERGEFILE(work, out / "stored.cnt", files, false, "a comment");
     common::MERGEFILE(work, out / "packed.cnt", files, true, " ");
 }
 
 void packed(const fs::path& out) {
-    put(out / "empty.lz", common::lzss::compress(""));
-    put(out / "text.lz", common::lzss::compress("abcabcabcabc the quick brown fox"));
-    put(out / "blanks.lz", common::lzss::compress(std::string(5000, ' ') + "x"));
+    writeFile(out / "empty.lz", common::lzss::compress(""));
+    writeFile(out / "text.lz", common::lzss::compress("abcabcabcabc the quick brown fox"));
+    writeFile(out / "blanks.lz", common::lzss::compress(std::string(5000, ' ') + "x"));
 }
 
 void templates(const fs::path& out) {
-    put(out / "tags.rtf", std::string("\x01") +
-                              "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}}[INV_N] "
-                              "[NA{\\b ME_}] [FOO] [INV_N]\\par #DATE()^}");
-    put(out / "nested.rtf", std::string("\x01") + "[A]-[[A]] [B][A[B]]");
-    put(out / "stray.rtf", std::string("\x00", 1) + "a]b[NAME_]c[INV_N");
+    writeFile(out / "tags.rtf", std::string("\x01") +
+                                    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}}[INV_N] "
+                                    "[NA{\\b ME_}] [FOO] [INV_N]\\par #DATE()^}");
+    writeFile(out / "nested.rtf", std::string("\x01") + "[A]-[[A]] [B][A[B]]");
+    writeFile(out / "stray.rtf", std::string("\x00", 1) + "a]b[NAME_]c[INV_N");
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ int main(int argc, char** argv) {
     tables(root / "dbf");
     containers(root / "container", work);
     packed(root / "lzss");
-    put(root / "lzss" / "plain.txt", read(root / "container" / "stored.cnt"));
+    writeFile(root / "lzss" / "plain.txt", readFile(root / "container" / "stored.cnt"));
     templates(root / "rtf_tags");
     fs::remove_all(work);
     return 0;

@@ -6,7 +6,7 @@
 
 #include "equipment/EquipmentFixture.h"
 #include "plans/PlanEntries.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 
 namespace kvq::test {
 

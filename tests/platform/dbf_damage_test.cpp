@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;

@@ -13,7 +13,7 @@
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;

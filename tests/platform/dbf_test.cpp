@@ -11,7 +11,7 @@
 
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Cp1251.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;

@@ -6,7 +6,7 @@
 
 #include "platform/dbf/UndoJournal.h"
 #include "platform/dbf/Workspace.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq::dbf {

@@ -8,7 +8,7 @@
 
 #include "platform/dbf/UndoJournal.h"
 #include "platform/dbf/Workspace.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using namespace kvq;

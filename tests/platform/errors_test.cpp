@@ -2,12 +2,12 @@
 
 #include <csignal>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/errors/ErrorHandler.h"
 #include "platform/errors/SafeDivide.h"
 #include "platform/text/Cp1251.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -17,10 +17,7 @@ namespace {
 
 // The log as text (it is kept in Windows-1251).
 std::string readLog(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return kvq::text::fromCp1251(s.str());
+    return kvq::text::fromCp1251(kvq::test::readFile(p));
 }
 
 size_t occurrences(const std::string& s, const std::string& what) {
@@ -85,9 +82,7 @@ TEST(ErrorHandlerDeathTest, UncaughtExceptionIsLoggedShownAndEnds) {
     const std::string text = readLog(log);
     EXPECT_NE(text.find("Таблица COMP не открыта"), std::string::npos);
     EXPECT_NE(text.find("std::runtime_error"), std::string::npos);
-    std::ifstream in(shown);
-    std::string box((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(box, "Таблица COMP не открыта");
+    EXPECT_EQ(kvq::test::readFile(shown), "Таблица COMP не открыта");
 }
 
 TEST(ErrorHandlerDeathTest, FatalSignalWritesThePreparedEntry) {

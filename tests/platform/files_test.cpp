@@ -20,7 +20,7 @@
 #include "platform/files/ReadFile.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/files/TempNames.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/files/KeepAside.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq::files {

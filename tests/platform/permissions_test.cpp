@@ -10,7 +10,7 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/GroupReplace.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 namespace kvq {

@@ -2,13 +2,13 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sysinfo/Firmware.h"
 #include "platform/sysinfo/Fixture.h"
 #include "platform/sysinfo/LinuxSystem.h"
+#include "shared/Files.h"
 #include "support/TempDir.h"
 
 using namespace kvq::sysinfo;
@@ -16,13 +16,6 @@ using namespace kvq::sysinfo;
 namespace {
 
 const std::filesystem::path kMachines = std::filesystem::path(KVQ_TEST_DATA) / "machines";
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Desktop sizes as statvfs would give them.
 LinuxHostCalls desktopCalls() {
@@ -284,7 +277,7 @@ TEST(SysinfoFixture, ReadsEveryKindAndRefusesBadLines) {
 }
 
 TEST(SysinfoFirmware, SmbiosCutAnywhereStaysInBounds) {
-    const auto table = readAll(kMachines / "desktop/sys/firmware/dmi/tables/DMI");
+    const auto table = kvq::test::readFile(kMachines / "desktop/sys/firmware/dmi/tables/DMI");
     const auto whole = parseSmbios(table);
     ASSERT_EQ(whole.memory.size(), 2u);
     ASSERT_EQ(whole.onBoard.size(), 3u);
@@ -304,7 +297,7 @@ TEST(SysinfoFirmware, SmbiosCutAnywhereStaysInBounds) {
 }
 
 TEST(SysinfoFirmware, Edid) {
-    const auto block = readAll(kMachines / "desktop/sys/class/drm/card0-HDMI-A-1/edid");
+    const auto block = kvq::test::readFile(kMachines / "desktop/sys/class/drm/card0-HDMI-A-1/edid");
     const auto info = parseEdid(block);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->name, "DELL U2415");

@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "RegisterFixture.h"
 #include "common/Container.h"
 #include "register/TransferImport.h"
+#include "support/Workstation.h"
 
 namespace kvq::reg {
 namespace {

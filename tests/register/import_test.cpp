@@ -5,10 +5,10 @@
 #include <fstream>
 #include <functional>
 
-#include "RegisterFixture.h"
 #include "common/Container.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
+#include "support/Workstation.h"
 
 namespace kvq::reg {
 namespace {

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "RegisterFixture.h"
 #include "register/ComputerList.h"
 #include "register/ComputerOps.h"
 #include "register/Labels.h"
+#include "support/Workstation.h"
 
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/OfficeResave.h"
 
 using kvq::test::readFile;

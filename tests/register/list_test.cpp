@@ -2,10 +2,10 @@
 // under filter and order, marks, and the filter of the list.
 #include <gtest/gtest.h>
 
-#include "RegisterFixture.h"
 #include "register/ComputerList.h"
 #include "register/ComputerOps.h"
 #include "register/ListColumns.h"
+#include "support/Workstation.h"
 
 namespace kvq::reg {
 namespace {

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "RegisterFixture.h"
 #include "app/Actions.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/Toolkit.h"
@@ -29,6 +28,7 @@
 #include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
+#include "support/Workstation.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::reg {

@@ -1,9 +1,9 @@
 // Copy and delete of computers: what lands in COMP, SOFT, DOPO and SRVC.
 #include <gtest/gtest.h>
 
-#include "RegisterFixture.h"
 #include "platform/text/TextUtil.h"
 #include "register/ComputerOps.h"
+#include "support/Workstation.h"
 
 namespace kvq::reg {
 namespace {

@@ -1,9 +1,9 @@
 // The start handler without the window: password, the "V" start and the opening of the tables.
 #include <gtest/gtest.h>
 
-#include "RegisterFixture.h"
 #include "register/Start.h"
 #include "shell/Password.h"
+#include "support/Workstation.h"
 
 namespace kvq::reg {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/text/Cp1251.h"
 #include "register/ComputerOps.h"
-#include "register/RegisterFixture.h"
-#include "support/Files.h"
+#include "shared/Files.h"
+#include "support/Workstation.h"
 
 namespace kvq::test {
 
@@ -32,8 +32,8 @@ class ReportsData {
         ws.addRef("SOTL", "0001", "Иванов И.И.");
         ws.addRef("DOPT", "0001", "Принтер");
         ws.addRef("DOPT", "0002", "Монитор");
-        addModel("0001", "0001", "LaserJet");
-        addModel("0002", "0002", "ViewSonic");
+        ws.addModel("0001", "0001", "LaserJet");
+        ws.addModel("0002", "0002", "ViewSonic");
 
         addMachine({{"c0000000001", "INV-1", "PC-ALPHA", "0002", "0001", 0, ""},
                     "Windows 10",
@@ -72,14 +72,6 @@ class ReportsData {
 
         ws.ctx.db.table("COMP").goTop();
         reg::loadReferenceLists(ws.ctx);
-    }
-
-    void addModel(const std::string& code, const std::string& type, const std::string& name) {
-        auto& t = ws.ctx.db.table("DOPM");
-        t.appendBlank();
-        t.set("ID_", code);
-        t.set("ID_T", type);
-        t.set("NAME_", name);
     }
 
     void addMachine(const Machine& m) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "register/RegisterFixture.h"
-#include "support/Files.h"
+#include "shared/Files.h"
+#include "support/Workstation.h"
 
 namespace kvq::test {
 
@@ -32,11 +32,7 @@ class ServiceSetup : public Workstation {
         addRef("SSRVC", "0003", "Замена <деталей> & чистка");
         addRef("DOPT", "0001", "Принтер");
         addRef("DOPT", "0002", "Монитор");
-        auto& m = ctx.db.table("DOPM");
-        m.appendBlank();
-        m.set("ID_", std::string("0001"));
-        m.set("ID_T", std::string("0001"));
-        m.set("NAME_", std::string("LaserJet 1020"));
+        addModel("0001", "0001", "LaserJet 1020");
     }
 
     uint32_t computer(const std::string& id, const std::string& block, const std::string& inv,

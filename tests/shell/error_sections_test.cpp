@@ -2,12 +2,11 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "core/CardState.h"
 #include "platform/errors/ErrorHandler.h"
 #include "platform/text/Cp1251.h"
+#include "shared/Files.h"
 #include "shell/ErrorSections.h"
 #include "shell/ShippedTables.h"
 #include "support/TempDir.h"
@@ -64,9 +63,7 @@ TEST(ErrorSectionsDeathTest, SignalEntryFollowsTablesAndTheLoadedCard) {
             std::raise(SIGSEGV);
         },
         testing::KilledBySignal(SIGSEGV), "");
-    std::ifstream in(log, std::ios::binary);
-    const std::string text = kvq::text::fromCp1251(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    const std::string text = kvq::text::fromCp1251(kvq::test::readFile(log));
     for (const char* part : {"SIGSEGV", "comp.dbf", "sotl.dbf", "ACOMPDATA", "14 строк"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/dbf/Workspace.h"
 #include "platform/files/GroupReplace.h"
 #include "platform/files/TempNames.h"
+#include "shared/Files.h"
 #include "shell/Import.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 using kvq::dbf::FieldType;
 
 namespace {
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void addNamed(const fs::path& file, const char* alias, const std::vector<std::string>& ids,
               const char* field = "ID_") {
@@ -86,7 +79,7 @@ struct Installs {
     std::vector<std::string> files() {
         std::vector<std::string> out;
         for (const auto& t : kvq::shell::dataTables()) {
-            out.push_back(bytesOf(ctx.PATHDATA / t.file));
+            out.push_back(kvq::test::readFile(ctx.PATHDATA / t.file));
         }
         return out;
     }
@@ -96,7 +89,7 @@ struct Installs {
 
 TEST(CopyOldVer, TakesOverEveryTableFieldByField) {
     Installs in;
-    const std::string ini = bytesOf(in.ctx.PATHAPP / "ini.dbf");
+    const std::string ini = kvq::test::readFile(in.ctx.PATHAPP / "ini.dbf");
     in.boxes->answerFolder(in.old);
     in.boxes->answer(true);
     int refreshed = 0;
@@ -132,7 +125,7 @@ TEST(CopyOldVer, TakesOverEveryTableFieldByField) {
     });
     EXPECT_EQ(in.ctx.db.table("DOPT").count(), 0u);
     EXPECT_EQ(in.ctx.db.table("COMPSTRU").count(), kvq::shell::shippedDictionary().size());
-    EXPECT_EQ(bytesOf(in.ctx.PATHAPP / "ini.dbf"), ini);  // the password stays
+    EXPECT_EQ(kvq::test::readFile(in.ctx.PATHAPP / "ini.dbf"), ini);  // the password stays
 }
 
 TEST(CopyOldVer, RefusalsChangeNothing) {

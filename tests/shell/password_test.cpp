@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
+#include "shared/Files.h"
 #include "shell/Password.h"
 #include "shell/ShippedTables.h"
 #include "support/ScriptedDialogs.h"
@@ -44,13 +42,6 @@ struct Program {
         kvq::shell::SETLOGIN(ctx);
     }
 };
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -129,7 +120,8 @@ TEST(SetLogin, StoresTheHashOfTheTrimmedPasswordOrRefuses) {
         EXPECT_TRUE(passwordAccepted(v, "Ключ"));
         EXPECT_EQ(v.find("Ключ"), std::string::npos);
         // The typed password appears nowhere in the file.
-        EXPECT_EQ(bytesOf(p.dir / "ini.dbf").find("\xCA\xEB\xFE\xF7"), std::string::npos);
+        EXPECT_EQ(kvq::test::readFile(p.dir / "ini.dbf").find("\xCA\xEB\xFE\xF7"),
+                  std::string::npos);
     }
     {
         Program p;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "platform/dbf/UndoJournal.h"
+#include "shared/Files.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
 #include "support/OwnMounts.h"
@@ -22,13 +22,6 @@ using kvq::appTypeLetter;
 using kvq::Context;
 
 namespace {
-
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Install {
     kvq::test::TempDir dir;
@@ -111,20 +104,20 @@ TEST(OpenAppData, WorkstationLeavesTablesWithNothingToPackOrUnmarkUntouched) {
             f.seekp(1);
             f.write("\x64\x01\x01", 3);  // 1 January 2000
         }
-        before[t.file] = bytesOf(file);
+        before[t.file] = kvq::test::readFile(file);
     }
     ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     in.ctx.db.closeAll();
     for (const auto& t : kvq::shell::dataTables()) {
-        EXPECT_EQ(bytesOf(in.data / t.file), before[t.file]) << t.file;
+        EXPECT_EQ(kvq::test::readFile(in.data / t.file), before[t.file]) << t.file;
     }
 }
 
 TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
     Install in(AppType::Portable);
-    const std::string comp = bytesOf(in.data / "comp.dbf");
-    const std::string soft = bytesOf(in.data / "soft.dbf");
-    const std::string dopo = bytesOf(in.data / "dopo.dbf");
+    const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
+    const std::string soft = kvq::test::readFile(in.data / "soft.dbf");
+    const std::string dopo = kvq::test::readFile(in.data / "dopo.dbf");
     ASSERT_TRUE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
     const std::vector<std::string> order = {"COMP", "SOFT", "DOPO", "DOPT",    "DOPM",
                                             "SOTL", "SCAB", "SLIC", "COMPSTRU"};
@@ -139,9 +132,9 @@ TEST(OpenAppData, PortableWorksOnEmptyCopiesAndLeavesTheTablesAlone) {
     EXPECT_EQ(in.ctx.db.table("COMP").structure(), kvq::shell::shippedStructure("COMP"));
     EXPECT_EQ(in.ctx.db.current().alias(), "COMP");
     in.ctx.db.closeAll();
-    EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
-    EXPECT_EQ(bytesOf(in.data / "soft.dbf"), soft);
-    EXPECT_EQ(bytesOf(in.data / "dopo.dbf"), dopo);
+    EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
+    EXPECT_EQ(kvq::test::readFile(in.data / "soft.dbf"), soft);
+    EXPECT_EQ(kvq::test::readFile(in.data / "dopo.dbf"), dopo);
 }
 
 TEST(OpenAppData, FailuresAreReportedByFileAndLeaveNothingOpen) {
@@ -205,7 +198,7 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
         Install in(c.mode);
         const fs::path file = in.data / c.file;
         c.spoil(file);
-        const std::string before = bytesOf(file);
+        const std::string before = kvq::test::readFile(file);
         EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         EXPECT_TRUE(in.ctx.db.aliases().empty());
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
@@ -215,7 +208,7 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
         EXPECT_NE(text.find("Восстановите данные из резервной копии"), std::string::npos);
         EXPECT_NE(text.find("исправьте файл"), std::string::npos);
         EXPECT_EQ(text.find("reading only"), std::string::npos) << text;
-        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_EQ(kvq::test::readFile(file), before);
     }
 }
 
@@ -283,7 +276,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
 
     // A read-only medium: DATA seen through a read-only mount.
     Install in(AppType::Workstation);
-    const std::string comp = bytesOf(in.data / "comp.dbf");
+    const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
     std::string why;
     const auto text = kvq::test::inOwnMounts(
         [&]() -> std::string {
@@ -304,7 +297,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
         << *text;
     EXPECT_NE(text->find("носитель"), std::string::npos) << *text;
     EXPECT_EQ(text->find("резервной копии"), std::string::npos) << *text;
-    EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+    EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
 }
 
 // The program's own tables in another case are found, as a case-blind disk finds them.
@@ -339,7 +332,7 @@ TEST(OpenAppData, ATableWithoutAFieldTheProgramNeedsIsRefused) {
         Install in(AppType::Workstation);
         const fs::path file = in.data / c.file;
         kvq::dbf::Workspace::create(file, c.structure);
-        const std::string before = bytesOf(file);
+        const std::string before = kvq::test::readFile(file);
         EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
         EXPECT_TRUE(in.ctx.db.aliases().empty());
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
@@ -347,7 +340,7 @@ TEST(OpenAppData, ATableWithoutAFieldTheProgramNeedsIsRefused) {
         EXPECT_EQ(text.rfind("Таблица " + file.string() + " не подходит программе: ", 0), 0u)
             << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_EQ(kvq::test::readFile(file), before);
     }
 }
 
@@ -431,7 +424,7 @@ TEST(OpenAppData, AnUnfinishedSaveIsUndoneFirstOrTheOpeningStops) {
             comp.appendBlank();
             comp.set("ID_", std::string("c1000000009"));
         }
-        const std::string comp = bytesOf(in.data / "comp.dbf");
+        const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
         kvq::dbf::Workspace other;
         if (c.held) {
             other.open(in.data / "comp.dbf", "HELD", kvq::dbf::Access::SharedReadOnly);
@@ -447,6 +440,6 @@ TEST(OpenAppData, AnUnfinishedSaveIsUndoneFirstOrTheOpeningStops) {
         ASSERT_EQ(in.boxes->boxes.size(), 1u);
         EXPECT_NE(in.boxes->boxes[0].text.find(journal.string()), std::string::npos)
             << in.boxes->boxes[0].text;
-        EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+        EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
     }
 }

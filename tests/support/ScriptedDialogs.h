@@ -1,74 +1,17 @@
 #pragma once
 // Dialogs for tests: records every box and answers it from a queue of its kind. A box that the
 // test did not expect (a box that needs an answer with none queued) fails the test.
-#include <deque>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
-#include "core/Dialogs.h"
+#include <string>
+
+#include "shared/AnsweringDialogs.h"
 
 namespace kvq::test {
 
-struct RecordedBox {
-    // "stop", "information", "exclamation", "yesno", "okcancel", "msgmy", "inputrec",
-    // "inputform", "openfile", "savefile", "folder"
-    std::string kind;
-    std::string caption;  // the caption or title
-    std::string text;     // the text; for input windows the labels joined by "\n"
-    bool operator==(const RecordedBox&) const = default;
-};
-
-class ScriptedDialogs : public Dialogs {
-  public:
-    void stop(const std::string& caption, const std::string& text) override;
-    void information(const std::string& caption, const std::string& text) override;
-    void exclamation(const std::string& caption, const std::string& text) override;
-    bool yesNo(const std::string& caption, const std::string& text) override;
-    bool okCancel(const std::string& caption, const std::string& text) override;
-    // A box with a single "Ok" needs no answer (it returns 2); a two-button box takes one.
-    int msgMy(const MessageBoxRequest& request) override;
-    // Takes answers until one passes the request's checks (a refused answer stands for the
-    // user correcting the input while the dialog stays open) or is a cancel.
-    InputRecordResult inputRecord(const InputRecordRequest& request) override;
-    FormResult inputForm(const FormRequest& request) override;
-    std::optional<std::filesystem::path> openFile(const FileRequest& request) override;
-    std::optional<std::filesystem::path> saveFile(const FileRequest& request) override;
-    std::optional<std::filesystem::path> chooseFolder(const FileRequest& request) override;
-
-    // Answers for the next boxes of each kind, in order.
-    void answer(bool yes) { answers_.push_back(yes); }
-    void answerMsgMy(int button) { msgMyAnswers_.push_back(button); }
-    void answerInput(InputRecordResult values) { inputAnswers_.push_back(std::move(values)); }
-    void answerForm(FormResult values) { formAnswers_.push_back(std::move(values)); }
-    void answerOpenFile(std::optional<std::filesystem::path> p) {
-        openAnswers_.push_back(std::move(p));
-    }
-    void answerSaveFile(std::optional<std::filesystem::path> p) {
-        saveAnswers_.push_back(std::move(p));
-    }
-    void answerFolder(std::optional<std::filesystem::path> p) {
-        folderAnswers_.push_back(std::move(p));
-    }
-
-    // True when every queued answer was used.
-    bool allAnswered() const;
-
-    std::vector<RecordedBox> boxes;
-    // The full requests, for tests that look at more than caption and text.
-    std::vector<MessageBoxRequest> msgMyRequests;
-    std::vector<InputRecordRequest> inputRequests;
-    std::vector<FormRequest> formRequests;
-    std::vector<FileRequest> fileRequests;
-
-  private:
-    bool nextAnswer(const char* kind, const std::string& caption, const std::string& text);
-    std::deque<bool> answers_;
-    std::deque<int> msgMyAnswers_;
-    std::deque<InputRecordResult> inputAnswers_;
-    std::deque<FormResult> formAnswers_;
-    std::deque<std::optional<std::filesystem::path>> openAnswers_, saveAnswers_, folderAnswers_;
+class ScriptedDialogs : public AnsweringDialogs {
+  protected:
+    void unexpected(const std::string& what) override { ADD_FAILURE() << what; }
 };
 
 }  // namespace kvq::test

@@ -1,5 +1,13 @@
 // The checks of the record-input dialog, through the scripted dialogs that every core test uses.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "support/ScriptedDialogs.h"
 #include "ui/InputChecks.h"
@@ -85,6 +93,65 @@ TEST(ScriptedDialogs, RefusedAnswerIsRetriedLikeAnOpenDialog) {
 
     d.answerInput(std::nullopt);
     EXPECT_FALSE(d.inputRecord(passwordRequest()));
+}
+
+// Every kind of box that needs an answer: with none queued it fails the test; dialogs with a
+// standing answer (benchmarks, fuzz targets) take that one instead and cancel input windows.
+TEST(ScriptedDialogs, BoxWithNoAnswerFailsTheTestOrTakesTheStandingAnswer) {
+    MessageBoxRequest twoButtons;
+    twoButtons.title = "Kestrova-VQ";
+    twoButtons.text = "Продолжить?";
+    twoButtons.buttons = std::array<std::string, 2>{"Да", "Нет"};
+    FileRequest file;
+    file.title = "Файл";
+    struct Case {
+        const char* kind;
+        // What the box returned, as "yes", "no", "1", "2", "none" or "some".
+        std::function<std::string(test::AnsweringDialogs&)> ask;
+    };
+    const auto given = [](bool b) { return std::string(b ? "yes" : "no"); };
+    const auto path = [](const std::optional<std::filesystem::path>& p) {
+        return std::string(p ? "some" : "none");
+    };
+    const Case cases[] = {
+        {"yesno", [&](auto& d) { return given(d.yesNo("Kestrova-VQ", "Удалить?")); }},
+        {"okcancel", [&](auto& d) { return given(d.okCancel("Kestrova-VQ", "Удалить?")); }},
+        {"msgmy", [&](auto& d) { return std::to_string(d.msgMy(twoButtons)); }},
+        {"inputrec",
+         [&](auto& d) { return std::string(d.inputRecord(passwordRequest()) ? "some" : "none"); }},
+        {"inputform",
+         [&](auto& d) {
+             FormRequest r;
+             r.title = "Период";
+             return std::string(d.inputForm(r) ? "some" : "none");
+         }},
+        {"openfile", [&](auto& d) { return path(d.openFile(file)); }},
+        {"savefile", [&](auto& d) { return path(d.saveFile(file)); }},
+        {"folder", [&](auto& d) { return path(d.chooseFolder(file)); }},
+    };
+    const std::map<std::string, std::pair<std::string, std::string>> standing = {
+        {"yesno", {"yes", "no"}},        {"okcancel", {"yes", "no"}},
+        {"msgmy", {"1", "2"}},           {"inputrec", {"none", "none"}},
+        {"inputform", {"none", "none"}}, {"openfile", {"none", "none"}},
+        {"savefile", {"none", "none"}},  {"folder", {"none", "none"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ScriptedDialogs scripted;
+        EXPECT_NONFATAL_FAILURE(c.ask(scripted), std::string("unexpected box (") + c.kind + ")");
+        ASSERT_EQ(scripted.boxes.size(), 1u);
+        EXPECT_EQ(scripted.boxes[0].kind, c.kind);
+        for (bool answer : {true, false}) {
+            test::AnsweringDialogs answering(answer);
+            const auto& [yes, no] = standing.at(c.kind);
+            EXPECT_EQ(c.ask(answering), answer ? yes : no);
+            EXPECT_EQ(answering.boxes.size(), 1u);
+        }
+    }
+    // A box with a single "Ok" needs no answer.
+    ScriptedDialogs scripted;
+    MessageBoxRequest ok;
+    ok.text = "Готово";
+    EXPECT_EQ(scripted.msgMy(ok), 2);
 }
 
 }  // namespace

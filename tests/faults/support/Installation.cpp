@@ -9,8 +9,8 @@
 #include "platform/files/TempNames.h"
 #include "platform/text/TextUtil.h"
 #include "register/Start.h"
+#include "shared/Files.h"
 #include "shell/ShippedTables.h"
-#include "support/Files.h"
 #include "support/ScriptedDialogs.h"
 
 namespace kvq::test {

@@ -1,24 +1,13 @@
-#include "ScriptedDialogs.h"
+#include "shared/AnsweringDialogs.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ui/InputChecks.h"
 
 namespace kvq::test {
 
 namespace {
-
-template <class T>
-bool pop(std::deque<T>& queue, T& out, const char* kind, const std::string& caption,
-         const std::string& text) {
-    if (queue.empty()) {
-        ADD_FAILURE() << "unexpected box (" << kind << ") \"" << caption << "\": " << text;
-        return false;
-    }
-    out = std::move(queue.front());
-    queue.pop_front();
-    return true;
-}
 
 template <class Rows>
 std::string joinLabels(const Rows& rows) {
@@ -33,47 +22,69 @@ std::string joinLabels(const Rows& rows) {
 
 }  // namespace
 
-void ScriptedDialogs::stop(const std::string& caption, const std::string& text) {
+void AnsweringDialogs::unexpected(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::abort();
+}
+
+template <class T>
+bool AnsweringDialogs::pop(std::deque<T>& queue, T& out, const char* kind,
+                           const std::string& caption, const std::string& text) {
+    if (queue.empty()) {
+        if (!standing_)
+            unexpected("unexpected box (" + std::string(kind) + ") \"" + caption + "\": " + text);
+        return false;
+    }
+    out = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
+void AnsweringDialogs::stop(const std::string& caption, const std::string& text) {
     boxes.push_back({"stop", caption, text});
 }
 
-void ScriptedDialogs::information(const std::string& caption, const std::string& text) {
+void AnsweringDialogs::information(const std::string& caption, const std::string& text) {
     boxes.push_back({"information", caption, text});
 }
 
-void ScriptedDialogs::exclamation(const std::string& caption, const std::string& text) {
+void AnsweringDialogs::exclamation(const std::string& caption, const std::string& text) {
     boxes.push_back({"exclamation", caption, text});
 }
 
-bool ScriptedDialogs::yesNo(const std::string& caption, const std::string& text) {
+bool AnsweringDialogs::yesNo(const std::string& caption, const std::string& text) {
     return nextAnswer("yesno", caption, text);
 }
 
-bool ScriptedDialogs::okCancel(const std::string& caption, const std::string& text) {
+bool AnsweringDialogs::okCancel(const std::string& caption, const std::string& text) {
     return nextAnswer("okcancel", caption, text);
 }
 
-bool ScriptedDialogs::nextAnswer(const char* kind, const std::string& caption,
-                                 const std::string& text) {
+bool AnsweringDialogs::nextAnswer(const char* kind, const std::string& caption,
+                                  const std::string& text) {
     boxes.push_back({kind, caption, text});
     bool a = false;
-    pop(answers_, a, kind, caption, text);
+    if (!pop(answers_, a, kind, caption, text))
+        a = standing_.value_or(false);
     return a;
 }
 
-int ScriptedDialogs::msgMy(const MessageBoxRequest& request) {
+int AnsweringDialogs::msgMy(const MessageBoxRequest& request) {
     boxes.push_back({"msgmy", request.title, request.text});
     msgMyRequests.push_back(request);
     if (!request.buttons)
         return 2;
     int a = 2;
-    if (pop(msgMyAnswers_, a, "msgmy", request.title, request.text) && a != 1 && a != 2) {
-        ADD_FAILURE() << "msgMy answer must be 1 or 2, not " << a;
+    if (pop(msgMyAnswers_, a, "msgmy", request.title, request.text)) {
+        if (a != 1 && a != 2)
+            unexpected("msgMy answer must be 1 or 2, not " + std::to_string(a));
+    } else if (standing_) {
+        a = *standing_ ? 1 : 2;
     }
     return a == 1 ? 1 : 2;
 }
 
-InputRecordResult ScriptedDialogs::inputRecord(const InputRecordRequest& request) {
+InputRecordResult AnsweringDialogs::inputRecord(const InputRecordRequest& request) {
     const std::string labels = joinLabels(request.rows);
     boxes.push_back({"inputrec", request.title, labels});
     inputRequests.push_back(request);
@@ -84,8 +95,8 @@ InputRecordResult ScriptedDialogs::inputRecord(const InputRecordRequest& request
         if (!a)
             return a;
         if (a->size() != request.rows.size()) {
-            ADD_FAILURE() << "inputrec answer has " << a->size() << " values for "
-                          << request.rows.size() << " rows";
+            unexpected("inputrec answer has " + std::to_string(a->size()) + " values for " +
+                       std::to_string(request.rows.size()) + " rows");
             return std::nullopt;
         }
         if (!ui::runInputChecks(request, *a, *this))
@@ -93,7 +104,7 @@ InputRecordResult ScriptedDialogs::inputRecord(const InputRecordRequest& request
     }
 }
 
-FormResult ScriptedDialogs::inputForm(const FormRequest& request) {
+FormResult AnsweringDialogs::inputForm(const FormRequest& request) {
     const std::string labels = joinLabels(request.fields);
     boxes.push_back({"inputform", request.title, labels});
     formRequests.push_back(request);
@@ -101,14 +112,14 @@ FormResult ScriptedDialogs::inputForm(const FormRequest& request) {
     if (!pop(formAnswers_, a, "inputform", request.title, labels))
         return std::nullopt;
     if (a && a->size() != request.fields.size()) {
-        ADD_FAILURE() << "inputform answer has " << a->size() << " values for "
-                      << request.fields.size() << " fields";
+        unexpected("inputform answer has " + std::to_string(a->size()) + " values for " +
+                   std::to_string(request.fields.size()) + " fields");
         return std::nullopt;
     }
     return a;
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::openFile(const FileRequest& request) {
+std::optional<std::filesystem::path> AnsweringDialogs::openFile(const FileRequest& request) {
     boxes.push_back({"openfile", request.title, request.startFolder.string()});
     fileRequests.push_back(request);
     std::optional<std::filesystem::path> a;
@@ -116,7 +127,7 @@ std::optional<std::filesystem::path> ScriptedDialogs::openFile(const FileRequest
     return a;
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::saveFile(const FileRequest& request) {
+std::optional<std::filesystem::path> AnsweringDialogs::saveFile(const FileRequest& request) {
     boxes.push_back({"savefile", request.title, request.startFolder.string()});
     fileRequests.push_back(request);
     std::optional<std::filesystem::path> a;
@@ -124,7 +135,7 @@ std::optional<std::filesystem::path> ScriptedDialogs::saveFile(const FileRequest
     return a;
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::chooseFolder(const FileRequest& request) {
+std::optional<std::filesystem::path> AnsweringDialogs::chooseFolder(const FileRequest& request) {
     boxes.push_back({"folder", request.title, request.startFolder.string()});
     fileRequests.push_back(request);
     std::optional<std::filesystem::path> a;
@@ -132,7 +143,7 @@ std::optional<std::filesystem::path> ScriptedDialogs::chooseFolder(const FileReq
     return a;
 }
 
-bool ScriptedDialogs::allAnswered() const {
+bool AnsweringDialogs::allAnswered() const {
     return answers_.empty() && msgMyAnswers_.empty() && inputAnswers_.empty() &&
            formAnswers_.empty() && openAnswers_.empty() && saveAnswers_.empty() &&
            folderAnswers_.empty();

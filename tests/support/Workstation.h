@@ -1,9 +1,11 @@
 #pragma once
-// A workstation over a fresh program folder: the shipped tables opened as at start, scripted
-// dialogs, a fixed clock and a recording desktop, and helpers that fill the tables.
+// A workstation over a fresh program folder: the shipped tables written (opened by open(), as at
+// start), scripted dialogs, a fixed clock, a recording desktop, and helpers that fill the tables.
+// Every subsystem's fixture is built on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/Context.h"
@@ -27,13 +29,15 @@ struct Computer {
 
 class Workstation {
   public:
-    Workstation() {
-        ctx.setProgramFolder(dir.path());
+    // The program folder is the temporary folder itself, or a folder of that name in it (room
+    // beside it for what the test puts outside the program).
+    explicit Workstation(kvq::AppType appType = kvq::AppType::Workstation,
+                         const std::filesystem::path& programFolder = {}) {
+        ctx.setProgramFolder(programFolder.empty() ? dir.path() : dir / programFolder);
         ctx.PATHTMP = dir / "tmp";
-        std::filesystem::create_directories(ctx.PATHTMP);
-        std::filesystem::create_directories(ctx.PATHRPT);
-        std::filesystem::create_directories(ctx.PATHPXW);
-        std::filesystem::create_directories(ctx.PATHBLANK);
+        for (const auto& p : {ctx.PATHTMP, ctx.PATHRPT, ctx.PATHPXW, ctx.PATHBLANK}) {
+            std::filesystem::create_directories(p);
+        }
         shell::writeShippedData(ctx.PATHDATA);
         shell::writeShippedIni(ctx.PATHAPP / "ini.dbf");
         auto d = std::make_unique<ScriptedDialogs>();
@@ -45,7 +49,7 @@ class Workstation {
         auto k = std::make_unique<desktop::RecordingDesktop>();
         desktop = k.get();
         ctx.desktop = std::move(k);
-        ctx.APPTYPE = kvq::AppType::Workstation;
+        ctx.APPTYPE = appType;
     }
 
     void open() { ASSERT_TRUE(shell::OPENAPPDATA(ctx, ctx.PATHDATA)); }
@@ -58,6 +62,14 @@ class Workstation {
         t.set("ID_", code);
         t.set("NAME_", name);
         return code;
+    }
+
+    void addModel(const std::string& code, const std::string& type, const std::string& name) {
+        auto& t = ctx.db.table("DOPM");
+        t.appendBlank();
+        t.set("ID_", code);
+        t.set("ID_T", type);
+        t.set("NAME_", name);
     }
 
     uint32_t addComputer(const Computer& c) {
