@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -115,6 +119,47 @@ TEST(GuiDriver, StepRunsOnceItsWindowHasTheFocus) {
     });
     dialogs.information("Kestrova-VQ", "Данные сохранены в базе");
     driver.finish();
+}
+
+// Under load a box is shown before it is the active window: the focus still rests on the button
+// of the window behind it. The step waits until the box has the focus, so that a key sent where
+// the focus is reaches the box, never the button behind it a second time.
+TEST(GuiDriver, StepWaitsWhileTheFocusIsStillBehindTheBox) {
+    QWidget card;
+    card.setObjectName("WinKart");
+    auto* save = new QPushButton("Сохранить", &card);
+    save->setObjectName("ButSave");
+    save->setAutoDefault(true);  // Enter presses it, as in a dialog
+    int saves = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saves; });
+    ASSERT_TRUE(test::activate(card));
+    save->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == save; }));
+    QMessageBox box(QMessageBox::Information, "Kestrova-VQ", "Данные сохранены в базе",
+                    QMessageBox::Ok, &card);
+    box.setObjectName("InformationBox");
+    GuiDriver driver(15000);
+    // The box up, the application is told the card is still the active window, as when the
+    // window manager has not yet moved the focus; it moves it a moment after the step is queued.
+    QTimer::singleShot(0, &box, [&] {
+        const bool behind =
+            test::waitUntil([&] { return QApplication::activeWindow() == &box; }) && [&] {
+                QApplication::setActiveWindow(&card);
+                return test::waitUntil([&] { return QApplication::focusWidget() == save; });
+            }();
+        if (!behind) {
+            ADD_FAILURE() << "the focus did not stay behind the box";
+            box.done(QDialog::Rejected);
+            return;
+        }
+        driver.onModal("InformationBox", [](ModalWindow&) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTimer::singleShot(300, &box, [&] { QApplication::setActiveWindow(&box); });
+    });
+    box.exec();
+    driver.finish();
+    EXPECT_EQ(saves, 0);
 }
 
 }  // namespace
