@@ -43,7 +43,7 @@ struct Station {
         ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
         ctx.desktop = std::make_unique<desktop::RecordingDesktop>();
         ctx.APPTYPE = kvq::AppType::Workstation;
-        if (!OPENAPPDATA(ctx, ctx.PATHDATA))
+        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA))
             std::abort();
     }
 };
