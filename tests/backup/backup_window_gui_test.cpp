@@ -16,6 +16,7 @@
 #include "register/gui/MainWin.h"
 #include "support/GuiCursor.h"
 #include "support/GuiDriver.h"
+#include "support/LayoutChecks.h"
 
 namespace kvq::backup {
 namespace {
@@ -49,6 +50,7 @@ TEST_F(BackupWindowTest, FromTheMenuCreateDeleteAndRestore) {
     // deleted.
     test::GuiDriver driver;
     driver.onModal("frmBK", [&](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         QWidget& win = m.window();
         EXPECT_EQ(win.windowTitle(), " Операции с резервными копиями");
         EXPECT_EQ(win.size(), QSize(457, 480));

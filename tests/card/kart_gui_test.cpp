@@ -130,6 +130,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         QTimer::singleShot(0, k.get<QPushButton>("ButScan"), &QPushButton::click);
     });
     driver.onModal("WinScan", [&](test::ModalWindow& w) {
+        test::expectNothingCut(w.window());
         w.click("ButScan");
         auto* grid = w.get<QTableWidget>("grid1");
         ASSERT_TRUE(grid);

@@ -12,6 +12,7 @@
 #include "platform/sysinfo/Fixture.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kvq;
@@ -136,6 +137,7 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
     };
     test::GuiDriver driver;
     driver.onModal("WinWMI", [&](test::ModalWindow& w) {
+        test::expectNothingCut(w.window());
         EXPECT_EQ_SOON(w.window().size(), QSize(400, 250));
         EXPECT_EQ(w.get<QLabel>("lbl2")->text(), "Компьютер - PC17");
         EXPECT_EQ(w.get<QLabel>("LblVer")->text(),

@@ -23,6 +23,7 @@
 #include "shared/Files.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "support/ShownText.h"
 
 namespace kvq::equipment {
@@ -85,6 +86,7 @@ class DeviceWindowTest : public ::testing::Test {
 TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
     test::GuiDriver driver(15000);
     driver.onModal("WinDev", [&](test::ModalWindow& w) {
+        test::expectNothingCut(w.window());
         EXPECT_EQ_SOON(w.window().size(), QSize(1200, 680));
         EXPECT_EQ(w.window().minimumSize(), w.window().maximumSize());
         EXPECT_EQ(w.window().windowTitle(), "Kestrova-VQ");
@@ -154,6 +156,7 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
         EXPECT_EQ(column(list, 1), (QStringList{"M-1", "P-1"}));
 
         driver.onModal("WinDEdit", [&](test::ModalWindow& f) {
+            test::expectNothingCut(f.window());
             EXPECT_EQ(f.window().windowTitle(), "Дополнительное оборудование ");
             EXPECT_EQ_SOON(f.window().size(), QSize(500, 370));
             EXPECT_EQ(f.get<QComboBox>("cboTO")->currentText(), "Монитор");
@@ -287,6 +290,7 @@ TEST_F(DeviceWindowTest, FilterEditAndDelete) {
         ASSERT_NE(list, nullptr);
         // Filter by type "Монитор".
         driver.onModal("WinFilt", [&](test::ModalWindow& f) {
+            test::expectNothingCut(f.window());
             EXPECT_EQ_SOON(f.window().size(), QSize(410, 220));
             EXPECT_TRUE(f.get<QComboBox>("cboCab")->isEnabled());
             EXPECT_FALSE(f.get<QComboBox>("cboObT")->isEnabled());

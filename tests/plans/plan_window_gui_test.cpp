@@ -21,6 +21,7 @@
 #include "platform/text/Cp1251.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "support/ShownText.h"
 
 namespace kvq::plans {
@@ -171,15 +172,18 @@ TEST_F(PlanWindowTest, PickerPlanAddTurnMirrorResizeMoveStoreAndReopen) {
     QImage shownBeforeClosing;
     Size sizeBeforeClosing;
     driver.onModal("WinCabin", [](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         auto* p = qobject_cast<CabinetPicker*>(&m.window());
         ASSERT_NE(p, nullptr);
         p->openPlan(1);  // the reserved record opens nothing
         p->openPlan(3);
     });
     driver.onModal("WinCab", [](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         m.window().findChild<QAction*>("MI1")->trigger();  // the equipment list
     });
     driver.onModal("WinAdd", [this](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         auto* grid = m.get<QTableWidget>("Grid1");
         EXPECT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(grid->item(1, 0)->text(), "+");
@@ -192,6 +196,7 @@ TEST_F(PlanWindowTest, PickerPlanAddTurnMirrorResizeMoveStoreAndReopen) {
         grid->cellDoubleClicked(0, 1);  // A
     });
     driver.onModal("WinSI", [](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         m.click("ButOk");  // nothing chosen: nothing happens
         ASSERT_TRUE(m.window().isVisible());
         QTest::mouseClick(m.find("Pict7"), Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "reflists/gui/WinSpis.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::test {
@@ -77,6 +78,7 @@ TEST(WinSpisWindow, ContextMenuActsOnTheListThatWasRightClicked) {
     WinSpis w(f.ctx);
     w.show();
     ASSERT_TRUE(test::activate(w));
+    test::expectNothingCut(w);
 
     EXPECT_EQ(w.windowTitle(), "Основные списки");
     EXPECT_EQ_SOON(w.size(), QSize(770, 600));
@@ -128,6 +130,7 @@ TEST(WinDOWindow, TypesModelsAndTheirQuestions) {
     WinDO w(f.ctx);
     w.show();
     ASSERT_TRUE(test::activate(w));
+    test::expectNothingCut(w);
     EXPECT_EQ(w.windowTitle(), "Дополнительное оборудование");
     EXPECT_EQ(w.findChild<QLabel*>("lbl2")->text(), "Модель оборудования ");
     EXPECT_EQ(w.types()->selectedRecno(), 1u);
@@ -216,6 +219,7 @@ TEST(WinCabinWindow, AddEditDelete) {
     WinCabin w(f.ctx);
     w.show();
     ASSERT_TRUE(test::activate(w));
+    test::expectNothingCut(w);
     EXPECT_EQ(w.windowTitle(), "Справочник кабинетов");
     EXPECT_EQ_SOON(w.size(), QSize(730, 600));
     EXPECT_EQ(w.browse()->selectedRecno(), 2u);

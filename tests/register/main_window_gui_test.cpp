@@ -201,6 +201,7 @@ TEST_F(MainWindowTest, FilterShowsInTheStatusBar) {
     auto w = start();
     test::GuiDriver driver;
     driver.onModal("WinFilt", [](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         EXPECT_FALSE(m.get<QComboBox>("cboOtl")->isEnabled());
         m.click("optOtl");
         EXPECT_TRUE(m.get<QComboBox>("cboOtl")->isEnabled());
@@ -430,6 +431,7 @@ TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
     test::GuiDriver driver;
     QString added;
     driver.onModal("WinStru", [&](test::ModalWindow& m) {
+        test::expectNothingCut(m.window());
         auto* brw = m.get<QTableWidget>("Brw");
         ASSERT_NE(brw, nullptr);
         added = brw->item(0, 1)->text();  // "Производитель", not shown as shipped

@@ -19,6 +19,7 @@
 #include "support/GuiDriver.h"
 #include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 
 namespace kvq::reports {
 namespace {
@@ -55,6 +56,7 @@ TEST(FrmSpis, ChooseTwiceRemoveChooseAgainAndCreateTwice) {
     int refreshed = 0;
     test::GuiDriver driver;
     driver.onModal("FrmSpis", [&](ModalWindow& w) {
+        test::expectNothingCut(w.window());
         EXPECT_EQ(w.window().windowTitle(), QStringLiteral(" Формирование реестра"));
         EXPECT_EQ_SOON(w.window().size(), QSize(485, 510));
         EXPECT_EQ(w.get<QLabel>("lblH")->text(), QStringLiteral("Установка колонок"));

@@ -24,6 +24,7 @@
 #include "service/gui/WinSrvc.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "ui/gui/QtDialogs.h"
 
 namespace kvq::service {
@@ -108,6 +109,7 @@ TEST(WinSrvcWindow, ComputerWorksAddedAndDeletedFromTheMainMenu) {
 
     test::GuiDriver driver(15000);
     driver.onModal("WinSrvc", [&](ModalWindow& w) {
+        test::expectNothingCut(w.window());
         EXPECT_EQ(w.window().windowTitle(), "Kestrova-VQ Сервисное обслуживание");
         EXPECT_EQ_SOON(w.window().size(), QSize(1200, 680));
         for (const char* name : {"tBar1", "tbar2", "tbar3", "tbar5"}) {

@@ -14,6 +14,7 @@
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDialogs.h"
 
 using kvq::test::GuiDriver;
@@ -23,6 +24,7 @@ TEST(WinAbout, LaidOutAndClosedByAClick) {
     kvq::Context ctx;
     GuiDriver driver;
     driver.onModal("WinAbout", [](ModalWindow& w) {
+        kvq::test::expectNothingCut(w.window());
         QWidget& win = w.window();
         EXPECT_EQ_SOON(win.size(), QSize(520, 180));
         EXPECT_TRUE(win.windowFlags() & Qt::FramelessWindowHint);

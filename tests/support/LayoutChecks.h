@@ -1,11 +1,18 @@
 #pragma once
 // Checks that nothing a window shows is cut with the fonts of this desktop: every visible label's
-// text fits its label, every tab's caption is shown whole, with no scroll arrows.
+// text fits its label, every radio button's and check box's caption fits, every grid header's
+// caption fits its column in the weight it is drawn in, every tab's caption is shown whole,
+// with no scroll arrows.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QWidget>
 
@@ -28,6 +35,34 @@ inline void expectNothingCut(QWidget& window) {
             fm.boundingRect(QRect(0, 0, 100000, 100000), label->alignment(), label->text());
         EXPECT_LE(need.width(), room.width() + 1)
             << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty() ||
+            (!qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button))) {
+            continue;
+        }
+        EXPECT_LE(button->sizeHint().width(), button->width())
+            << button->objectName().toStdString() << ": " << button->text().toStdString();
+    }
+    for (QTableView* grid : window.findChildren<QTableView*>()) {
+        const QHeaderView* header = grid->horizontalHeader();
+        if (!grid->isVisibleTo(&window) || header->isHidden() || grid->model() == nullptr) {
+            continue;
+        }
+        // A highlighted section is drawn in bold: measure in the weight the user may see.
+        QFont font = header->font();
+        font.setBold(font.bold() || header->highlightSections());
+        const QFontMetrics fm(font);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString caption =
+                grid->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+            if (header->isSectionHidden(c) || caption.isEmpty()) {
+                continue;
+            }
+            EXPECT_LE(fm.horizontalAdvance(caption) + 8, header->sectionSize(c))
+                << grid->objectName().toStdString() << " column " << c << ": "
+                << caption.toStdString();
+        }
     }
     for (QTabBar* bar : window.findChildren<QTabBar*>()) {
         if (!bar->isVisibleTo(&window)) {

@@ -11,6 +11,7 @@
 
 #include "backup/BackupOps.h"
 #include "ui/gui/BusyCursor.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::backup {
@@ -80,6 +81,7 @@ FrmBK::FrmBK(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), folder
     connect(pathButton_, &QToolButton::clicked, this, [this] { READSPISARHIV(folder_, 1); });
 
     grid_ = new QTableWidget(0, 4, this);
+    ui::plainHeaders(*grid_);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setGeometry(13, 65, 430, 260);
     grid_->setHorizontalHeaderLabels(

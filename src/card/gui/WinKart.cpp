@@ -24,6 +24,7 @@
 #include "collect/ThisMachine.h"
 #include "collect/gui/WinScan.h"
 #include "collect/gui/WinWMI.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -53,6 +54,7 @@ QTableWidgetItem* cell(const QString& text, bool centred = false) {
 // A list-view grid: whole rows selected, one at a time, no cell edited in place.
 QTableWidget* listGrid(QWidget* parent, const char* name, const std::vector<int>& widths) {
     auto* grid = new QTableWidget(0, static_cast<int>(widths.size()), parent);
+    ui::plainHeaders(*grid);
     grid->setObjectName(name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -89,6 +89,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     butScan_->setAutoDefault(false);
 
     grid_ = new QTableWidget(0, 7, this);
+    ui::plainHeaders(*grid_);
     grid_->setObjectName("grid1");
     grid_->setFont(QFont("Arial", 9));
     grid_->setFixedHeight(480);

@@ -41,6 +41,7 @@ WinDEdit::WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent)
         auto* l = new QLabel(QString::fromUtf8(text), this);
         l->setObjectName(QString::fromLatin1(labelName));
         l->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, kRowHeight);
+        ui::fitToWidth(*l);
         input->setObjectName(QString::fromLatin1(name));
         input->setGeometry(kInputLeft, top, kInputWidth, kRowHeight);
         top += 30;

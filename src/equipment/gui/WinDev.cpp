@@ -16,6 +16,7 @@
 #include "equipment/gui/DeviceListModel.h"
 #include "equipment/gui/WinDEdit.h"
 #include "equipment/gui/WinFilt.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/NoToolTip.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -62,6 +63,7 @@ WinDev::WinDev(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), devi
     tit->setGeometry(0, kStripTop, kWidth, 30);
 
     brw_ = new QTableView(this);
+    ui::plainHeaders(*brw_);
     brw_->setObjectName(QStringLiteral("brwDev"));
     brw_->setGeometry(0, kListTop, kWidth, kListHeight);
     brw_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <vector>
 
 #include "ui/gui/WindowFrame.h"
 
@@ -34,16 +36,36 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
 
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("rgCabOtl"));
-    group->setGeometry(20, 40, 110, 92);
     auto* buttons = new QButtonGroup(this);
     const char* options[][2] = {
         {"optCab", "Кабинет"}, {"optOtl", "Ответств.лицо"}, {"optObT", "Тип оборуд."}};
+    // The group is 110 wide, or as wide as its longest caption needs with this desktop's fonts,
+    // short of the lists beside it.
+    int widest = 102;
+    std::vector<QRadioButton*> radios;
     for (int i = 0; i < 3; ++i) {
         auto* b = new QRadioButton(QString::fromUtf8(options[i][1]), group);
         b->setObjectName(QString::fromLatin1(options[i][0]));
-        b->setGeometry(6, 4 + 30 * i, 102, 24);
+        widest = std::max(widest, b->sizeHint().width());
         buttons->addButton(b, i + 1);
         b->setChecked(i == 0);
+        radios.push_back(b);
+    }
+    widest = std::min(widest, 150 - 20 - 10 - 8);
+    group->setGeometry(20, 40, widest + 8, 92);
+    for (int i = 0; i < 3; ++i) {
+        radios[static_cast<size_t>(i)]->setGeometry(6, 4 + 30 * i, widest, 24);
+    }
+    // Still too wide: the three captions share one smaller size.
+    int size = font().pointSize();
+    for (QRadioButton* b : radios) {
+        ui::fitToWidth(*b);
+        size = std::min(size, b->font().pointSize());
+    }
+    for (QRadioButton* b : radios) {
+        QFont f = b->font();
+        f.setPointSize(size);
+        b->setFont(f);
     }
     connect(buttons, &QButtonGroup::idClicked, this, [this](int id) {
         option_ = static_cast<DeviceFilterOption>(id);

@@ -7,6 +7,7 @@
 #include "plans/gui/WinCab.h"
 #include "plans/gui/WinSI.h"
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
@@ -29,6 +30,7 @@ WinAdd::WinAdd(Context& ctx, WinCab& plan) : QDialog(&plan), ctx_(ctx), plan_(pl
     label->setGeometry(10, 10, 630, 20);
 
     grid_ = new QTableWidget(static_cast<int>(plan.entries().size()), ColumnCount, this);
+    ui::plainHeaders(*grid_);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setGeometry(0, 40, 650, 350);
     grid_->setHorizontalHeaderLabels({QString(), QStringLiteral("Наименование"),

@@ -65,6 +65,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     men_->setAlignment(Qt::AlignCenter);
     men_->setStyleSheet(QStringLiteral("color: black; background: white;"));
     men_->setToolTip(QStringLiteral("Открыть меню"));
+    ui::fitToWidth(*men_);
     men_->setCursor(Qt::PointingHandCursor);
     men_->setMouseTracking(true);
     men_->onHover = [this](bool inside) {

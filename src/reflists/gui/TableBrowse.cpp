@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "ui/gui/GridHelpers.h"
+
 namespace kvq::reflists {
 namespace {
 
@@ -20,6 +22,7 @@ TableBrowse::TableBrowse(dbf::Workspace& db, const std::string& alias,
                          const std::vector<BrowseColumn>& columns, QWidget* parent)
     : QTableView(parent), model_(new ui::DbfTableModel(db, alias, modelColumns(columns), this)) {
     ui::bindBrowse(*this, *model_);
+    ui::plainHeaders(*this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setWordWrap(false);

@@ -7,6 +7,7 @@
 
 #include "reflists/RefList.h"
 #include "reflists/gui/WindowParts.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
@@ -24,6 +25,7 @@ WinDO::WinDO(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     layout->addWidget(grid1_, 1, 0);
 
     grid2_ = new QTableWidget(0, 2, this);
+    ui::plainHeaders(*grid2_);
     grid2_->setObjectName(QStringLiteral("Grid2"));
     grid2_->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QString()});
     grid2_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -24,6 +24,7 @@
 #include "register/gui/WinFilt.h"
 #include "register/gui/WinStru.h"
 #include "ui/gui/BusyCursor.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -93,6 +94,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
 
     // Placeholder until the tables are open.
     brw_ = new QTableView(client_);
+    ui::plainHeaders(*brw_);
     brw_->setObjectName(QStringLiteral("BrwSP"));
 
     auto* bar = new QStatusBar(this);
@@ -450,6 +452,7 @@ void MainWin::closeEvent(QCloseEvent* event) {
 void MainWin::ACTBROWSE() {
     const int count = computers_.rebuild();
     auto* view = new QTableView(client_);
+    ui::plainHeaders(*view);
     view->setObjectName(QStringLiteral("BrwSP"));
     view->setFont(QFont(QStringLiteral("Arial"), 10));
     view->setShowGrid(true);

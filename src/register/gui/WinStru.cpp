@@ -6,6 +6,8 @@
 #include <QTableWidget>
 
 #include "register/ListColumns.h"
+#include "register/gui/ComputerListModel.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/MarkImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -26,6 +28,7 @@ WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     lbl1->setGeometry(1, 4, 278, 24);
 
     brw_ = new QTableWidget(this);
+    ui::plainHeaders(*brw_);
     brw_->setObjectName(QStringLiteral("Brw"));
     brw_->setGeometry(1, 30, 278, height() - 70);
     brw_->setColumnCount(2);

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "ui/gui/BusyCursor.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reports {
@@ -23,6 +24,7 @@ constexpr int kGridHeight = 370;
 QTableWidget* makeGrid(QWidget* parent, const char* name, const QString& caption,
                        const QString& tip) {
     auto* grid = new QTableWidget(parent);
+    ui::plainHeaders(*grid);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setColumnCount(3);
     grid->setHorizontalHeaderLabels({QString(), caption, QString()});

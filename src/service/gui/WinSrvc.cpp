@@ -15,6 +15,7 @@
 #include "service/ServiceForm.h"
 #include "service/ServiceReports.h"
 #include "ui/gui/DbfTableModel.h"
+#include "ui/gui/GridHelpers.h"
 #include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -77,6 +78,7 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
         {QStringLiteral("Исполнитель"), "ISP_", {}},
     };
     brw1_ = new QTableView(this);
+    ui::plainHeaders(*brw1_);
     brw1_->setObjectName(QStringLiteral("brw1"));
     model_ = new ui::DbfTableModel(ctx.db, "SRVC", std::move(columns), brw1_);
     ui::bindBrowse(*brw1_, *model_);

@@ -1,6 +1,7 @@
 #include "ui/gui/GridHelpers.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
@@ -174,6 +175,11 @@ std::optional<bool> BROWSEFIND(QTableView& browse, dbf::Table& table, std::strin
     }
     selectRecord(browse, table.recno());
     return false;
+}
+
+void plainHeaders(QTableView& grid) {
+    grid.horizontalHeader()->setHighlightSections(false);
+    grid.verticalHeader()->setHighlightSections(false);
 }
 
 void SETHGRID(QTableWidget& grid, const std::vector<int>& widths,

@@ -50,6 +50,10 @@ struct HeaderColours {
     QColor line;
 };
 
+// Every grid's headers keep one weight: the toolkit otherwise draws the header of the current
+// cell's column in bold, which cuts a caption that fits its column in the regular weight.
+void plainHeaders(QTableView& grid);
+
 // SETHGRID: the header strip of labels above the grid, named after the grid (Line, L0, H1...,
 // L1..., HEnd, LEnd). With a mark column a click on H1 marks or unmarks all rows; when
 // sortable a click on a header with a caption sorts by its column.

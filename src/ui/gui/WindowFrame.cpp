@@ -40,6 +40,14 @@ void setToolTipColours(QWidget& window, const Aclr& aclr) {
             .arg(toColor(aclr[0]).name(), toColor(aclr[2]).name()));
 }
 
+void fitToWidth(QWidget& control) {
+    QFont font = control.font();
+    while (control.sizeHint().width() > control.width() && font.pointSize() > 6) {
+        font.setPointSize(font.pointSize() - 1);
+        control.setFont(font);
+    }
+}
+
 void centreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -30,6 +30,10 @@ QString buttonStyle(const Aclr& aclr);
 // line colour: the toolkit's tooltips otherwise keep the system's own colours.
 void setToolTipColours(QWidget& window, const Aclr& aclr);
 
+// A label's or button's caption that is wider than the control with this desktop's fonts gets
+// a smaller size of its font until it fits (never below 6 points): the layout keeps its places.
+void fitToWidth(QWidget& control);
+
 // Moves a window to the centre of the screen's available area.
 void centreOnScreen(QWidget& window);
 
