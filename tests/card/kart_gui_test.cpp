@@ -2,6 +2,7 @@
 // portable mode from the start of the program.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 #include "CardFixture.h"
 #include "app/Actions.h"
@@ -25,6 +28,7 @@
 #include "shell/gui/WinSpl.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/ImageChecks.h"
 #include "support/LayoutChecks.h"
 #include "support/PeGenerator.h"
 #include "ui/gui/QtDialogs.h"
@@ -369,6 +373,75 @@ TEST(KartWindow, PortableRoadLeavesATransferFileAndEnds) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         EXPECT_SOON(!(w->objectName() == "WinSpl" && w->isVisible()));
     }
+}
+
+// Every tool bar and button image on the road through the windows that show them: each the
+// built-in image of its name, and the same name the same image in every window.
+TEST(KartWindow, EveryButtonShowsTheImageOfItsName) {
+    test::CardSetup s(kvq::AppType::Workstation);
+    s.open();
+    auto& comp = s.ctx.db.table("COMP");
+    comp.appendBlank();
+    comp.set("ID_", std::string("c4000000001"));
+    s.ctx.db.closeAll();
+    fs::create_directories(s.ctx.machineRoot / "opt/tool");
+    test::writeBytes(s.ctx.machineRoot / "opt/tool/tool.exe",
+                     test::simplePe({{"FileDescription", "Tool Suite"}}).bytes);
+
+    reg::MainWin main(s.ctx, makeMainActions());
+    main.show();
+    ASSERT_TRUE(main.ENTERAPP(""));
+    EXPECT_EQ(test::expectImagesOf(main), 6);
+
+    const auto closeBy = [](const char* button) {
+        return [button](test::ModalWindow& m) {
+            QTimer::singleShot(0, m.get<QAbstractButton>(button), &QAbstractButton::click);
+        };
+    };
+    const auto closeWindow = [](test::ModalWindow& m) { m.window().close(); };
+    struct Step {
+        const char* window;
+        int images;  // of the table, in this window
+        std::function<void(test::ModalWindow&)> then;
+    };
+    const struct {
+        const char* action;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Tbar2",
+         {{"WinKart", 4, closeBy("ButScan")},
+          {"WinScan", 2,
+           [](test::ModalWindow& w) {
+               // The marks of the found programs, unset and set.
+               w.click("ButScan");
+               auto* grid = w.get<QTableWidget>("grid1");
+               ASSERT_TRUE(grid);
+               ASSERT_GE(grid->rowCount(), 1);
+               test::expectShowsImage(grid->item(0, 0)->icon(), ui::Image::NU16);
+               doubleClickRow(grid, 0);
+               test::expectShowsImage(grid->item(0, 0)->icon(), ui::Image::ST16);
+               w.window().close();
+           }},
+          {"WinKart", 4, closeBy("ButClose")}}},
+        {"Men41", {{"WinDev", 5, closeWindow}}},
+        {"Men42", {{"WinSrvc", 4, closeWindow}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        test::GuiDriver driver(15000);
+        driver.letRun("WinWMI");
+        for (const Step& step : c.steps) {
+            driver.onModal(step.window, [&step](test::ModalWindow& m) {
+                EXPECT_EQ(test::expectImagesOf(m.window()), step.images) << step.window;
+                step.then(m);
+            });
+        }
+        QAction* a = main.findChild<QAction*>(c.action);
+        ASSERT_TRUE(a);
+        a->trigger();
+        driver.finish();
+    }
+    main.close();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/sysinfo/Fixture.h"
 #include "support/GuiDriver.h"
 #include "support/GuiWait.h"
+#include "support/ImageChecks.h"
 #include "support/LayoutChecks.h"
 #include "support/ScriptedDialogs.h"
 
@@ -115,6 +116,7 @@ TEST(WinWmi, WorkstationReadsAtOnceWithTheBarBeforeEachStep) {
             for (const char* frame : {"lblB1", "lblB2", "lblB3", "lblB4"}) {
                 EXPECT_TRUE(shown->findChild<QLabel*>(frame)) << frame;
             }
+            EXPECT_EQ(test::expectImagesOf(*shown), 1);  // its picture
         }
     };
     EXPECT_TRUE(collect::READCOMP(card.ctx, card.state));
@@ -143,7 +145,8 @@ TEST(WinWmi, PortableWaitsForContinueAndReadsOnce) {
         EXPECT_EQ(w.get<QLabel>("LblVer")->text(),
                   "Версия " + QString::fromStdString(card.ctx.CVER));
         EXPECT_EQ(w.get<QProgressBar>("pgsWMI")->value(), 0);
-        EXPECT_EQ(card.locator->connections, 0);  // nothing read before the press
+        EXPECT_EQ(card.locator->connections, 0);         // nothing read before the press
+        EXPECT_EQ(test::expectImagesOf(w.window()), 2);  // the images of both buttons
         auto* bar = w.get<QProgressBar>("pgsWMI");
         QObject::connect(static_cast<collect::WinWMI*>(&w.window()), &collect::WinWMI::stepStarted,
                          [&steps, bar](int) { steps.push_back(bar->value()); });

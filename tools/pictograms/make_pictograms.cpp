@@ -1,14 +1,19 @@
-// Draws the thirty device pictograms of the cabinet plans: grey silhouettes of office equipment on
-// white, 64 x 64 JPEG. Run by hand when a drawing changes; its output is kept in resources/plans.
-//   make_pictograms <output folder>
+// Draws the thirty device pictograms of the cabinet plans (grey silhouettes of office equipment on
+// white, 64 x 64 JPEG) and the images of the tool bars and buttons (PNG on a transparent ground,
+// each under its resource name). Run by hand when a drawing changes; its output is kept in
+// resources/plans and resources/images.
+//   make_pictograms <pictogram folder> <image folder>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QtMath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -296,15 +301,270 @@ const std::array<Drawing, 30> kDrawings = {
     headset,     externalDrive, plotter, projectionScreen, panel,         shredder, nas,
     accessPoint, desktopCase};
 
+// The tool bar and button images: a sheet, a screen or a sign in the grey of the pictograms, with
+// one colour for what the button does (green adds or puts in, red takes away, blue looks).
+namespace tool {
+
+const QColor kEdge(70, 70, 70);
+const QColor kSheet(250, 250, 250);
+const QColor kScreen(150, 190, 230);
+const QColor kGreen(30, 150, 50);
+const QColor kRed(200, 40, 40);
+const QColor kBlue(40, 90, 180);
+const QColor kGold(255, 190, 0);
+
+void pen(QPainter& p, const QColor& c, qreal width) {
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+// A sheet with a folded corner, its text lines when asked.
+void sheet(QPainter& p, qreal x, qreal y, qreal w, qreal h, bool lines) {
+    const qreal fold = w / 3;
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kSheet);
+    p.drawPolygon(QPolygonF(
+        QList<QPointF>{{x, y}, {x + w - fold, y}, {x + w, y + fold}, {x + w, y + h}, {x, y + h}}));
+    p.drawPolyline(
+        QPolygonF(QList<QPointF>{{x + w - fold, y}, {x + w - fold, y + fold}, {x + w, y + fold}}));
+    if (lines) {
+        pen(p, QColor(120, 120, 120), 1);
+        for (qreal ly = y + fold + 2; ly < y + h - 1.5; ly += 2.5) {
+            p.drawLine(QPointF(x + 2, ly), QPointF(x + w - 2, ly));
+        }
+    }
+}
+
+void plus(QPainter& p, qreal cx, qreal cy, qreal r, const QColor& c) {
+    pen(p, c, 2.5);
+    p.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
+    p.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
+}
+
+void cross(QPainter& p, qreal cx, qreal cy, qreal r, const QColor& c, qreal width) {
+    pen(p, c, width);
+    p.drawLine(QPointF(cx - r, cy - r), QPointF(cx + r, cy + r));
+    p.drawLine(QPointF(cx - r, cy + r), QPointF(cx + r, cy - r));
+}
+
+void tick(QPainter& p, qreal x, qreal y, qreal s, const QColor& c, qreal width) {
+    pen(p, c, width);
+    p.drawPolyline(QPolygonF(QList<QPointF>{{x, y + s * 0.55}, {x + s * 0.38, y + s}, {x + s, y}}));
+}
+
+// An arrow pointing down, its tip at (cx, bottom).
+void arrowDown(QPainter& p, qreal cx, qreal top, qreal bottom, qreal half, const QColor& c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal neck = bottom - half * 1.2;
+    p.drawPolygon(QPolygonF(QList<QPointF>{{cx - half * 0.45, top},
+                                           {cx + half * 0.45, top},
+                                           {cx + half * 0.45, neck},
+                                           {cx + half, neck},
+                                           {cx, bottom},
+                                           {cx - half, neck},
+                                           {cx - half * 0.45, neck}}));
+}
+
+void magnifier(QPainter& p, qreal cx, qreal cy, qreal r) {
+    p.setPen(QPen(kEdge, 1.5));
+    p.setBrush(QColor(220, 235, 250));
+    p.drawEllipse(QPointF(cx, cy), r, r);
+    pen(p, kEdge, r * 0.6);
+    p.drawLine(QPointF(cx + r * 0.75, cy + r * 0.75), QPointF(cx + r * 1.9, cy + r * 1.9));
+}
+
+// A monitor on its stand.
+void monitor(QPainter& p, qreal x, qreal y, qreal w, qreal h) {
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(QColor(110, 110, 110));
+    p.drawRoundedRect(QRectF(x, y, w, h), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kScreen);
+    p.drawRect(QRectF(x + 2, y + 2, w - 4, h - 4));
+    p.setBrush(QColor(110, 110, 110));
+    p.drawRect(QRectF(x + w / 2 - 1.5, y + h, 3, 2.5));
+    p.drawRoundedRect(QRectF(x + w / 2 - 5, y + h + 2.5, 10, 2), 1, 1);
+}
+
+// A program's window: a title strip over a white area.
+void appWindow(QPainter& p, qreal x, qreal y, qreal w, qreal h) {
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kSheet);
+    p.drawRect(QRectF(x, y, w, h));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(x + 0.5, y + 0.5, w - 0.5, 3));
+}
+
+void cylinder(QPainter& p, qreal x, qreal y, qreal w, qreal h) {
+    const qreal e = h / 5;
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(QColor(200, 200, 200));
+    QPainterPath body;
+    body.moveTo(x, y + e / 2);
+    body.lineTo(x, y + h - e / 2);
+    body.arcTo(QRectF(x, y + h - e, w, e), 180, 180);
+    body.lineTo(x + w, y + e / 2);
+    body.arcTo(QRectF(x, y, w, e), 0, -180);
+    p.drawPath(body);
+    p.setBrush(QColor(230, 230, 230));
+    p.drawEllipse(QRectF(x, y, w, e));
+}
+
+void comp(QPainter& p) {
+    monitor(p, 2, 3, 20, 14);
+}
+
+void find(QPainter& p) {
+    monitor(p, 1, 2, 18, 13);
+    magnifier(p, 14, 13, 4.5);
+}
+
+void compb(QPainter& p) {
+    cylinder(p, 8, 11, 14, 12);
+    monitor(p, 1, 1, 13, 9);
+    arrowDown(p, 15, 4, 15, 4, kGreen);
+}
+
+void del(QPainter& p) {
+    cross(p, 12, 12, 7, kRed, 4);
+}
+
+void copy(QPainter& p) {
+    sheet(p, 3, 2, 12, 15, true);
+    sheet(p, 9, 7, 12, 15, true);
+}
+
+void filt(QPainter& p) {
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kBlue);
+    p.drawPolygon(
+        QPolygonF(QList<QPointF>{{2, 3}, {22, 3}, {14, 12}, {14, 20}, {10, 22}, {10, 12}}));
+}
+
+void docadd(QPainter& p) {
+    sheet(p, 3, 2, 14, 19, true);
+    plus(p, 17, 17, 4.5, kGreen);
+}
+
+void docedit(QPainter& p) {
+    sheet(p, 3, 2, 14, 19, true);
+    // A pencil across the sheet, its point at the lower left.
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kGold);
+    p.drawPolygon(QPolygonF(QList<QPointF>{{20, 6}, {23, 9}, {12, 20}, {9, 17}}));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawPolygon(QPolygonF(QList<QPointF>{{9, 17}, {12, 20}, {7.5, 21.5}}));
+}
+
+void docdel(QPainter& p) {
+    sheet(p, 3, 2, 14, 19, true);
+    cross(p, 17, 17, 4, kRed, 2.5);
+}
+
+void text(QPainter& p) {
+    sheet(p, 4, 1, 16, 22, true);
+}
+
+void appS(QPainter& p) {
+    appWindow(p, 0.5, 1.5, 12, 10);
+    magnifier(p, 10, 10, 3);
+}
+
+void appD(QPainter& p) {
+    appWindow(p, 0.5, 1.5, 11, 10);
+    arrowDown(p, 12, 5, 15.5, 3.5, kGreen);
+}
+
+void doc16(QPainter& p) {
+    sheet(p, 2.5, 0.5, 11, 15, true);
+}
+
+void save16(QPainter& p) {
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(kBlue);
+    p.drawPolygon(
+        QPolygonF(QList<QPointF>{{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kSheet);
+    p.drawRect(QRectF(4, 2, 8, 5));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(9, 3, 2, 3));
+    p.setBrush(QColor(220, 220, 220));
+    p.drawRect(QRectF(4, 9, 8, 5));
+}
+
+void exit16(QPainter& p) {
+    // An open door and the way out.
+    p.setPen(QPen(kEdge, 1));
+    p.setBrush(QColor(170, 120, 70));
+    p.drawRect(QRectF(1.5, 1.5, 8, 13));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(3.5, 3.5, 4, 9));
+    pen(p, kRed, 2);
+    p.drawLine(QPointF(6, 8), QPointF(14, 8));
+    p.drawPolyline(QPolygonF(QList<QPointF>{{11, 5}, {14, 8}, {11, 11}}));
+}
+
+void ok16(QPainter& p) {
+    tick(p, 2, 3, 12, kGreen, 3);
+}
+
+void no16(QPainter& p) {
+    cross(p, 8, 8, 5, kRed, 3);
+}
+
+void nu16(QPainter&) {}
+
+void st16(QPainter& p) {
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 7.5 : 3.2;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF pt(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+        i == 0 ? star.moveTo(pt) : star.lineTo(pt);
+    }
+    star.closeSubpath();
+    p.setPen(QPen(QColor(160, 90, 0), 1));
+    p.setBrush(kGold);
+    p.drawPath(star);
+}
+
+struct Image {
+    const char* name;
+    int size;
+    void (*draw)(QPainter&);
+};
+
+const Image kImages[] = {
+    {"COMP", 24, comp},     {"FIND", 24, find},       {"COMPB", 24, compb},
+    {"DEL", 24, del},       {"COPY", 24, copy},       {"FILT", 24, filt},
+    {"DOCADD", 24, docadd}, {"DOCEDIT", 24, docedit}, {"DOCDEL", 24, docdel},
+    {"TEXT", 24, text},     {"APP_S", 16, appS},      {"APP_D", 16, appD},
+    {"DOC16", 16, doc16},   {"SAVE16", 16, save16},   {"EXIT16", 16, exit16},
+    {"OK16", 16, ok16},     {"NO16", 16, no16},       {"NU16", 16, nu16},
+    {"ST16", 16, st16},
+};
+
+}  // namespace tool
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictograms <output folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_pictograms <pictogram folder> <image folder>\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const auto save = [](const QImage& image, const QString& file, const char* format) {
+        if (image.save(file, format, format == std::string_view("JPG") ? 95 : -1)) {
+            return true;
+        }
+        std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
+        return false;
+    };
+    const QString pictograms = QString::fromLocal8Bit(argv[1]);
     for (size_t i = 0; i < kDrawings.size(); ++i) {
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(kPaper);
@@ -312,9 +572,19 @@ int main(int argc, char** argv) {
         p.setRenderHint(QPainter::Antialiasing);
         kDrawings[i](p);
         p.end();
-        const QString file = folder + QStringLiteral("/PICT%1.jpg").arg(i + 1);
-        if (!image.save(file, "JPG", 95)) {
-            std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
+        if (!save(image, pictograms + QStringLiteral("/PICT%1.jpg").arg(i + 1), "JPG")) {
+            return 1;
+        }
+    }
+    const QString images = QString::fromLocal8Bit(argv[2]);
+    for (const tool::Image& t : tool::kImages) {
+        QImage image(t.size, t.size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        t.draw(p);
+        p.end();
+        if (!save(image, images + QLatin1Char('/') + QLatin1String(t.name) + ".png", "PNG")) {
             return 1;
         }
     }

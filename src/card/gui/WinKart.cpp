@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +25,7 @@
 #include "collect/gui/WinWMI.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/QtText.h"
+#include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::card {
@@ -82,9 +82,9 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, int si
     return label;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text,
-                    QStyle::StandardPixmap image, const QRect& geometry) {
-    auto* b = new QPushButton(parent->style()->standardIcon(image), text, parent);
+QPushButton* button(QWidget* parent, const char* name, const QString& text, ui::Image image,
+                    const QRect& geometry) {
+    auto* b = new QPushButton(ui::imageIcon(image), text, parent);
     b->setObjectName(name);
     b->setGeometry(geometry);
     return b;
@@ -182,17 +182,17 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
     if (card_.mode != CardMode::Stored) {
         auto* butScan =
             button(this, "ButScan", QStringLiteral("Поиск дополнительно установленных программ"),
-                   QStyle::SP_FileDialogContentsView, QRect(12, top, 330, 30));
+                   ui::Image::APP_S, QRect(12, top, 330, 30));
         connect(butScan, &QPushButton::clicked, this, &WinKart::scan);
     }
-    auto* butDok = button(this, "ButDok", QStringLiteral("Документ"), QStyle::SP_FileIcon,
+    auto* butDok = button(this, "ButDok", QStringLiteral("Документ"), ui::Image::DOC16,
                           QRect(kWidth - 400, top, 125, 30));
     connect(butDok, &QPushButton::clicked, this, &WinKart::document);
-    auto* butSave = button(this, "ButSave", QStringLiteral("Сохранить"),
-                           QStyle::SP_DialogSaveButton, QRect(kWidth - 270, top, 125, 30));
+    auto* butSave = button(this, "ButSave", QStringLiteral("Сохранить"), ui::Image::SAVE16,
+                           QRect(kWidth - 270, top, 125, 30));
     connect(butSave, &QPushButton::clicked, this, &WinKart::save);
-    auto* butClose = button(this, "ButClose", QStringLiteral("Закрыть"),
-                            QStyle::SP_DialogCloseButton, QRect(kWidth - 140, top, 125, 30));
+    auto* butClose = button(this, "ButClose", QStringLiteral("Закрыть"), ui::Image::EXIT16,
+                            QRect(kWidth - 140, top, 125, 30));
     connect(butClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
     softMenu_ = new QMenu(this);

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/MarkImage.h"
 #include "ui/gui/QtText.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
@@ -27,24 +27,8 @@ namespace {
 
 using ui::qs;
 
-// NU16 and ST16, drawn when the program's images are not built in.
 QIcon markIcon(bool marked) {
-    QIcon icon = ui::resourceIcon(marked ? "ST16" : "NU16");
-    if (!icon.isNull()) {
-        return icon;
-    }
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(96, 96, 96), 1));
-    p.drawRect(2, 2, 11, 11);
-    if (marked) {
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawLine(4, 8, 7, 11);
-        p.drawLine(7, 11, 12, 4);
-    }
-    return QIcon(pm);
+    return QIcon(ui::markImage(marked));
 }
 
 // The window's side of a search: the label and the pending messages.
@@ -83,8 +67,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     }
     cboDrive_->setCurrentIndex(driveItems.empty() ? -1 : 0);
     cboDrive_->setMinimumWidth(250);
-    butScan_ = new QPushButton(ui::resourceIcon("APP_S", QStyle::SP_FileDialogContentsView),
-                               "Сканировать", this);
+    butScan_ = new QPushButton(ui::imageIcon(ui::Image::APP_S), "Сканировать", this);
     butScan_->setObjectName("ButScan");
     butScan_->setAutoDefault(false);
 
@@ -115,8 +98,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     QFont bold("Arial", 10);
     bold.setBold(true);
     lbl1_->setFont(bold);
-    butSave_ =
-        new QPushButton(ui::resourceIcon("APP_D", QStyle::SP_DialogApplyButton), "Занести", this);
+    butSave_ = new QPushButton(ui::imageIcon(ui::Image::APP_D), "Занести", this);
     butSave_->setObjectName("ButSave");
     butSave_->setAutoDefault(false);
     butSave_->setEnabled(false);

@@ -60,7 +60,7 @@ void WinWMI::buildWorkstation() {
     setFont(QFont("Arial", 10));
     auto* image = new QLabel(this);
     image->setObjectName("image1");
-    image->setPixmap(ui::resourcePixmap("FIND"));
+    image->setPixmap(ui::imagePixmap(ui::Image::FIND));
     image->setGeometry(12, 12, 32, 32);
     label(this, "lbl1", qs(ctx_.CNAMEAPP) + " - Считывание данных...", font(),
           QRect(48, 18, width() - 52, 20));
@@ -96,13 +96,11 @@ void WinWMI::buildPortable() {
                            QRect(30, 120, width() - 60, 22));
     computer->setAlignment(Qt::AlignCenter);
 
-    auto* save =
-        new QPushButton(ui::resourceIcon("OK16", QStyle::SP_DialogOkButton), "Продолжить", this);
+    auto* save = new QPushButton(ui::imageIcon(ui::Image::OK16), "Продолжить", this);
     save->setObjectName("ButSave");
     save->setGeometry(width() / 2 - 130, 158, 125, 30);
     connect(save, &QPushButton::clicked, this, [this] { read(); });
-    auto* close =
-        new QPushButton(ui::resourceIcon("NO16", QStyle::SP_DialogCancelButton), "Отмена", this);
+    auto* close = new QPushButton(ui::imageIcon(ui::Image::NO16), "Отмена", this);
     close->setObjectName("ButClose");
     close->setGeometry(width() / 2 + 5, 158, 125, 30);
     connect(close, &QPushButton::clicked, this, [this] { cancel(); });

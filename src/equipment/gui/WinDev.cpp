@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,6 +17,7 @@
 #include "equipment/gui/WinFilt.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/NoToolTip.h"
+#include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::equipment {
@@ -122,21 +122,19 @@ void WinDev::buildToolBar() {
     struct Button {
         const char* name;
         const char* caption;
-        QStyle::StandardPixmap image;  // stands in for DOCADD, DOCEDIT, DOCDEL, FILT, TEXT
+        ui::Image image;
         const char* tip;
     };
     const Button buttons[] = {
-        {"tBar1", "Добавить", QStyle::SP_FileIcon, "Добавить новое оборудование"},
-        {"tbar2", "Открыть", QStyle::SP_FileDialogContentsView,
-         "Редактировать данные оборудования"},
-        {"tbar3", "Удалить", QStyle::SP_TrashIcon, "Удалить оборудование из базы"},
-        {"tbar4", "Фильтр", QStyle::SP_FileDialogDetailedView, nullptr},
-        {"tbar5", "Документ", QStyle::SP_FileDialogInfoView, "Документы раздела"},
+        {"tBar1", "Добавить", ui::Image::DOCADD, "Добавить новое оборудование"},
+        {"tbar2", "Открыть", ui::Image::DOCEDIT, "Редактировать данные оборудования"},
+        {"tbar3", "Удалить", ui::Image::DOCDEL, "Удалить оборудование из базы"},
+        {"tbar4", "Фильтр", ui::Image::FILT, nullptr},
+        {"tbar5", "Документ", ui::Image::TEXT, "Документы раздела"},
     };
     std::vector<QAction*> actions;
     for (const Button& b : buttons) {
-        QAction* a =
-            toolBar_->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
+        QAction* a = toolBar_->addAction(ui::imageIcon(b.image), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         a->setToolTip(b.tip != nullptr ? QString::fromUtf8(b.tip) : QString());
         if (QWidget* w = toolBar_->widgetForAction(a)) {

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -328,25 +327,22 @@ void MainWin::buildToolBar(QWidget* client) {
     struct Button {
         const char* name;
         const char* caption;
-        QStyle::StandardPixmap image;
+        ui::Image image;
         void (MainWin::*slot)();
     };
     const Button buttons[] = {
-        {"Tbar1", "Открыть", QStyle::SP_ComputerIcon, nullptr},
-        {"Tbar2", "Снять", QStyle::SP_FileDialogContentsView, nullptr},
-        {"tbar3", "Занести", QStyle::SP_DialogOpenButton, &MainWin::COMPTOBASE},
-        {"tbar4", "Удалить", QStyle::SP_TrashIcon, &MainWin::DELSP},
-        {"tbar5", "Копия", QStyle::SP_FileDialogNewFolder, &MainWin::COPYCOMP},
-        {"tbar6", "Фильтр", QStyle::SP_FileDialogDetailedView, &MainWin::CABOTLFILT},
+        {"Tbar1", "Открыть", ui::Image::COMP, nullptr},
+        {"Tbar2", "Снять", ui::Image::FIND, nullptr},
+        {"tbar3", "Занести", ui::Image::COMPB, &MainWin::COMPTOBASE},
+        {"tbar4", "Удалить", ui::Image::DEL, &MainWin::DELSP},
+        {"tbar5", "Копия", ui::Image::COPY, &MainWin::COPYCOMP},
+        {"tbar6", "Фильтр", ui::Image::FILT, &MainWin::CABOTLFILT},
     };
     for (const Button& b : buttons) {
         if (b.slot == &MainWin::CABOTLFILT) {
             toolBar_->addSeparator();
         }
-        // Every image drawn at the bar's size: the themes offer some only smaller.
-        QAction* a = toolBar_->addAction(
-            ui::iconOfSize(style()->standardIcon(b.image), toolBar_->iconSize().width()),
-            QString::fromUtf8(b.caption));
+        QAction* a = toolBar_->addAction(ui::imageIcon(b.image), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         if (QWidget* w = toolBar_->widgetForAction(a)) {
             w->setObjectName(QString::fromLatin1(b.name));

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -17,6 +16,7 @@
 #include "ui/gui/DbfTableModel.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/QtText.h"
+#include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::service {
@@ -135,21 +135,19 @@ void WinSrvc::buildToolBar() {
     struct Button {
         const char* name;
         const char* caption;
-        QStyle::StandardPixmap image;
+        ui::Image image;
         const char* tip;
         void (WinSrvc::*slot)();
     };
     const Button buttons[] = {
-        {"tBar1", "Добавить", QStyle::SP_FileDialogNewFolder, "Добавить новое обслуживание",
-         &WinSrvc::add},
-        {"tbar2", "Открыть", QStyle::SP_FileDialogContentsView, "Редактировать данные обслуживания",
+        {"tBar1", "Добавить", ui::Image::DOCADD, "Добавить новое обслуживание", &WinSrvc::add},
+        {"tbar2", "Открыть", ui::Image::DOCEDIT, "Редактировать данные обслуживания",
          &WinSrvc::edit},
-        {"tbar3", "Удалить", QStyle::SP_TrashIcon, "Удалить обслуживание из базы",
-         &WinSrvc::remove},
-        {"tbar5", "Документ", QStyle::SP_FileDialogDetailedView, "Документы раздела", nullptr},
+        {"tbar3", "Удалить", ui::Image::DOCDEL, "Удалить обслуживание из базы", &WinSrvc::remove},
+        {"tbar5", "Документ", ui::Image::TEXT, "Документы раздела", nullptr},
     };
     for (const Button& b : buttons) {
-        QAction* a = bar->addAction(style()->standardIcon(b.image), QString::fromUtf8(b.caption));
+        QAction* a = bar->addAction(ui::imageIcon(b.image), QString::fromUtf8(b.caption));
         a->setObjectName(QString::fromLatin1(b.name));
         a->setToolTip(QString::fromUtf8(b.tip));
         QWidget* w = bar->widgetForAction(a);

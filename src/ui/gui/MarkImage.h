@@ -1,10 +1,10 @@
 #pragma once
-// The mark column's images of the computer and equipment lists.
+// The mark column's images of the computer, equipment and program lists.
 #include <QPixmap>
 
 namespace kvq::ui {
 
-// The 16 x 16 mark images: "NU16" unmarked (empty), "ST16" marked (a star).
+// "NU16" unmarked, "ST16" marked.
 QPixmap markImage(bool marked);
 
 }  // namespace kvq::ui
