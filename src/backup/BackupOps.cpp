@@ -108,7 +108,10 @@ CreateResult createBackup(Context& ctx, const fs::path& folder, const std::strin
         return {Outcome::TablesLost, {}};
     }
     if (!merged) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Резервная копия не создана: " + merged.error);
+        ctx.dialogs->stop(
+            ctx.CNAMEAPP,
+            "Резервная копия не создана: " + merged.error +
+                (merged.diskFull ? ". Освободите место на диске и повторите." : std::string()));
         return {Outcome::Failed, {}};
     }
     const LocalTime now = ctx.clock->now();

@@ -9,11 +9,13 @@
 #include "common/Container.h"
 #include "common/Ident.h"
 #include "platform/dbf/UndoJournal.h"
+#include "platform/dbf/Workspace.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::card {
 
@@ -226,6 +228,31 @@ SaveOutcome exportCard(Context& ctx, const std::string& id) {
 
 }  // namespace
 
+void endPortableRun(Context& ctx) {
+    for (const char* alias : {"COMP", "SOFT", "DOPO"}) {
+        ctx.db.close(alias);
+    }
+    bool holdsData = false;
+    for (const char* member : kTransferMembers) {
+        const fs::path file = ctx.PATHDATA / member;
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            continue;
+        }
+        dbf::Workspace ws;
+        dbf::Table* t = ws.tryOpen(file, "COPY", dbf::Access::SharedReadOnly);
+        // A copy that cannot be read is left for the user to look at.
+        holdsData = holdsData || t == nullptr || t->count() > 0;
+    }
+    if (holdsData) {
+        return;
+    }
+    for (const char* member : kTransferMembers) {
+        std::error_code ec;
+        fs::remove(ctx.PATHDATA / member, ec);
+    }
+}
+
 fs::path transferFileName(const Context& ctx, const std::string& identifier) {
     return ctx.PATHPXW /
            (files::safeFileName(ctx.COMPNAME, "computer") + "_" + text::trim(identifier) + ".pxw");
@@ -323,7 +350,25 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
         SAVESOFT(ctx, card, id, changes);
     }
     std::string error;
-    if (!writeChanges(ctx, changes, error)) {
+    bool written = false;
+    try {
+        written = writeChanges(ctx, changes, error);
+    } catch (const dbf::DbfError& e) {
+        // A write that failed part way (a full disk): what was written is undone, the card
+        // keeps what was typed, and the user can make room and save again.
+        std::string undoError;
+        const bool undone = shell::undoSaveInPlace(ctx, undoError);
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          shell::writeFault(e, "данные карточки не сохранены") +
+                              (undone ? "\nТаблицы остались без изменений."
+                                      : "\nЗапись не удалось отменить (" + undoError +
+                                            "): ее отменит следующий запуск программы."));
+        if (!creating) {
+            comp.go(card.record);
+        }
+        return SaveOutcome::Refused;
+    }
+    if (!written) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать журнал сохранения " +
                                             shell::saveJournalPath(ctx).string() + ": " + error +
                                             "\nДанные не сохранены");

@@ -29,6 +29,11 @@ inline constexpr const char* kTransferMembers[] = {"compa.dbf", "softa.dbf", "do
 // of the outcome.
 SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment);
 
+// The end of a portable run without a transfer file (the reading cancelled, the card closed):
+// closes the computer tables and erases the working copies, unless a transfer file that could
+// not be written left the computer in them (they stay for the user, as the save said).
+void endPortableRun(Context& ctx);
+
 // PATHPXW + network name + "_" + identifier + ".pxw".
 std::filesystem::path transferFileName(const Context& ctx, const std::string& identifier);
 

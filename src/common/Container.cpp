@@ -1,6 +1,7 @@
 #include "common/Container.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -147,6 +148,14 @@ std::optional<std::vector<DescrEntry>> READDESCR(std::istream& in, std::uint64_t
 MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
                       const std::vector<fs::path>& files, bool compress, std::string_view comment) {
     auto fail = [](std::string why) { return MergeResult{false, std::move(why)}; };
+    // A failed write on a full disk says so: the user can make room and try again.
+    auto failWrite = [](std::string why, const fs::path& file, int err) {
+        if (files::isDiskFull(err)) {
+            return MergeResult{false, "недостаточно места на диске для файла " + file.string(),
+                               true};
+        }
+        return MergeResult{false, std::move(why)};
+    };
 
     // Names first: the format cannot carry "#", "^", an empty name, two equal names or a
     // character outside the code page, and a reader would lose such a member.
@@ -156,11 +165,11 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
         if (!isBareFileName(name) || name.find_first_of("#^") != std::string::npos ||
             text::equalTrimmed(name, kCommentName) ||
             text::fromCp1251(text::toCp1251(name)) != name) {
-            return fail("name not allowed in a container: " + name);
+            return fail("имя файла " + name + " нельзя сохранить в архиве");
         }
         for (const std::string& other : names) {
             if (text::equalTrimmed(other, name)) {
-                return fail("two members named " + name);
+                return fail("два файла с именем " + name);
             }
         }
         names.push_back(name);
@@ -169,7 +178,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     const fs::path folder = scratchFolder.empty() ? fs::temp_directory_path() : scratchFolder;
     files::ScratchFile scratch(folder);
     if (!scratch.ok()) {
-        return fail("cannot create a scratch file in " + folder.string());
+        return failWrite("не удалось создать временный файл в " + folder.string(), folder, errno);
     }
 
     const std::string cmnt = text::toCp1251(comment);
@@ -177,48 +186,56 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     std::uint64_t stored = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         std::error_code ec;
+        if (!fs::exists(fs::symlink_status(files[i], ec))) {
+            return fail("нет файла " + files[i].string());
+        }
         if (!fs::is_regular_file(files[i], ec)) {
-            return fail("not a file: " + files[i].string());
+            return fail(files[i].string() + " не является файлом");
         }
         const std::uint64_t size = fs::file_size(files[i], ec);
         std::ifstream in(files[i], std::ios::binary);
         if (ec || !in) {
-            return fail("cannot read " + files[i].string());
+            return fail("не удалось прочитать " + files[i].string());
         }
         std::uint64_t memberSize = size;
         if (compress) {
             const auto n = lzss::compressStream(in, size, scratch.stream());
             if (!n) {
-                return fail("cannot compress " + files[i].string());
+                return failWrite("не удалось сжать " + files[i].string(), scratch.path(), errno);
             }
             memberSize = *n;
         } else if (!copyBytes(in, scratch.stream(), size)) {
-            return fail("cannot read " + files[i].string());
+            return failWrite("не удалось прочитать " + files[i].string(), scratch.path(), errno);
         }
         stored += memberSize;
         descriptor += text::toCp1251(names[i]) + "#" + std::to_string(memberSize) + "^";
     }
     if (descriptor.size() > kMaxDescriptor) {
-        return fail("too many members for one container");
+        return fail("слишком много файлов для одного архива");
     }
     scratch.stream().flush();
     if (!scratch.stream()) {
-        return fail("cannot write the scratch file " + scratch.path().string());
+        return failWrite("не удалось записать временный файл " + scratch.path().string(),
+                         scratch.path(), errno);
     }
 
     files::AtomicFile out(container);
     if (!out.ok()) {
-        return fail("cannot create " + container.string());
+        return failWrite("не удалось создать " + container.string(), container,
+                         out.error().value());
     }
     std::ostream& os = out.stream();
     os << text::padLeft(std::to_string(descriptor.size()), 8) << descriptor << cmnt;
     scratch.stream().seekg(0);
+    errno = 0;
     if (!os || !copyBytes(scratch.stream(), os, stored) || !out.close()) {
-        return fail("cannot write " + container.string());
+        return failWrite("не удалось записать " + container.string(), container,
+                         out.error() ? out.error().value() : errno);
     }
     KVQ_FAULT_POINT(fault::Point::ContainerBeforeRename);
     if (!out.commit()) {
-        return fail("cannot write " + container.string());
+        return failWrite("не удалось записать " + container.string(), container,
+                         out.error().value());
     }
     return {true, {}};
 }

@@ -28,7 +28,8 @@ struct DescrEntry {
 
 struct MergeResult {
     bool ok = false;
-    std::string error;  // what failed, for the log or a message
+    std::string error;      // what failed, in Russian, for a message
+    bool diskFull = false;  // the disk had no room for it
     explicit operator bool() const { return ok; }
 };
 

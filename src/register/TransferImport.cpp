@@ -218,6 +218,16 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
         comp.appendFrom(compa);
         soft.appendFrom(softa);
         dopo.appendFrom(dopoa);
+    } catch (const dbf::DbfError& e) {
+        // A write that failed (a full disk): nothing of the computer stays, and the program
+        // goes on; the user can make room and import again.
+        dropAppended(comp, compBefore);
+        dropAppended(soft, softBefore);
+        dropAppended(dopo, dopoBefore);
+        shell::removeSaveJournal(ctx);
+        comp.goTop();
+        return refuse(shell::writeFault(e, "данные компьютера не занесены") +
+                      "\nУже записанное отменено.");
     } catch (...) {
         dropAppended(comp, compBefore);
         dropAppended(soft, softBefore);

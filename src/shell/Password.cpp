@@ -11,6 +11,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::shell {
 
@@ -148,7 +149,7 @@ std::optional<std::string> readPasswordValue(Context& ctx) {
         }
         return t.getString("P_32");
     } catch (const dbf::DbfError& e) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, e.what());
+        ctx.dialogs->stop(ctx.CNAMEAPP, shell::openingFault(e, ini.string(), shell::Advice::None));
         return std::nullopt;
     }
 }

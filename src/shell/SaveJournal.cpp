@@ -34,7 +34,9 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
             return true;
         }
     }
-    error = out.error() ? out.error().message() : std::string("the file could not be made");
+    error = files::isDiskFull(out.error()) ? std::string("недостаточно места на диске")
+            : out.error()                  ? out.error().message()
+                          : std::string("файл не удалось создать");
     return false;
 }
 
@@ -45,6 +47,31 @@ bool removeSaveJournal(const Context& ctx) {
     std::error_code ec;
     fs::remove(saveJournalPath(ctx), ec);
     return !fs::exists(saveJournalPath(ctx), ec) && !ec;
+}
+
+bool undoSaveInPlace(Context& ctx, std::string& error) {
+    const auto text = files::readFileCapped(saveJournalPath(ctx), kMaxJournal);
+    if (!text) {
+        error = "журнал не читается";
+        return false;
+    }
+    const auto journal = dbf::UndoJournal::parse(*text, error);
+    if (!journal) {
+        return false;
+    }
+    try {
+        for (const std::string& alias : ctx.db.aliases()) {
+            journal->undo(ctx.db.table(alias));
+        }
+    } catch (const dbf::DbfError& e) {
+        error = e.what();
+        return false;
+    }
+    if (!removeSaveJournal(ctx)) {
+        error = "журнал нельзя удалить";
+        return false;
+    }
+    return true;
 }
 
 bool rollBackUnfinishedSave(Context& ctx) {

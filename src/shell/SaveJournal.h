@@ -19,6 +19,11 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
 // False when the journal is still there.
 bool removeSaveJournal(const Context& ctx);
 
+// Undoes, in the tables open in ctx.db, a save whose writes failed part way (a full disk), by
+// its journal, and removes the journal. False, with the reason in error (the journal then stays
+// for the next start), when it cannot.
+bool undoSaveInPlace(Context& ctx, std::string& error);
+
 // Before any table is read: undoes the save that the journal left by a crashed run describes,
 // in the tables of PATHDATA, and removes the journal. Without a journal it does nothing. False
 // after a stop box when the tables cannot be put back (the journal then stays for the next

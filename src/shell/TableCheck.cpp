@@ -77,6 +77,21 @@ std::string fieldFault(const dbf::Table& t, std::string_view alias) {
     return {};
 }
 
+std::string diskFullText(const std::string& file, const std::string& notDone) {
+    return "Недостаточно места на диске для файла " + file + ": " + notDone +
+           ". Освободите место на диске и повторите.";
+}
+
+std::string writeFault(const dbf::DbfError& e, const std::string& notDone) {
+    if (const auto* full = dynamic_cast<const dbf::DiskFullError*>(&e)) {
+        return diskFullText(full->file(), notDone) + "\n\n" + e.what();
+    }
+    if (dynamic_cast<const dbf::TableAccessError*>(&e) != nullptr) {
+        return "Нет доступа к файлу: " + notDone + ".\n" + kAccessHint + "\n\n" + e.what();
+    }
+    return "Ошибка записи: " + notDone + ".\n\n" + e.what();
+}
+
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
                            Advice advice, std::string_view fieldsOf) {
     dbf::Workspace ws;

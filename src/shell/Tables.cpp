@@ -1,6 +1,7 @@
 #include "shell/Tables.h"
 
 #include <system_error>
+#include <vector>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
@@ -23,8 +24,15 @@ const std::string kReadOnlyHint =
 
 bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
     const bool portable = ctx.APPTYPE == AppType::Portable;
+    // The working copies this start made: a start that fails takes them back (on a full stick
+    // they hold the room the user needs).
+    std::vector<fs::path> made;
     const auto fail = [&](const std::string& text) {
         ctx.db.closeAll();
+        for (const fs::path& copy : made) {
+            std::error_code ec;
+            fs::remove(copy, ec);
+        }
         ctx.dialogs->stop(ctx.CNAMEAPP, text);
         return false;
     };
@@ -67,10 +75,16 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             if (portable && computerTable) {
                 const fs::path copy = dataFolder / (fs::path(t.file).stem().string() + "a.dbf");
                 std::string error;
-                if (!files::copyFileAtomically(file, copy, error)) {
+                std::error_code cause;
+                if (!files::copyFileAtomically(file, copy, error, &cause)) {
+                    if (files::isDiskFull(cause)) {
+                        return fail(shell::diskFullText(copy.string(),
+                                                        "рабочая копия таблицы не записана"));
+                    }
                     return fail("Нельзя записать рабочую копию " + copy.string() + ": " + error +
                                 "\n" + kReadOnlyHint);
                 }
+                made.push_back(copy);
                 file = copy;
             }
             dbf::Table* tab = open(file, t.alias, shown);
@@ -94,8 +108,12 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             }
         }
     } catch (const dbf::DbfError& e) {
-        // Packing or emptying could not write the file.
-        return fail(std::string(e.what()) + (portable ? "\n" + kReadOnlyHint : std::string()));
+        // Packing or emptying could not write the file (a full disk, a folder out of reach).
+        return fail(shell::writeFault(e, portable ? "рабочая копия таблицы не очищена"
+                                                  : "таблица не сжата при запуске") +
+                    (portable && dynamic_cast<const dbf::DiskFullError*>(&e) == nullptr
+                         ? "\n" + kReadOnlyHint
+                         : std::string()));
     }
     ctx.db.select("COMP").goTop();
     return true;

@@ -10,6 +10,7 @@
 #include "common/Container.h"
 #include "common/Lzss.h"
 #include "platform/text/Cp1251.h"
+#include "support/OwnMounts.h"
 
 namespace kvq::backup {
 namespace {
@@ -166,9 +167,53 @@ TEST_F(BackupTest, FailedCreateWritesNoArchive) {
     EXPECT_EQ(r.outcome, Outcome::Failed);
     ASSERT_EQ(ws.dialogs->boxes.size(), 1u);
     EXPECT_EQ(ws.dialogs->boxes[0].kind, "stop");
-    EXPECT_TRUE(ws.dialogs->boxes[0].text.starts_with("Резервная копия не создана: "));
+    EXPECT_TRUE(
+        ws.dialogs->boxes[0].text.starts_with("Резервная копия не создана: не удалось "
+                                              "создать " +
+                                              notAFolder.string()))
+        << ws.dialogs->boxes[0].text;
+    EXPECT_EQ(ws.dialogs->boxes[0].text.find("cannot"), std::string::npos);
     EXPECT_EQ(readFile(notAFolder), "x");
     EXPECT_TRUE(ws.ctx.db.isOpen("COMP"));
+}
+
+// A backup folder on a full disk: the box says that the disk is full, in Russian.
+TEST_F(BackupTest, AFullDiskIsToldAsSuch) {
+    const fs::path folder = ws.dir / "stick";
+    std::string why;
+    const auto text = test::inOwnMounts(
+        [&]() -> std::string {
+            // Opened here: tables the parent held open would stay locked by it.
+            ws.open();
+            std::string error;
+            if (!test::mountSmallDisk(folder, 64u << 10, error)) {
+                return "skip " + error;
+            }
+            {
+                std::ofstream filler(folder / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            const CreateResult r = createBackup(ws.ctx, folder, "Копия");
+            if (r.outcome != Outcome::Failed || ws.dialogs->boxes.size() != 1) {
+                return "not refused";
+            }
+            if (!ws.ctx.db.isOpen("COMP")) {
+                return "tables closed";
+            }
+            return ws.dialogs->boxes[0].text;
+        },
+        why);
+    if (!text || text->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (text ? *text : why);
+    }
+    EXPECT_TRUE(
+        text->starts_with("Резервная копия не создана: недостаточно места на диске для "
+                          "файла " +
+                          folder.string()))
+        << *text;
+    EXPECT_TRUE(text->ends_with(". Освободите место на диске и повторите.")) << *text;
 }
 
 TEST_F(BackupTest, TwoBackupsInOneSecondAreBothKept) {

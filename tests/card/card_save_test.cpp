@@ -13,6 +13,7 @@
 #include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 #include "register/TransferImport.h"
+#include "support/OwnMounts.h"
 
 namespace kvq::card {
 namespace {
@@ -255,6 +256,66 @@ TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
     }
 }
 
+// A full disk: the save says so and names the file, the tables stay as they were, the card
+// keeps what was typed, and once there is room the same card saves.
+TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {
+    std::string why;
+    const auto result = test::inOwnMounts(
+        [&]() -> std::string {
+            StoredComputer s;
+            s.ctx.db.closeAll();
+            const fs::path aside = s.dir / "aside";
+            fs::rename(s.ctx.PATHDATA, aside);
+            std::string error;
+            if (!test::mountSmallDisk(s.ctx.PATHDATA, 256u << 10, error)) {
+                return "skip " + error;
+            }
+            for (const auto& e : fs::directory_iterator(aside)) {
+                fs::copy_file(e.path(), s.ctx.PATHDATA / e.path().filename());
+            }
+            s.open();
+            Card card = readCard(s, CardMode::NewComputer);
+            {
+                // Every block of the disk taken.
+                std::ofstream filler(s.ctx.PATHDATA / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
+            const std::string soft = test::readAll(s.ctx.PATHDATA / "soft.dbf");
+            std::string out;
+            const auto note = [&](const std::string& what, bool ok) {
+                out += what + (ok ? "=yes\n" : "=NO\n");
+            };
+            note("refused", SAVEKART(s.ctx, card, "typed") == SaveOutcome::Refused);
+            const std::string text = s.dialogs->boxes.back().text;
+            note("says the disk is full", text.rfind("Недостаточно места на диске для файла " +
+                                                         (s.ctx.PATHDATA / "soft.dbf").string() +
+                                                         ": данные карточки не сохранены.",
+                                                     0) == 0);
+            note("says the tables stayed",
+                 text.find("Таблицы остались без изменений.") != std::string::npos);
+            note("comp.dbf unchanged", test::readAll(s.ctx.PATHDATA / "comp.dbf") == comp);
+            note("soft.dbf unchanged", test::readAll(s.ctx.PATHDATA / "soft.dbf") == soft);
+            note("no journal left", !fs::exists(s.ctx.PATHAPP / "savekart.jnl"));
+            note("card keeps what was typed",
+                 card.LSAVECOMP && card.LSAVESOFT && card.IDCOMP.empty() && card.ASOFT.size() == 2);
+            note("tables open", s.ctx.db.isOpen("COMP") && s.ctx.db.isOpen("SOFT"));
+            fs::remove(s.ctx.PATHDATA / "filler");
+            note("saved once there is room", SAVEKART(s.ctx, card, "typed") == SaveOutcome::Stored);
+            note("with its programs", softOf(s.ctx, kNewId).size() == 2);
+            s.ctx.db.closeAll();
+            return out + "box: " + text;
+        },
+        why);
+    if (!result || result->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+    }
+    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    EXPECT_NE(result->find("saved once there is room=yes"), std::string::npos) << *result;
+}
+
 TEST(CardSave, ModeTwoOpensOnlyOnAComputer) {
     StoredComputer s;
     auto& comp = s.ctx.db.table("COMP");
@@ -438,6 +499,37 @@ TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
     EXPECT_EQ(compa.count(), 1u);
     compa.goTop();
     EXPECT_EQ(compa.getTrimmed("COMNT_"), "second");
+}
+
+// The end of a portable run: empty working copies go; copies that hold a computer a transfer
+// file could not take stay, as the save's box told the user.
+TEST(CardSave, APortableRunEndsWithoutItsWorkingCopiesUnlessTheyHoldTheComputer) {
+    struct Case {
+        const char* what;
+        bool failedExport;
+    };
+    for (const Case c : {Case{"nothing saved", false}, Case{"the transfer file failed", true}}) {
+        SCOPED_TRACE(c.what);
+        test::CardSetup s(kvq::AppType::Portable);
+        s.open();
+        if (c.failedExport) {
+            Card card = readCard(s, CardMode::Portable);
+            fs::remove_all(s.ctx.PATHPXW);
+            std::ofstream(s.ctx.PATHPXW) << "not a folder";
+            ASSERT_EQ(SAVEKART(s.ctx, card, "kept"), SaveOutcome::NotExported);
+        }
+        const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
+        endPortableRun(s.ctx);
+        EXPECT_FALSE(s.ctx.db.isOpen("COMP") || s.ctx.db.isOpen("SOFT") || s.ctx.db.isOpen("DOPO"));
+        for (const char* member : kTransferMembers) {
+            EXPECT_EQ(fs::exists(s.ctx.PATHDATA / member), c.failedExport) << member;
+        }
+        EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "comp.dbf"), comp);
+        if (c.failedExport) {
+            dbf::Workspace ws;
+            EXPECT_EQ(ws.open(s.ctx.PATHDATA / "compa.dbf", "X").count(), 1u);
+        }
+    }
 }
 
 TEST(CardSave, SafeFileNames) {

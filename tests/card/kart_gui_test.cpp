@@ -442,6 +442,22 @@ TEST(KartWindow, EveryButtonShowsTheImageOfItsName) {
         driver.finish();
     }
     main.close();
+
+// "Отмена" in the reading window ends the run as it began: no transfer file, no working copy.
+TEST(KartWindow, PortableReadingCancelledLeavesNoWorkingCopy) {
+    test::CardSetup s(kvq::AppType::Portable);
+    s.open();
+    ASSERT_TRUE(fs::exists(s.ctx.PATHDATA / "compa.dbf"));
+    test::GuiDriver driver(15000);
+    driver.onModal("WinWMI", [&](test::ModalWindow& w) { w.click("ButClose"); });
+    runPortable(s.ctx, portableCard);
+    driver.finish();
+    for (const char* member : kTransferMembers) {
+        EXPECT_FALSE(fs::exists(s.ctx.PATHDATA / member)) << member;
+    }
+    EXPECT_TRUE(fs::exists(s.ctx.PATHDATA / "comp.dbf"));
+    EXPECT_TRUE(fs::is_empty(s.ctx.PATHPXW));
+    EXPECT_TRUE(s.dialogs->boxes.empty());
 }
 
 }  // namespace

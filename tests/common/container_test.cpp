@@ -255,21 +255,41 @@ TEST_F(ContainerTest, AFailedWriteLeavesTheOldContainer) {
         const char* name;
         std::vector<fs::path> files;
         fs::path target;
+        std::string says;  // the reason, in Russian, for the box of the caller
     };
     const std::vector<Case> cases = {
-        {"missing member", {data / "compa.dbf", data / "missing.dbf"}, f},
-        {"a folder as member", {data}, f},
-        {"name with #", {member("a#b.dbf", "x")}, f},
-        {"name with ^", {member("a^b.dbf", "x")}, f},
-        {"name CMNT", {member("CMNT", "x")}, f},
-        {"two equal names", {data / "compa.dbf", data / "compa.dbf"}, f},
-        {"name outside the code page", {member("中.dbf", "x")}, f},
-        {"no such folder", {data / "compa.dbf"}, dir / "nowhere" / "x.pxw"},
+        {"missing member",
+         {data / "compa.dbf", data / "missing.dbf"},
+         f,
+         "нет файла " + (data / "missing.dbf").string()},
+        {"a folder as member", {data}, f, data.string() + " не является файлом"},
+        {"name with #", {member("a#b.dbf", "x")}, f, "имя файла a#b.dbf нельзя сохранить в архиве"},
+        {"name with ^", {member("a^b.dbf", "x")}, f, "имя файла a^b.dbf нельзя сохранить в архиве"},
+        {"name CMNT", {member("CMNT", "x")}, f, "имя файла CMNT нельзя сохранить в архиве"},
+        {"two equal names",
+         {data / "compa.dbf", data / "compa.dbf"},
+         f,
+         "два файла с именем compa.dbf"},
+        {"name outside the code page",
+         {member("中.dbf", "x")},
+         f,
+         "имя файла 中.dbf нельзя сохранить в архиве"},
+        {"no such folder",
+         {data / "compa.dbf"},
+         dir / "nowhere" / "x.pxw",
+         "не удалось создать " + (dir / "nowhere" / "x.pxw").string()},
+        {"no scratch folder",
+         {data / "compa.dbf"},
+         f,
+         "не удалось создать временный файл в " + (dir / "no scratch").string()},
     };
     for (const auto& c : cases) {
-        const auto r = MERGEFILE(scratch, c.target, c.files, true, "new");
+        const fs::path scratchOfCase =
+            c.name == std::string("no scratch folder") ? dir / "no scratch" : scratch;
+        const auto r = MERGEFILE(scratchOfCase, c.target, c.files, true, "new");
         EXPECT_FALSE(r) << c.name;
-        EXPECT_FALSE(r.error.empty()) << c.name;
+        EXPECT_EQ(r.error, c.says) << c.name;
+        EXPECT_FALSE(r.diskFull) << c.name;
         EXPECT_EQ(readFile(f), before) << c.name;
         EXPECT_TRUE(folderContents(scratch).empty()) << c.name;
     }

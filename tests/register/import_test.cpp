@@ -8,6 +8,7 @@
 #include "common/Container.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
+#include "support/OwnMounts.h"
 #include "support/Workstation.h"
 
 namespace kvq::reg {
@@ -233,6 +234,62 @@ TEST_F(ImportTest, RefusesAnythingButOneNewComputer) {
         EXPECT_FALSE(fs::exists(ws.dir / "compa.dbf"));
         EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);  // the checks closed what they opened
     }
+}
+
+// A full disk: the import says so, nothing of the computer stays, the program goes on, and once
+// there is room the same file comes in.
+TEST_F(ImportTest, AFullDiskIsToldAndNothingComesIn) {
+    Transfer t;
+    for (int i = 0; i < 200; ++i) {
+        t.softIds.push_back(kId);  // programs enough to need more room than is left
+    }
+    const fs::path file = write(t);
+    std::string why;
+    const auto result = test::inOwnMounts(
+        [&]() -> std::string {
+            ws.close();
+            const fs::path aside = ws.dir / "aside";
+            fs::rename(ws.ctx.PATHDATA, aside);
+            std::string error;
+            if (!test::mountSmallDisk(ws.ctx.PATHDATA, 512u << 10, error)) {
+                return "skip " + error;
+            }
+            for (const auto& e : fs::directory_iterator(aside)) {
+                fs::copy_file(e.path(), ws.ctx.PATHDATA / e.path().filename());
+            }
+            ws.open();
+            {
+                std::ofstream filler(ws.ctx.PATHDATA / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            std::string out;
+            const auto note = [&](const std::string& what, bool ok) {
+                out += what + (ok ? "=yes\n" : "=NO\n");
+            };
+            ws.dialogs->boxes.clear();
+            note("refused", importTransfer(ws.ctx, file) == ImportOutcome::Refused);
+            const std::string text = ws.dialogs->boxes.empty() ? "" : ws.dialogs->boxes[0].text;
+            note("says the disk is full",
+                 text.rfind("Недостаточно места на диске для файла ", 0) == 0 &&
+                     text.find("данные компьютера не занесены") != std::string::npos);
+            note("nothing of it visible", ws.countWhere("COMP", "ID_", kId) == 0 &&
+                                              ws.countWhere("SOFT", "ID_COMP", kId) == 0);
+            note("no journal left", !fs::exists(ws.ctx.PATHAPP / "savekart.jnl"));
+            fs::remove(ws.ctx.PATHDATA / "filler");
+            note("imported once there is room",
+                 importTransfer(ws.ctx, file) == ImportOutcome::Imported &&
+                     ws.countWhere("SOFT", "ID_COMP", kId) == 202);
+            ws.close();
+            return out + "box: " + text;
+        },
+        why);
+    if (!result || result->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+    }
+    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    EXPECT_NE(result->find("imported once there is room=yes"), std::string::npos) << *result;
 }
 
 // A damaged table in the transfer file is refused as the start refuses its own, naming it:

@@ -183,4 +183,16 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
         EXPECT_EQ(p.boxes->boxes.back().kind, "stop");
         EXPECT_NE(p.boxes->boxes.back().text.find("нет записи"), std::string::npos);
     }
+    {
+        // Something other than a file under the name: out of reach, said in Russian.
+        Program p;
+        fs::remove(p.dir / "ini.dbf");
+        fs::create_directory(p.dir / "ini.dbf");
+        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        ASSERT_EQ(p.boxes->boxes.size(), 1u);
+        EXPECT_EQ(p.boxes->boxes[0].text.rfind(
+                      "Нет доступа к файлу " + (p.dir / "ini.dbf").string() + ".\n", 0),
+                  0u)
+            << p.boxes->boxes[0].text;
+    }
 }

@@ -300,6 +300,134 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
     EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
 }
 
+// A pack at the start that cannot write: a folder that may not be written, a full disk. Said
+// in Russian, and the tables stay as they were.
+TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
+    {
+        Install in(AppType::Workstation);  // a deleted computer: comp.dbf is packed
+        const std::string comp = bytesOf(in.data / "comp.dbf");
+        if (!kvq::test::setImmutable(in.data, true)) {
+            std::cout << "[  SKIPPED ] immutable DATA: the file system or the process cannot\n";
+        } else {
+            EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+            kvq::test::setImmutable(in.data, false);
+            ASSERT_EQ(in.boxes->boxes.size(), 1u);
+            const std::string text = in.boxes->boxes[0].text;
+            EXPECT_EQ(text.rfind("Нет доступа к файлу: таблица не сжата при запуске.\n", 0), 0u)
+                << text;
+            EXPECT_NE(text.find((in.data / "comp.dbf").string()), std::string::npos) << text;
+            EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+            EXPECT_TRUE(in.ctx.db.aliases().empty());
+        }
+    }
+    Install in(AppType::Workstation);
+    std::string why;
+    const auto text = kvq::test::inOwnMounts(
+        [&]() -> std::string {
+            const fs::path aside = in.dir / "aside";
+            fs::rename(in.data, aside);
+            std::string error;
+            if (!kvq::test::mountSmallDisk(in.data, 256u << 10, error)) {
+                return "skip " + error;
+            }
+            for (const auto& e : fs::directory_iterator(aside)) {
+                fs::copy_file(e.path(), in.data / e.path().filename());
+            }
+            {
+                std::ofstream filler(in.data / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            const std::string comp = bytesOf(in.data / "comp.dbf");
+            if (kvq::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
+                return "opened";
+            }
+            return (bytesOf(in.data / "comp.dbf") == comp ? "same " : "CHANGED ") +
+                   in.boxes->boxes[0].text;
+        },
+        why);
+    if (!text || text->rfind("skip ", 0) == 0) {
+        std::cout << "[  SKIPPED ] full disk: " << (text ? *text : why) << "\n";
+        return;
+    }
+    EXPECT_EQ(text->rfind("same Недостаточно места на диске для файла " +
+                              (in.data / "comp.dbf").string() + ": таблица не сжата при запуске.",
+                          0),
+              0u)
+        << *text;
+}
+
+// The portable start on a full stick: the box says that the disk is full and names the working
+// copy that did not fit; the tables stay as they were and no working copy is left to take room.
+TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
+    struct Case {
+        const char* room;     // what is left free on the stick
+        const char* copy;     // the working copy the box names
+        const char* notDone;  // and what was not done to it
+    };
+    const Case cases[] = {{"none", "compa.dbf", "рабочая копия таблицы не записана"},
+                          {"compa.dbf", "compa.dbf", "рабочая копия таблицы не очищена"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        Install in(AppType::Portable);
+        std::string why;
+        const auto text = kvq::test::inOwnMounts(
+            [&]() -> std::string {
+                const fs::path aside = in.dir / "aside";
+                fs::rename(in.data, aside);
+                std::string error;
+                if (!kvq::test::mountSmallDisk(in.data, 512u << 10, error)) {
+                    return "skip " + error;
+                }
+                std::map<std::string, std::string> before;
+                for (const auto& e : fs::directory_iterator(aside)) {
+                    fs::copy_file(e.path(), in.data / e.path().filename());
+                    before[e.path().filename().string()] = bytesOf(e.path());
+                }
+                {
+                    std::ofstream filler(in.data / "filler", std::ios::binary);
+                    const std::string block(4096, 'x');
+                    while (filler.write(block.data(), block.size())) {
+                    }
+                }
+                if (std::string(c.room) == "compa.dbf") {
+                    // Room for one copy of comp.dbf, in whole pages.
+                    const auto pages = (fs::file_size(in.data / "comp.dbf") + 4095) / 4096;
+                    fs::resize_file(in.data / "filler",
+                                    fs::file_size(in.data / "filler") - pages * 4096);
+                }
+                if (kvq::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
+                    return "opened";
+                }
+                std::string out;
+                for (const auto& e : fs::directory_iterator(in.data)) {
+                    const std::string name = e.path().filename().string();
+                    if (name != "filler" &&
+                        (!before.count(name) || bytesOf(e.path()) != before[name])) {
+                        out += "changed or new: " + name + "\n";
+                    }
+                }
+                if (!in.ctx.db.aliases().empty()) {
+                    out += "tables left open\n";
+                }
+                return out + in.boxes->boxes[0].text;
+            },
+            why);
+        if (!text || text->rfind("skip ", 0) == 0) {
+            std::cout << "[  SKIPPED ] full stick: " << (text ? *text : why) << "\n";
+            return;
+        }
+        EXPECT_EQ(
+            text->rfind("Недостаточно места на диске для файла " + (in.data / c.copy).string() +
+                            ": " + c.notDone + ". Освободите место на диске и повторите.",
+                        0),
+            0u)
+            << *text;
+        EXPECT_EQ(text->find("Переносной режим"), std::string::npos) << *text;
+    }
+}
+
 // The program's own tables in another case are found, as a case-blind disk finds them.
 TEST(OpenAppData, FindsATableNamedInAnotherCase) {
     Install in(AppType::Workstation);

@@ -402,6 +402,9 @@ void KARTC(Context& ctx, CardMode mode, const ListUpdates& list) {
     QWidget* parent = QApplication::activeWindow();
     if (mode != CardMode::Stored) {
         if (!collect::READCOMP(ctx, *card, parent)) {
+            if (mode == CardMode::Portable) {
+                endPortableRun(ctx);
+            }
             releasePortableWindow();
             return;
         }
@@ -417,6 +420,7 @@ void KARTC(Context& ctx, CardMode mode, const ListUpdates& list) {
     }
     window.exec();
     if (mode == CardMode::Portable) {
+        endPortableRun(ctx);
         releasePortableWindow();
     }
 }

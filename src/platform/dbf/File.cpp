@@ -18,7 +18,14 @@ namespace kvq::dbf::file {
 namespace {
 
 [[noreturn]] void fail(const std::string& name, const std::string& what, int err) {
-    throw DbfError(name + ": " + what + " (" + std::strerror(err) + ")");
+    const std::string text = name + ": " + what + " (" + std::strerror(err) + ")";
+    if (files::isDiskFull(err)) {
+        throw DiskFullError(name, text);
+    }
+    if (err == EACCES || err == EPERM || err == EROFS) {
+        throw TableAccessError(text);
+    }
+    throw DbfError(text);
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ public:
     using DbfError::DbfError;
 };
 
+// A write refused because the disk (or the user's quota) is full; nothing of it was written.
+class DiskFullError : public DbfError {
+public:
+    DiskFullError(std::string file, const std::string& what)
+        : DbfError(what), file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+};
+
 // What an opening found wrong with a table it could still read.
 enum class Damage {
     None,

@@ -202,27 +202,39 @@ void UndoJournal::undo(const std::filesystem::path& folder) const {
             continue;
         }
         Workspace ws;
-        Table& t = ws.open(file, "UNDO", Access::Exclusive);
-        if (t.blankRecord().bytes_.size() != e.recordLength || t.recCount() < e.count ||
-            t.recCount() - e.count > e.appends) {
-            continue;
-        }
-        for (uint32_t r = e.count + 1; r <= t.recCount(); ++r) {
-            t.go(r);
-            if (!t.deleted()) {
-                t.deleteRecord();
-            }
-        }
-        for (const uint32_t r : e.recall) {
-            t.go(r);
-            t.recall();
-        }
-        for (const auto& [r, bytes] : e.restore) {
-            t.go(r);
-            t.overwrite(Record(t, bytes));
-        }
-        t.commit();
+        undoIn(ws.open(file, "UNDO", Access::Exclusive), e);
     }
+}
+
+void UndoJournal::undo(Table& t) const {
+    for (const Entry& e : tables_) {
+        if (e.file == t.path().filename().string()) {
+            undoIn(t, e);
+        }
+    }
+}
+
+void UndoJournal::undoIn(Table& t, const Entry& e) {
+    if (t.blankRecord().bytes_.size() != e.recordLength || t.recCount() < e.count ||
+        t.recCount() - e.count > e.appends) {
+        return;
+    }
+    const RecordPointerGuard keep(t);
+    for (uint32_t r = e.count + 1; r <= t.recCount(); ++r) {
+        t.go(r);
+        if (!t.deleted()) {
+            t.deleteRecord();
+        }
+    }
+    for (const uint32_t r : e.recall) {
+        t.go(r);
+        t.recall();
+    }
+    for (const auto& [r, bytes] : e.restore) {
+        t.go(r);
+        t.overwrite(Record(t, bytes));
+    }
+    t.commit();
 }
 
 }  // namespace kvq::dbf

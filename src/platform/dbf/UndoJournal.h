@@ -36,6 +36,9 @@ class UndoJournal {
     // alone.
     // Throws DbfError when a table cannot be opened or written.
     void undo(const std::filesystem::path& folder) const;
+    // The same for one table this process holds open (changes that failed part way): what the
+    // journal notes of it by its file name. Throws DbfError when it cannot be written.
+    void undo(Table& t) const;
 
   private:
     struct Entry {
@@ -47,6 +50,7 @@ class UndoJournal {
         std::vector<std::pair<uint32_t, std::string>> restore;
     };
     Entry& entryOf(const Table& t, uint32_t r);
+    static void undoIn(Table& t, const Entry& e);
     std::vector<Entry> tables_;
 };
 

@@ -50,6 +50,59 @@ std::error_code systemError(int err) {
 
 }  // namespace
 
+// The stream's bytes go straight to the temporary file's descriptor, and the reason of a failed
+// write is kept: a stream of the library forgets it, and a full disk would read as an I/O error.
+class AtomicFile::Buffer : public std::streambuf {
+  public:
+    explicit Buffer(int fd) : fd_(fd) { setp(data_, data_ + sizeof data_); }
+    int error() const { return error_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(sizeof data_)) {
+            return std::streambuf::xsputn(s, n);
+        }
+        return drain() && writeAll(s, static_cast<size_t>(n)) ? n : 0;
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+  private:
+    bool drain() {
+        const bool written = writeAll(pbase(), static_cast<size_t>(pptr() - pbase()));
+        setp(data_, data_ + sizeof data_);
+        return written;
+    }
+    bool writeAll(const char* from, size_t n) {
+        while (error_ == 0 && n > 0) {
+            const ssize_t r = ::write(fd_, from, n);
+            if (r < 0 && errno == EINTR) {
+                continue;
+            }
+            if (r <= 0) {
+                error_ = r < 0 && errno != 0 ? errno : EIO;
+                break;
+            }
+            from += r;
+            n -= static_cast<size_t>(r);
+        }
+        return error_ == 0;
+    }
+
+    int fd_;
+    int error_ = 0;
+    char data_[64 * 1024];
+};
+
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -82,10 +135,8 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         ::fchmod(fd_, st.st_mode & 07777);
     }
-    out_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!out_.is_open()) {
-        error_ = systemError(errno);
-    }
+    buffer_ = std::make_unique<Buffer>(fd_);
+    out_.rdbuf(buffer_.get());
 }
 
 AtomicFile::~AtomicFile() {
@@ -93,7 +144,6 @@ AtomicFile::~AtomicFile() {
         ::close(fd_);
     }
     if (!done_ && !temp_.empty()) {
-        out_.close();
         std::error_code ec;
         fs::remove(temp_, ec);
     }
@@ -108,15 +158,12 @@ bool AtomicFile::close() {
     if (closed_) {
         return true;
     }
-    if (!out_.is_open()) {
+    if (!buffer_) {
         return false;
     }
-    errno = 0;
     out_.flush();
-    const bool written = out_.good();
-    out_.close();
-    if (!written || out_.fail()) {
-        return failed(errno);
+    if (!out_.good() || buffer_->error() != 0) {
+        return failed(buffer_->error());
     }
     if (::fsync(fd_) != 0) {
         return failed(errno);
@@ -148,31 +195,41 @@ bool writeFileAtomically(const fs::path& target, std::string_view bytes) {
     return file.commit();
 }
 
-bool copyFileAtomically(const fs::path& from, const fs::path& to, std::string& error) {
+bool copyFileAtomically(const fs::path& from, const fs::path& to, std::string& error,
+                        std::error_code* cause) {
     std::ifstream in(from, std::ios::binary);
     if (!in) {
         error = from.string() + ": " + systemError(errno).message();
         return false;
     }
     AtomicFile file(to);
-    if (!file.ok()) {
+    const auto failed = [&] {
         error = file.error().message();
+        if (cause != nullptr) {
+            *cause = file.error();
+        }
         return false;
+    };
+    if (!file.ok()) {
+        return failed();
     }
     char buffer[64 * 1024];
-    while (in) {
+    while (in && file.stream()) {
         in.read(buffer, sizeof buffer);
         file.stream().write(buffer, in.gcount());
     }
-    if (!in.eof()) {
+    if (file.stream() && !in.eof()) {
         error = from.string() + ": " + systemError(errno).message();
         return false;
     }
     if (!file.commit()) {
-        error = file.error().message();
-        return false;
+        return failed();
     }
     return true;
+}
+
+bool isDiskFull(int err) {
+    return err == ENOSPC || err == EDQUOT;
 }
 
 ScratchFile::ScratchFile(const fs::path& folder) {

@@ -2,6 +2,8 @@
 // Files written whole or not at all, and scratch files with a name of their own.
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,8 +22,9 @@ class AtomicFile {
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // False when the temporary file could not be made.
-    bool ok() const { return out_.is_open(); }
-    std::ofstream& stream() { return out_; }
+    bool ok() const { return buffer_ != nullptr; }
+    // Writes to the temporary file; a failed write leaves its reason for error().
+    std::ostream& stream() { return out_; }
     // The temporary file open for reading and writing until commit (-1 when not made): for
     // callers that write or lock through a descriptor of their own (a dup of it).
     int descriptor() const { return fd_; }
@@ -33,11 +36,13 @@ class AtomicFile {
     const std::error_code& error() const { return error_; }
 
   private:
+    class Buffer;
     bool failed(int err);
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
-    std::ofstream out_;
+    std::unique_ptr<Buffer> buffer_;
+    std::ostream out_{nullptr};
     int fd_ = -1;
     std::error_code error_;
     bool closed_ = false;
@@ -49,9 +54,15 @@ class AtomicFile {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Replaces `to` by a copy of `from` through an AtomicFile; on failure `to` is left as it was and
-// error says why.
+// error says why (cause, when given, gets the system's reason of a failed write).
 bool copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
-                        std::string& error);
+                        std::string& error, std::error_code* cause = nullptr);
+
+// True for the reasons a write gets from a full disk or a full quota.
+bool isDiskFull(int err);
+inline bool isDiskFull(const std::error_code& ec) {
+    return ec.category() == std::generic_category() && isDiskFull(ec.value());
+}
 
 // A file of a unique name in a folder, open for reading and writing, removed with its object.
 class ScratchFile {
