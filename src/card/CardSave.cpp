@@ -142,7 +142,7 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier, Cha
 // first the journal that undoes them (shell/SaveJournal.h), then the program rows (old ones
 // marked, new ones appended in one write), then the computer's record in one write, then the
 // journal goes. False, with nothing written, when the journal cannot be written.
-bool writeChanges(Context& ctx, const Changes& c, std::string& error) {
+bool writeChanges(Context& ctx, const Changes& c, std::string& error, bool& diskFull) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::UndoJournal journal;
@@ -156,7 +156,7 @@ bool writeChanges(Context& ctx, const Changes& c, std::string& error) {
             journal.noteDeleteMark(soft, r);
         }
     }
-    if (!shell::writeSaveJournal(ctx, journal, error)) {
+    if (!shell::writeSaveJournal(ctx, journal, error, &diskFull)) {
         return false;
     }
     KVQ_FAULT_POINT(fault::Point::CardSaveAfterJournal);
@@ -201,6 +201,7 @@ bool reopenWorkingCopies(Context& ctx) {
 
 SaveOutcome exportCard(Context& ctx, const std::string& id) {
     ctx.db.closeAll();
+    KVQ_FAULT_POINT(fault::Point::TransferBeforeWrite);
     const fs::path file = transferFileName(ctx, id);
     const TransferResult written = writeTransferFile(ctx, file, id);
     if (written.ok) {
@@ -211,9 +212,11 @@ SaveOutcome exportCard(Context& ctx, const std::string& id) {
         ctx.dialogs->information(ctx.CNAMEAPP, "Данные сохранены в файле\n" + file.string());
         return SaveOutcome::Exported;
     }
-    std::string text = "Не удалось записать файл данных компьютера\n" + file.string() + "\n" +
-                       written.error + "\nДанные компьютера остались в папке " +
-                       ctx.PATHDATA.string();
+    std::string text =
+        (written.diskFull ? shell::diskFullText(file.string(), "файл данных компьютера не записан")
+                          : "Не удалось записать файл данных компьютера\n" + file.string() + "\n" +
+                                written.error) +
+        "\nДанные компьютера остались в папке " + ctx.PATHDATA.string();
     if (reopenWorkingCopies(ctx)) {
         // Closing ends the program, and the next start here empties the working copies.
         text +=
@@ -269,7 +272,7 @@ TransferResult writeTransferFile(const Context& ctx, const fs::path& file,
     fs::create_directories(file.parent_path(), ec);
     const common::MergeResult merged = common::MERGEFILE(ctx.PATHTMP, file, members, true, id);
     if (!merged) {
-        return {false, merged.error};
+        return {false, merged.error, merged.diskFull};
     }
     KVQ_FAULT_POINT(fault::Point::TransferAfterRename);
     const auto fail = [&](const std::string& why) {
@@ -351,8 +354,9 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     }
     std::string error;
     bool written = false;
+    bool diskFull = false;
     try {
-        written = writeChanges(ctx, changes, error);
+        written = writeChanges(ctx, changes, error, diskFull);
     } catch (const dbf::DbfError& e) {
         // A write that failed part way (a full disk): what was written is undone, the card
         // keeps what was typed, and the user can make room and save again.
@@ -369,9 +373,12 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
         return SaveOutcome::Refused;
     }
     if (!written) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать журнал сохранения " +
-                                            shell::saveJournalPath(ctx).string() + ": " + error +
-                                            "\nДанные не сохранены");
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          diskFull ? shell::diskFullText(shell::saveJournalPath(ctx).string(),
+                                                         "данные карточки не сохранены")
+                                   : "Не удалось записать журнал сохранения " +
+                                         shell::saveJournalPath(ctx).string() + ": " + error +
+                                         "\nДанные не сохранены");
         return SaveOutcome::Refused;
     }
     if (creating) {

@@ -40,6 +40,7 @@ std::filesystem::path transferFileName(const Context& ctx, const std::string& id
 struct TransferResult {
     bool ok = false;
     std::string error;
+    bool diskFull = false;  // the medium had no room for the file
 };
 
 // Writes the transfer file from the working copies in PATHDATA (the tables closed) and reads it

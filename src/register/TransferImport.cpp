@@ -208,11 +208,14 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     // A run that ends between the tables leaves no computer without its programs or devices:
     // the next start undoes what the journal notes.
     dbf::UndoJournal journal;
+    bool diskFull = false;
     journal.noteTable(comp, appends.comp);
     journal.noteTable(soft, appends.soft);
     journal.noteTable(dopo, appends.dopo);
-    if (std::string error; !shell::writeSaveJournal(ctx, journal, error)) {
-        return refuse("Не удалось записать журнал занесения данных: " + error);
+    if (std::string error; !shell::writeSaveJournal(ctx, journal, error, &diskFull)) {
+        return refuse(diskFull ? shell::diskFullText(shell::saveJournalPath(ctx).string(),
+                                                     "данные компьютера не занесены")
+                               : "Не удалось записать журнал занесения данных: " + error);
     }
     try {
         comp.appendFrom(compa);

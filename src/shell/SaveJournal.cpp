@@ -22,7 +22,8 @@ fs::path saveJournalPath(const Context& ctx) {
     return ctx.PATHAPP.empty() ? fs::path() : ctx.PATHAPP / "savekart.jnl";
 }
 
-bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error) {
+bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error,
+                      bool* diskFull) {
     if (ctx.PATHAPP.empty()) {
         error = "no program folder";
         return false;
@@ -33,6 +34,9 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
         if (out.commit()) {
             return true;
         }
+    }
+    if (diskFull != nullptr) {
+        *diskFull = files::isDiskFull(out.error());
     }
     error = files::isDiskFull(out.error()) ? std::string("недостаточно места на диске")
             : out.error()                  ? out.error().message()

@@ -14,8 +14,10 @@ namespace kvq::shell {
 // Empty when the context has no program folder.
 std::filesystem::path saveJournalPath(const Context& ctx);
 
-// False, with the reason in error, when the journal could not be written whole.
-bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error);
+// False, with the reason in error, when the journal could not be written whole (diskFull, when
+// given, set when the disk had no room for it).
+bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error,
+                      bool* diskFull = nullptr);
 // False when the journal is still there.
 bool removeSaveJournal(const Context& ctx);
 

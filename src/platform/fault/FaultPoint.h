@@ -18,6 +18,7 @@ enum class Point {
     ReplaceBeforeRename,      // a file's new content written and flushed, not yet renamed
     PackMidStream,            // part of the kept records streamed into the new file
     ContainerBeforeRename,    // a container (transfer file, backup) written whole, not renamed
+    TransferBeforeWrite,      // the portable save's tables written and closed, no file yet
     TransferAfterRename,      // the transfer file in place, not yet read back
     GroupBetweenRenames,      // a group of files replaced together renamed in part
     // A card save, between the steps of its writes:
