@@ -450,7 +450,7 @@ TEST(KartWindow, PortableReadingCancelledLeavesNoWorkingCopy) {
     ASSERT_TRUE(fs::exists(s.ctx.PATHDATA / "compa.dbf"));
     test::GuiDriver driver(15000);
     driver.onModal("WinWMI", [&](test::ModalWindow& w) { w.click("ButClose"); });
-    runPortable(s.ctx, portableCard);
+    shell::runPortable(s.ctx, portableCard);
     driver.finish();
     for (const char* member : kTransferMembers) {
         EXPECT_FALSE(fs::exists(s.ctx.PATHDATA / member)) << member;

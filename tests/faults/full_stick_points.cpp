@@ -64,11 +64,11 @@ TEST(FullStick, ThePortableSaveSaysSoKeepsTheReadingAndSavesOnceThereIsRoom) {
                 fs::copy(aside, stick, fs::copy_options::recursive);
                 s.ctx.PATHTMP = stick / "TMP";
                 fs::create_directories(s.ctx.PATHTMP);
-                if (!OPENAPPDATA(s.ctx, s.ctx.PATHDATA)) {
+                if (!shell::OPENAPPDATA(s.ctx, s.ctx.PATHDATA)) {
                     return "not opened: " + s.dialogs->boxes.back().text;
                 }
                 auto card = card::prepareCard(s.ctx, CardMode::Portable);
-                WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
+                collect::WMIINFO(s.ctx, *card, s.ctx.COMPNAME);
                 card::afterReading(*card);
                 card::fillGrids(s.ctx, *card);
                 if (std::string(c.when) == "before the save") {

@@ -188,7 +188,7 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
         Program p;
         fs::remove(p.dir / "ini.dbf");
         fs::create_directory(p.dir / "ini.dbf");
-        EXPECT_FALSE(kvq::readPasswordValue(p.ctx));
+        EXPECT_FALSE(kvq::shell::readPasswordValue(p.ctx));
         ASSERT_EQ(p.boxes->boxes.size(), 1u);
         EXPECT_EQ(p.boxes->boxes[0].text.rfind(
                       "Нет доступа к файлу " + (p.dir / "ini.dbf").string() + ".\n", 0),

@@ -309,7 +309,7 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
         if (!kvq::test::setImmutable(in.data, true)) {
             std::cout << "[  SKIPPED ] immutable DATA: the file system or the process cannot\n";
         } else {
-            EXPECT_FALSE(kvq::OPENAPPDATA(in.ctx, in.data));
+            EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
             kvq::test::setImmutable(in.data, false);
             ASSERT_EQ(in.boxes->boxes.size(), 1u);
             const std::string text = in.boxes->boxes[0].text;
@@ -340,7 +340,7 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
                 }
             }
             const std::string comp = bytesOf(in.data / "comp.dbf");
-            if (kvq::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
+            if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
                 return "opened";
             }
             return (bytesOf(in.data / "comp.dbf") == comp ? "same " : "CHANGED ") +
@@ -397,7 +397,7 @@ TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
                     fs::resize_file(in.data / "filler",
                                     fs::file_size(in.data / "filler") - pages * 4096);
                 }
-                if (kvq::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
+                if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
                     return "opened";
                 }
                 std::string out;
