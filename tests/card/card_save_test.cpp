@@ -282,8 +282,8 @@ TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {
                 while (filler.write(block.data(), block.size())) {
                 }
             }
-            const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
-            const std::string soft = test::readAll(s.ctx.PATHDATA / "soft.dbf");
+            const std::string comp = test::readFile(s.ctx.PATHDATA / "comp.dbf");
+            const std::string soft = test::readFile(s.ctx.PATHDATA / "soft.dbf");
             std::string out;
             const auto note = [&](const std::string& what, bool ok) {
                 out += what + (ok ? "=yes\n" : "=NO\n");
@@ -296,8 +296,8 @@ TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {
                                                      0) == 0);
             note("says the tables stayed",
                  text.find("Таблицы остались без изменений.") != std::string::npos);
-            note("comp.dbf unchanged", test::readAll(s.ctx.PATHDATA / "comp.dbf") == comp);
-            note("soft.dbf unchanged", test::readAll(s.ctx.PATHDATA / "soft.dbf") == soft);
+            note("comp.dbf unchanged", test::readFile(s.ctx.PATHDATA / "comp.dbf") == comp);
+            note("soft.dbf unchanged", test::readFile(s.ctx.PATHDATA / "soft.dbf") == soft);
             note("no journal left", !fs::exists(s.ctx.PATHAPP / "savekart.jnl"));
             note("card keeps what was typed",
                  card.LSAVECOMP && card.LSAVESOFT && card.IDCOMP.empty() && card.ASOFT.size() == 2);
@@ -518,13 +518,13 @@ TEST(CardSave, APortableRunEndsWithoutItsWorkingCopiesUnlessTheyHoldTheComputer)
             std::ofstream(s.ctx.PATHPXW) << "not a folder";
             ASSERT_EQ(SAVEKART(s.ctx, card, "kept"), SaveOutcome::NotExported);
         }
-        const std::string comp = test::readAll(s.ctx.PATHDATA / "comp.dbf");
+        const std::string comp = test::readFile(s.ctx.PATHDATA / "comp.dbf");
         endPortableRun(s.ctx);
         EXPECT_FALSE(s.ctx.db.isOpen("COMP") || s.ctx.db.isOpen("SOFT") || s.ctx.db.isOpen("DOPO"));
         for (const char* member : kTransferMembers) {
             EXPECT_EQ(fs::exists(s.ctx.PATHDATA / member), c.failedExport) << member;
         }
-        EXPECT_EQ(test::readAll(s.ctx.PATHDATA / "comp.dbf"), comp);
+        EXPECT_EQ(test::readFile(s.ctx.PATHDATA / "comp.dbf"), comp);
         if (c.failedExport) {
             dbf::Workspace ws;
             EXPECT_EQ(ws.open(s.ctx.PATHDATA / "compa.dbf", "X").count(), 1u);

@@ -305,7 +305,7 @@ TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
 TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
     {
         Install in(AppType::Workstation);  // a deleted computer: comp.dbf is packed
-        const std::string comp = bytesOf(in.data / "comp.dbf");
+        const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
         if (!kvq::test::setImmutable(in.data, true)) {
             std::cout << "[  SKIPPED ] immutable DATA: the file system or the process cannot\n";
         } else {
@@ -316,7 +316,7 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
             EXPECT_EQ(text.rfind("Нет доступа к файлу: таблица не сжата при запуске.\n", 0), 0u)
                 << text;
             EXPECT_NE(text.find((in.data / "comp.dbf").string()), std::string::npos) << text;
-            EXPECT_EQ(bytesOf(in.data / "comp.dbf"), comp);
+            EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
             EXPECT_TRUE(in.ctx.db.aliases().empty());
         }
     }
@@ -339,11 +339,11 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
                 while (filler.write(block.data(), block.size())) {
                 }
             }
-            const std::string comp = bytesOf(in.data / "comp.dbf");
+            const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
             if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
                 return "opened";
             }
-            return (bytesOf(in.data / "comp.dbf") == comp ? "same " : "CHANGED ") +
+            return (kvq::test::readFile(in.data / "comp.dbf") == comp ? "same " : "CHANGED ") +
                    in.boxes->boxes[0].text;
         },
         why);
@@ -383,7 +383,7 @@ TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
                 std::map<std::string, std::string> before;
                 for (const auto& e : fs::directory_iterator(aside)) {
                     fs::copy_file(e.path(), in.data / e.path().filename());
-                    before[e.path().filename().string()] = bytesOf(e.path());
+                    before[e.path().filename().string()] = kvq::test::readFile(e.path());
                 }
                 {
                     std::ofstream filler(in.data / "filler", std::ios::binary);
@@ -404,7 +404,7 @@ TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
                 for (const auto& e : fs::directory_iterator(in.data)) {
                     const std::string name = e.path().filename().string();
                     if (name != "filler" &&
-                        (!before.count(name) || bytesOf(e.path()) != before[name])) {
+                        (!before.count(name) || kvq::test::readFile(e.path()) != before[name])) {
                         out += "changed or new: " + name + "\n";
                     }
                 }
