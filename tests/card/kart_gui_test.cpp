@@ -442,6 +442,7 @@ TEST(KartWindow, EveryButtonShowsTheImageOfItsName) {
         driver.finish();
     }
     main.close();
+}
 
 // "Отмена" in the reading window ends the run as it began: no transfer file, no working copy.
 TEST(KartWindow, PortableReadingCancelledLeavesNoWorkingCopy) {
