@@ -247,23 +247,120 @@ std::string htmlText(std::string_view text) {
     return htmlEscape(trimmed(text));
 }
 
-bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page) {
-    const std::string bytes = text::toCp1251(page);
-    files::AtomicFile out(file);
-    bool ok = out.ok();
-    if (ok) {
-        out.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ok = static_cast<bool>(out.stream()) && out.commit();
+namespace {
+
+constexpr size_t kSpillAt = 256 * 1024;
+
+// The byte a stored byte becomes on its way through UTF-8 and back, so that a value copied
+// straight from a table is the byte its decoded text would give.
+const std::array<char, 256>& roundTrip() {
+    static const std::array<char, 256> kBytes = [] {
+        std::array<char, 256> b{};
+        for (int i = 0; i < 256; ++i) {
+            const std::string back =
+                text::toCp1251(text::fromCp1251(std::string(1, static_cast<char>(i))));
+            b[static_cast<size_t>(i)] = back.size() == 1 ? back[0] : '?';
+        }
+        return b;
+    }();
+    return kBytes;
+}
+
+}  // namespace
+
+PageWriter::PageWriter(std::filesystem::path file)
+    : file_(std::move(file)), out_(std::make_unique<files::AtomicFile>(file_)) {
+    buffer_.reserve(kSpillAt + 4096);
+}
+
+PageWriter::~PageWriter() = default;
+
+void PageWriter::spill() {
+    if (out_->ok()) {
+        out_->stream().write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     }
+    buffer_.clear();
+}
+
+PageWriter& PageWriter::operator<<(std::string_view utf8) {
+    text::appendCp1251(buffer_, utf8);
+    if (buffer_.size() >= kSpillAt) {
+        spill();
+    }
+    return *this;
+}
+
+PageWriter& PageWriter::operator<<(long long n) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", n);
+    buffer_.append(digits, static_cast<size_t>(length));
+    return *this;
+}
+
+PageWriter& PageWriter::storedText(std::string_view cp1251) {
+    size_t b = 0;
+    while (b < cp1251.size() &&
+           (cp1251[b] == ' ' || cp1251[b] == '\t' || cp1251[b] == '\r' || cp1251[b] == '\n')) {
+        ++b;
+    }
+    size_t e = cp1251.size();
+    while (e > b && cp1251[e - 1] == ' ') {
+        --e;
+    }
+    return stored(cp1251.substr(b, e - b));
+}
+
+PageWriter& PageWriter::stored(std::string_view cp1251) {
+    const std::array<char, 256>& bytes = roundTrip();
+    for (const char ch : cp1251) {
+        switch (ch) {
+            case '&':
+                buffer_ += "&amp;";
+                break;
+            case '<':
+                buffer_ += "&lt;";
+                break;
+            case '>':
+                buffer_ += "&gt;";
+                break;
+            case '"':
+                buffer_ += "&quot;";
+                break;
+            default:
+                buffer_ += bytes[static_cast<unsigned char>(ch)];
+        }
+    }
+    if (buffer_.size() >= kSpillAt) {
+        spill();
+    }
+    return *this;
+}
+
+PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field) {
+    if (table.field(field).type == dbf::FieldType::Character) {
+        return storedText(table.storedAt(recno, field));
+    }
+    return *this << htmlValue(table.getAt(recno, field));
+}
+
+bool PageWriter::finish(Context& ctx) {
+    spill();
+    const bool ok = out_->ok() && static_cast<bool>(out_->stream()) && out_->commit();
     if (!ok) {
         if (ctx.dialogs) {
-            ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + file.string());
+            ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + file_.string());
         }
         return false;
     }
     if (ctx.desktop)
-        ctx.desktop->open(file, 5);
+        ctx.desktop->open(file_, 5);
     return true;
+}
+
+bool writePageFile(Context& ctx, const std::filesystem::path& file, std::string_view page) {
+    PageWriter out(file);
+    out << page;
+    return out.finish(ctx);
 }
 
 std::filesystem::path writeReportPage(Context& ctx, std::string_view name, std::string_view page) {

@@ -2,6 +2,7 @@
 // The report page: a fixed head, tables built row by row, and a fixed tail. The builders are
 // pure text operations on UTF-8; the page is encoded to Windows-1251 when it is written.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace kvq {
 struct Context;
+}
+
+namespace kvq::files {
+class AtomicFile;
 }
 
 namespace kvq::documents {
@@ -52,6 +57,49 @@ using text::htmlEscape;
 std::string htmlValue(const dbf::Value& value, int decimals = 0);
 // A text value from a table or a list (trimmed like VAL2CHAR), escaped.
 std::string htmlText(std::string_view text);
+
+// A page written as it is made: the text is encoded to Windows-1251 into a buffer that goes to
+// the temporary file of an AtomicFile, so a page of any size takes the same little memory. The
+// page replaces the file only when finish() succeeds.
+class PageWriter {
+  public:
+    explicit PageWriter(std::filesystem::path file);
+    ~PageWriter();
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // UTF-8 text placed as given.
+    PageWriter& operator<<(std::string_view utf8);
+    PageWriter& operator<<(long long n);
+    // Stored bytes of a character field (Windows-1251) escaped, as htmlEscape of their text.
+    PageWriter& stored(std::string_view cp1251);
+    // The stored bytes of a character field trimmed and escaped: what
+    // htmlValue gives for its value, without converting it twice.
+    PageWriter& storedText(std::string_view cp1251);
+    // A field of a record as htmlValue gives its value.
+    PageWriter& value(const dbf::Table& table, uint32_t recno, int field);
+
+    // Writes the rest and puts the page in place, then opens it with the desktop's default
+    // program without waiting. A failed write shows a stop box, keeps any earlier page of that
+    // name and opens nothing.
+    bool finish(Context& ctx);
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    void spill();
+
+    std::filesystem::path file_;
+    std::unique_ptr<files::AtomicFile> out_;
+    std::string buffer_;
+};
+
+// Stored bytes escaped (PageWriter::stored) as one piece of a line of <<.
+struct Stored {
+    std::string_view cp1251;
+};
+inline PageWriter& operator<<(PageWriter& out, Stored s) {
+    return out.stored(s.cp1251);
+}
 
 // Writes the page as Windows-1251 to PATHRPT/<name>.html, whole or not at all, and opens it
 // with the desktop's default program without waiting. A failed write shows a stop box, keeps

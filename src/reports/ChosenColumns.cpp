@@ -141,16 +141,17 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
     }
     const std::vector<CellField> fields = cellFields(comp, names);
 
-    std::string page = documents::HTMLHEAD();
-    page += documents::CREATETABLEHTM(widths, tableWidth);
-    page += documents::TITTABLEHTM(kTitleStyle, "f1", k + 1, kTitle);
-    page += documents::TRDATA(kHeaderStyle, "f3", header);
+    // Written as it is made: the page of many computers is never held whole.
+    documents::PageWriter page(fileName);
+    page << documents::HTMLHEAD() << documents::CREATETABLEHTM(widths, tableWidth)
+         << documents::TITTABLEHTM(kTitleStyle, "f1", k + 1, kTitle)
+         << documents::TRDATA(kHeaderStyle, "f3", header);
 
     std::vector<std::string> cells(fields.size());
     const auto dataRow = [&](int n, std::string_view style) {
         cells[0] = "<center>" + std::to_string(n) + "</center>";
         CREATEDATAROW(ctx, comp, fields, cells);
-        page += documents::TRDATA(style, "f5", cells);
+        page << documents::TRDATA(style, "f5", cells);
     };
 
     const bool grouped = layout.grouped && layout.groupIndex >= 0 &&
@@ -180,7 +181,7 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
                 continue;
             }
             const dbf::Value v = valueOf(comp);
-            page += documents::TITTABLEHTM(
+            page << documents::TITTABLEHTM(
                 kGroupStyle, "f4", k + 1,
                 htmlEscape(by.caption) + " - " + valueText(ctx, comp, group));
             int n = 0;
@@ -192,9 +193,8 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
             }
         }
     }
-    page += documents::TITTABLEHTM(kClosingStyle, "f0", k + 1, kRuleUpper);
-    page += documents::kPageTail;
-    documents::writePageFile(ctx, fileName, page);
+    page << documents::TITTABLEHTM(kClosingStyle, "f0", k + 1, kRuleUpper) << documents::kPageTail;
+    page.finish(ctx);
 
     comp.goTop();
     if (refreshList) {

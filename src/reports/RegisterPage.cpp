@@ -1,6 +1,7 @@
 #include "reports/RegisterPage.h"
 
 #include "documents/HtmlPage.h"
+#include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "register/ComputerList.h"
@@ -29,43 +30,84 @@ bool listed(const dbf::Table& comp, bool onlyMarked) {
 
 PageNames::PageNames(const RefList& list)
     : fallback_(documents::htmlEscape(reflists::nameOrFallback(list, {}))) {
+    long position = 0;
     for (const RefRow& row : list) {
-        byCode_.try_emplace(text::rtrim(row.code), documents::htmlEscape(row.name));
+        byCode_.try_emplace(text::rtrim(row.code),
+                            Entry{position++, documents::htmlEscape(row.name)});
     }
+}
+
+const PageNames::Entry* PageNames::find(std::string_view code) const {
+    const std::string key = text::rtrim(code);
+    if (key.empty()) {
+        return nullptr;
+    }
+    const auto it = byCode_.find(key);
+    return it != byCode_.end() ? &it->second : nullptr;
 }
 
 const std::string& PageNames::operator()(std::string_view code) const {
-    const std::string key = text::rtrim(code);
-    if (!key.empty()) {
-        const auto it = byCode_.find(key);
-        if (it != byCode_.end()) {
-            return it->second;
-        }
-    }
-    return fallback_;
+    const Entry* e = find(code);
+    return e != nullptr ? e->name : fallback_;
 }
 
-FixedRegister::FixedRegister(const std::vector<int>& widths, std::string_view title,
+const std::string& PageNames::ofStored(std::string_view cp1251) const {
+    return (*this)(text::fromCp1251(cp1251));
+}
+
+long PageNames::position(std::string_view code) const {
+    const Entry* e = find(code);
+    return e != nullptr ? e->position : -1;
+}
+
+FixedRegister::FixedRegister(std::string_view reportName, const Context& ctx,
+                             const std::vector<int>& widths, std::string_view title,
                              const std::vector<std::string>& header)
-    : columns_(static_cast<int>(widths.size())) {
-    page_ = documents::HTMLHEAD();
-    page_ += documents::CREATETABLEHTM(widths);
-    page_ += documents::TITTABLEHTM(kTitleStyle, "f1", columns_, title);
-    page_ += documents::TRDATA(kHeaderStyle, "f2", header);
+    : out_(ctx.PATHRPT / (std::string(reportName) + ".html")),
+      columns_(static_cast<int>(widths.size())) {
+    out_ << documents::HTMLHEAD() << documents::CREATETABLEHTM(widths)
+         << documents::TITTABLEHTM(kTitleStyle, "f1", columns_, title)
+         << documents::TRDATA(kHeaderStyle, "f2", header);
+}
+
+documents::PageWriter& FixedRegister::openGroup() {
+    out_ << "<tr style=\"" << kGroupStyle << "\">\r\n<td colspan=\""
+         << static_cast<long long>(columns_) << "\" class=\"f4\"> ";
+    return out_;
+}
+
+void FixedRegister::closeGroup() {
+    out_ << " </td></tr>\r\n";
 }
 
 void FixedRegister::group(std::string_view caption) {
-    page_ += documents::TITTABLEHTM(kGroupStyle, "f4", columns_, caption);
+    openGroup() << caption;
+    closeGroup();
 }
 
-void FixedRegister::row(const std::vector<std::string>& cells) {
-    page_ += documents::TRDATA(kDataStyle, "f6", cells);
+void FixedRegister::beginRow() {
+    out_ << "<tr style=\"" << kDataStyle << "\">";
+    inCell_ = false;
 }
 
-std::string FixedRegister::finish(std::string_view rule) && {
-    page_ += documents::TITTABLEHTM(kClosingStyle, "f0", columns_, rule);
-    page_ += documents::kPageTail;
-    return std::move(page_);
+documents::PageWriter& FixedRegister::cell() {
+    out_ << (inCell_ ? "</td><td class=\"f6\">" : "<td class=\"f6\">");
+    inCell_ = true;
+    return out_;
+}
+
+void FixedRegister::number(int n) {
+    cell() << "<center> " << static_cast<long long>(n) << " </center>";
+}
+
+void FixedRegister::endRow() {
+    out_ << (inCell_ ? "</td></tr>\r\n" : "</tr>\r\n");
+    inCell_ = false;
+}
+
+bool FixedRegister::finish(Context& ctx, std::string_view rule) {
+    out_ << documents::TITTABLEHTM(kClosingStyle, "f0", columns_, rule) << documents::kPageTail;
+    return out_.finish(ctx);
 }
 
 }  // namespace kvq::reports

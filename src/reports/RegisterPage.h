@@ -1,12 +1,13 @@
 #pragma once
 // The pieces the registers of computers and software share: the row styles, the number cell,
-// the mark rule of the computer registers and a fixed register page built row by row.
+// the mark rule of the computer registers and a fixed register page written as it is made.
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/Context.h"
+#include "documents/HtmlPage.h"
 #include "platform/dbf/Table.h"
 
 namespace kvq::reports {
@@ -39,26 +40,48 @@ class PageNames {
   public:
     explicit PageNames(const RefList& list);
     const std::string& operator()(std::string_view code) const;
+    // The same for a code as a character field stores it (Windows-1251).
+    const std::string& ofStored(std::string_view cp1251) const;
+    // The place in the list of the row reflists::findRow finds for a code; -1 for none.
+    long position(std::string_view code) const;
 
   private:
-    std::unordered_map<std::string, std::string> byCode_;
+    struct Entry {
+        long position;
+        std::string name;
+    };
+    const Entry* find(std::string_view code) const;
+    std::unordered_map<std::string, Entry> byCode_;
     std::string fallback_;
 };
 
 // A fixed register: a 700-pixel table with the given column widths, its title and column
 // header; then group captions spanning every column and data rows; then the closing rule and
-// the tail. Texts are placed as given: the caller escapes the values it takes from tables.
+// the tail. The page goes to PATHRPT/<reportName>.html as it is made. Texts are placed as
+// given: the caller escapes the values it takes from tables (PageWriter::storedText does).
 class FixedRegister {
   public:
-    FixedRegister(const std::vector<int>& widths, std::string_view title,
-                  const std::vector<std::string>& header);
+    FixedRegister(std::string_view reportName, const Context& ctx, const std::vector<int>& widths,
+                  std::string_view title, const std::vector<std::string>& header);
     void group(std::string_view caption);
-    void row(const std::vector<std::string>& cells);
-    std::string finish(std::string_view rule) &&;
+    // The caption's parts written one after another.
+    documents::PageWriter& openGroup();
+    void closeGroup();
+    // A data row: beginRow, then each cell's text into cell(), then endRow.
+    void beginRow();
+    documents::PageWriter& cell();
+    // A cell holding numberCell(n).
+    void number(int n);
+    void endRow();
+    // The page, for a cell written in several pieces.
+    documents::PageWriter& out() { return out_; }
+    // Closes the page, writes it whole and opens it (a stop box when it cannot be written).
+    bool finish(Context& ctx, std::string_view rule);
 
   private:
-    std::string page_;
+    documents::PageWriter out_;
     int columns_;
+    bool inCell_ = false;
 };
 
 }  // namespace kvq::reports

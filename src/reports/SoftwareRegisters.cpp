@@ -1,6 +1,5 @@
 #include "reports/SoftwareRegisters.h"
 
-#include <unordered_map>
 #include <vector>
 
 #include "documents/HtmlPage.h"
@@ -13,15 +12,19 @@ namespace kvq::reports {
 
 namespace {
 
-using documents::htmlEscape;
-using documents::htmlValue;
+using documents::PageWriter;
+using documents::Stored;
 
-std::string field(const dbf::Table& t, std::string_view name) {
-    return htmlValue(t.get(name));
+// "Компьютер - " and the name without trailing blanks.
+PageWriter& computerCaption(PageWriter& out, const dbf::Table& comp, int name) {
+    return out << "Компьютер - " << Stored{withoutTrailingBlanks(comp.stored(name))};
 }
 
-std::string computerCaption(const dbf::Table& comp) {
-    return "Компьютер - " + htmlEscape(text::rtrim(comp.getString("COMP_NAME")));
+// Puts a table back on the record a register last read, as reading it there left it.
+void goLast(dbf::Table& table, uint32_t recno) {
+    if (recno != 0) {
+        table.go(recno);
+    }
 }
 
 }  // namespace
@@ -32,96 +35,97 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
     dbf::RecordPointerGuard keep(comp);
     const bool marked = onlyMarked(comp);
     // One pass over SOFT instead of one per computer; rows stay in table order.
-    const RowIndex programs = indexInTableOrder(soft, "ID_COMP");
+    const FieldGroups programs(soft, "ID_COMP", FieldGroups::Pass::RecordOrder);
     const PageNames licences(ctx.ASPISLIC);
+    const int id = comp.fieldIndex("ID_");
+    const int compName = comp.fieldIndex("COMP_NAME");
+    const int name = soft.fieldIndex("NAME_");
+    const int licence = soft.fieldIndex("ID_LIC");
+    const int date = soft.fieldIndex("DATE_");
 
-    FixedRegister page({30, 380, 150, 100}, "Реестр компьютеров с установленным ПО",
+    FixedRegister page(reportName, ctx, {30, 380, 150, 100},
+                       "Реестр компьютеров с установленным ПО",
                        {"№№", "Наименование ПО", "Лицензия", "Дата установки"});
+    uint32_t last = 0;
     comp.scan([&](dbf::Table& c) {
         if (!listed(c, marked)) {
             return;
         }
-        const std::string id = c.getString("ID_");
-        page.group(computerCaption(c) + " (" + htmlEscape(id) + ")");
+        computerCaption(page.openGroup(), c, compName) << " (" << Stored{c.stored(id)} << ")";
+        page.closeGroup();
         int n = 0;
-        for (const uint32_t r : rowsOf(programs, id)) {
-            soft.go(r);
-            page.row({numberCell(++n), field(soft, "NAME_"), licences(soft.getString("ID_LIC")),
-                      centred(field(soft, "DATE_"))});
+        for (const uint32_t r : programs.records(programs.find(c.stored(id)))) {
+            page.beginRow();
+            page.number(++n);
+            page.cell().value(soft, r, name);
+            page.cell() << licences.ofStored(soft.storedAt(r, licence));
+            page.cell() << "<center> ";
+            page.out().value(soft, r, date) << " </center>";
+            page.endRow();
+            last = r;
         }
     });
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleLower));
+    goLast(soft, last);
+    page.finish(ctx, kRuleLower);
 }
 
 void REPSOFTH(Context& ctx, const std::string& reportName) {
     dbf::Table& soft = ctx.db.table("SOFT");
-    struct Program {
-        std::string name;
-        long long count = 0;
-    };
-    std::vector<Program> programs;
-    std::unordered_map<std::string, size_t> byName;
-    scanInTableOrder(soft, [&](dbf::Table& s) {
-        const std::string name = s.getString("NAME_");
-        const auto [it, added] = byName.try_emplace(text::rtrim(name), programs.size());
-        if (added) {
-            programs.push_back({field(s, "NAME_"), 0});
-        }
-        ++programs[it->second].count;
-    });
+    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
+                               FieldGroups::Keep::CountsOnly);
+    const int name = soft.fieldIndex("NAME_");
 
-    FixedRegister page({30, 450, 100}, "Реестр установленного ПО по организации ",
+    FixedRegister page(reportName, ctx, {30, 450, 100}, "Реестр установленного ПО по организации ",
                        {"№№", "Наименование ПО", "Количество"});
-    int n = 0;
-    for (const Program& p : programs) {
-        page.row({numberCell(++n), p.name, centred(text::padLeft(std::to_string(p.count), 10))});
+    for (uint32_t p = 0; p < programs.size(); ++p) {
+        page.beginRow();
+        page.number(static_cast<int>(p) + 1);
+        page.cell().value(soft, programs.firstRecord(p), name);
+        page.cell() << centred(text::padLeft(std::to_string(programs.count(p)), 10));
+        page.endRow();
     }
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleLower));
+    page.finish(ctx, kRuleLower);
 }
 
 void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::RecordPointerGuard keep(comp);
-    // The name of the first computer of each identifier that a search of COMP from its first
-    // record through the list's filter finds, looked up once for all SOFT rows.
-    std::unordered_map<std::string, std::string> names;
-    comp.scan([&](dbf::Table& c) {
-        names.try_emplace(text::rtrim(c.getString("ID_")), field(c, "COMP_NAME"));
-    });
-
+    // The first computer of each identifier that a search of COMP from its first record
+    // through the list's filter finds, looked up once for all SOFT rows.
+    const FieldGroups computers(comp, "ID_", FieldGroups::Pass::CurrentOrder,
+                                FieldGroups::Keep::CountsOnly);
+    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder);
     const PageNames licences(ctx.ASPISLIC);
-    struct Installation {
-        std::string computer, date, licence, folder;
-    };
-    struct Program {
-        std::string name;
-        std::vector<Installation> installations;
-    };
-    std::vector<Program> programs;
-    std::unordered_map<std::string, size_t> byName;
-    scanInTableOrder(soft, [&](dbf::Table& s) {
-        const std::string name = s.getString("NAME_");
-        const auto [it, added] = byName.try_emplace(text::rtrim(name), programs.size());
-        if (added) {
-            programs.push_back({htmlEscape(text::trim(name)), {}});
-        }
-        const auto found = names.find(text::rtrim(s.getString("ID_COMP")));
-        programs[it->second].installations.push_back(
-            {found != names.end() ? found->second : std::string(), field(s, "DATE_"),
-             licences(s.getString("ID_LIC")), htmlEscape(text::trim(s.getString("PATH_")))});
-    });
+    const int compName = comp.fieldIndex("COMP_NAME");
+    const int name = soft.fieldIndex("NAME_");
+    const int computer = soft.fieldIndex("ID_COMP");
+    const int date = soft.fieldIndex("DATE_");
+    const int licence = soft.fieldIndex("ID_LIC");
+    const int folder = soft.fieldIndex("PATH_");
 
-    FixedRegister page({30, 150, 100, 120, 280}, "Реестр установленного ПО по компьютерам",
+    FixedRegister page(reportName, ctx, {30, 150, 100, 120, 280},
+                       "Реестр установленного ПО по компьютерам",
                        {"№№", "Компьютер", "Дата установ", "Лицензия", "Место установки"});
-    for (const Program& p : programs) {
-        page.group(p.name);
+    for (uint32_t p = 0; p < programs.size(); ++p) {
+        page.openGroup().storedText(soft.storedAt(programs.firstRecord(p), name));
+        page.closeGroup();
         int n = 0;
-        for (const Installation& i : p.installations) {
-            page.row({numberCell(++n), i.computer, i.date, i.licence, i.folder});
+        for (const uint32_t r : programs.records(p)) {
+            page.beginRow();
+            page.number(++n);
+            const uint32_t c = computers.find(soft.storedAt(r, computer));
+            PageWriter& cell = page.cell();
+            if (c != KeyNumbers::kNone) {
+                cell.value(comp, computers.firstRecord(c), compName);
+            }
+            page.cell().value(soft, r, date);
+            page.cell() << licences.ofStored(soft.storedAt(r, licence));
+            page.cell().storedText(soft.storedAt(r, folder));
+            page.endRow();
         }
     }
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleLower));
+    page.finish(ctx, kRuleLower);
 }
 
 void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
@@ -132,26 +136,42 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
     const PageNames types(reflists::SPISTOARRAY(ctx, "DOPT"));
     const PageNames models(reflists::SPISTOARRAY(ctx, "DOPM"));
     // One pass over DOPO in its current order instead of one per computer.
-    const RowIndex devices = indexInCurrentOrder(dopo, "ID_COMP");
+    const FieldGroups devices(dopo, "ID_COMP", FieldGroups::Pass::CurrentOrder);
+    const int id = comp.fieldIndex("ID_");
+    const int compName = comp.fieldIndex("COMP_NAME");
+    const int compInv = comp.fieldIndex("INV_N");
+    const int type = dopo.fieldIndex("ID_T");
+    const int model = dopo.fieldIndex("ID_M");
+    const int inv = dopo.fieldIndex("INV_N");
+    const int date = dopo.fieldIndex("DATE_");
 
-    FixedRegister page({30, 200, 200, 100, 100},
+    FixedRegister page(reportName, ctx, {30, 200, 200, 100, 100},
                        "Реестр компьютеров с дополнительным оборудованием",
                        {"№№", "Тип оборудования", "Модель", "Инв.номер", "Дата установки"});
+    uint32_t last = 0;
     comp.scan([&](dbf::Table& c) {
         if (!listed(c, marked)) {
             return;
         }
-        page.group(computerCaption(c) + " (<u>Инв.№ " +
-                   htmlEscape(text::rtrim(c.getString("INV_N"))) + "</u>)");
+        computerCaption(page.openGroup(), c, compName)
+            << " (<u>Инв.№ " << Stored{withoutTrailingBlanks(c.stored(compInv))} << "</u>)";
+        page.closeGroup();
         int n = 0;
-        for (const uint32_t r : rowsOf(devices, c.getString("ID_"))) {
-            dopo.go(r);
-            page.row({numberCell(++n), types(dopo.getString("ID_T")),
-                      models(dopo.getString("ID_M")), centred(field(dopo, "INV_N")),
-                      centred(field(dopo, "DATE_"))});
+        for (const uint32_t r : devices.records(devices.find(c.stored(id)))) {
+            page.beginRow();
+            page.number(++n);
+            page.cell() << types.ofStored(dopo.storedAt(r, type));
+            page.cell() << models.ofStored(dopo.storedAt(r, model));
+            page.cell() << "<center> ";
+            page.out().value(dopo, r, inv) << " </center>";
+            page.cell() << "<center> ";
+            page.out().value(dopo, r, date) << " </center>";
+            page.endRow();
+            last = r;
         }
     });
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleUpper));
+    goLast(dopo, last);
+    page.finish(ctx, kRuleUpper);
 }
 
 }  // namespace kvq::reports

@@ -1,20 +1,21 @@
 #include "reports/SummaryRegisters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "documents/HtmlPage.h"
-#include "documents/SummaryTable.h"
+#include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "reports/RegisterPage.h"
+#include "reports/TablePasses.h"
 
 namespace kvq::reports {
 
 namespace {
 
-using documents::htmlEscape;
-using documents::htmlValue;
 
 // Licence code of the programs read from the registry; codes not in the list count under it.
 constexpr std::string_view kUnknownLicence = "0000";
@@ -28,26 +29,36 @@ std::string wholeNumber(double v) {
     return std::to_string(std::llround(v));
 }
 
-template <class Row>
-struct Group {
-    std::string key;
-    std::string label;
-    double total = 0;
-    std::vector<Row> rows;
+// The number field summed, or -1 when there is none to sum.
+int sumField(const dbf::Table& t, std::string_view name) {
+    const int i = t.fieldIndex(name);
+    return i >= 0 && t.field(i).type == dbf::FieldType::Numeric ? i : -1;
+}
+
+double numberAt(const dbf::Table& t, int field) {
+    return std::get<double>(t.get(field));
+}
+
+// One line of a summary: the first record of a run of equal keys in the summary's order, and
+// the run's total as the summary's number field holds it.
+struct SummaryRow {
+    uint32_t record;
+    double total;
 };
 
-// The group of a key, opened at the end when there is none yet.
-template <class Row>
-Group<Row>& groupOf(std::vector<Group<Row>>& groups, std::string_view key, bool& opened) {
-    for (Group<Row>& g : groups) {
-        if (text::equalTrimmed(g.key, key)) {
-            opened = false;
-            return g;
-        }
+// A group of summary rows under one caption, in the order first met.
+struct Group {
+    std::string label;
+    double total = 0;
+};
+
+// Puts each row's group number and the group totals together: rows listed group by group.
+Grouped byGroup(const std::vector<SummaryRow>& rows, const std::vector<uint32_t>& groupOf,
+                std::vector<Group>& groups) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        groups[groupOf[i]].total += rows[i].total;
     }
-    opened = true;
-    groups.push_back({std::string(key), {}, 0, {}});
-    return groups.back();
+    return Grouped(groupOf, static_cast<uint32_t>(groups.size()), [](uint32_t i) { return i; });
 }
 
 }  // namespace
@@ -62,52 +73,90 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             ctx.db.select("COMP");
         }
     } finish{ctx, soft};
-    // Fields of fixed width: without the last one's trailing blanks the key orders and compares
-    // as the whole text does, and is cheaper to order by.
-    const auto key = [](const dbf::Table& t) {
-        return text::rtrim(t.getString("ID_LIC") + t.getString("NAME_"));
-    };
-    soft.setOrder("lic_name", [key](const dbf::Table& t) { return dbf::Key{key(t)}; });
-    const auto summary = documents::SummaryTable::make(ctx, soft, "SLI", key, {"COUNT_"});
-    if (!summary) {
+    const int count = sumField(soft, "COUNT_");
+    const int licence = soft.fieldIndex("ID_LIC");
+    const int name = soft.fieldIndex("NAME_");
+    if (count < 0 || licence < 0 || name < 0) {
         summaryFailed(ctx);
         return;
     }
+    soft.dropOrders();
 
-    struct Row {
-        std::string name;
-        std::string count;
+    // The summary of SOFT ordered by licence and name: one row per licence and name, the
+    // first record in record order with the count of all. Without trailing blanks the key
+    // orders and compares as the whole text does.
+    const auto keyOf = [&](uint32_t recno, std::string& out) {
+        out.assign(soft.storedAt(recno, licence));
+        out += soft.storedAt(recno, name);
+        out.resize(withoutTrailingBlanks(out).size());
+        return std::string_view(out);
     };
-    std::vector<Group<Row>> groups;
-    const RefList& list = ctx.ASPISLIC;
-    summary->table().scan([&](dbf::Table& sli) {
-        std::string code = sli.getString("ID_LIC");
-        const RefRow* row = reflists::findRow(list, code);
-        if (row == nullptr) {
-            // Counted with the kinds not determined; only the summary's copy changes.
+    std::vector<uint32_t> first;  // of each key, rising: numbers follow the record order
+    std::vector<double> sums;
+    {
+        std::string probe;
+        KeyNumbers numbers([&](uint32_t recno) { return keyOf(recno, probe); });
+        std::string key;
+        soft.scan([&](dbf::Table& t) {
+            const uint32_t r = t.recno();
+            const uint32_t k = numbers.number(keyOf(r, key), r);
+            if (k == sums.size()) {
+                sums.push_back(0);
+                first.push_back(r);
+            }
+            sums[k] += numberAt(t, count);
+        });
+    }
+    std::vector<uint32_t> order = first;
+    sortByCollation(order, keyOf);
+    std::vector<SummaryRow> rows;
+    rows.reserve(order.size());
+    for (const uint32_t r : order) {
+        const size_t k =
+            static_cast<size_t>(std::lower_bound(first.begin(), first.end(), r) - first.begin());
+        rows.push_back({r, soft.asStored(count, sums[k])});
+    }
+    std::vector<uint32_t>().swap(first);
+    std::vector<double>().swap(sums);
+
+    // Grouped by licence kind, the groups in the order first met.
+    std::vector<Group> groups;
+    std::vector<uint32_t> groupOf;
+    groupOf.reserve(rows.size());
+    std::unordered_map<std::string, uint32_t> groupByCode;
+    const PageNames licences(ctx.ASPISLIC);
+    for (const SummaryRow& row : rows) {
+        std::string code = text::fromCp1251(soft.storedAt(row.record, licence));
+        const long position = licences.position(code);
+        if (position < 0) {
+            // Counted with the kinds not determined.
             code = kUnknownLicence;
         }
-        const bool fallback = row == nullptr || row == &list.front();
-        bool opened = false;
-        Group<Row>& g = groupOf(groups, code, opened);
-        if (opened) {
-            g.label = fallback ? std::string("Лицензия не определена") : htmlEscape(row->name);
+        const auto [it, added] =
+            groupByCode.try_emplace(text::rtrim(code), static_cast<uint32_t>(groups.size()));
+        if (added) {
+            groups.push_back(
+                {position <= 0 ? std::string("Лицензия не определена") : licences(code), 0});
         }
-        const double count = sli.getNumber("COUNT_");
-        g.total += count;
-        g.rows.push_back({htmlValue(sli.get("NAME_")), wholeNumber(count)});
-    });
+        groupOf.push_back(it->second);
+    }
+    const Grouped listed = byGroup(rows, groupOf, groups);
 
-    FixedRegister page({30, 500, 100}, "Реестр установленного ПО по лицензиям",
+    FixedRegister page(reportName, ctx, {30, 500, 100}, "Реестр установленного ПО по лицензиям",
                        {"№№", "Программное обеспечение", "Количество"});
-    for (const Group<Row>& g : groups) {
-        page.group(g.label + "&nbsp;&nbsp;&nbsp;&nbsp; Всего - " + wholeNumber(g.total));
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+        page.group(groups[g].label + "&nbsp;&nbsp;&nbsp;&nbsp; Всего - " +
+                   wholeNumber(groups[g].total));
         int n = 0;
-        for (const Row& r : g.rows) {
-            page.row({numberCell(++n), r.name, centred(r.count)});
+        for (const uint32_t i : listed.of(g)) {
+            page.beginRow();
+            page.number(++n);
+            page.cell().value(soft, rows[i].record, name);
+            page.cell() << centred(wholeNumber(rows[i].total));
+            page.endRow();
         }
     }
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleLower));
+    page.finish(ctx, kRuleLower);
 }
 
 void REPOSH(Context& ctx, const std::string& reportName) {
@@ -121,50 +170,101 @@ void REPOSH(Context& ctx, const std::string& reportName) {
             comp.goTop();
         }
     } finish{ctx, comp};
-    comp.setOrder("softcnt", [](const dbf::Table& t) {
-        return dbf::Key{text::rtrim(t.getString("OS_NAME") + t.getString("OS_ID"))};
-    });
-    const auto summary = documents::SummaryTable::make(
-        ctx, comp, "SC",
-        [](const dbf::Table& t) {
-            return text::rtrim(t.getString("OS_NAME") + t.getString("OS_ID") + t.getString("ID_"));
-        },
-        {"COUNT_"});
-    if (!summary) {
+    const int count = sumField(comp, "COUNT_");
+    const int osName = comp.fieldIndex("OS_NAME");
+    const int osId = comp.fieldIndex("OS_ID");
+    const int id = comp.fieldIndex("ID_");
+    const int compName = comp.fieldIndex("COMP_NAME");
+    const int osDate = comp.fieldIndex("OS_DATE");
+    const int osLicence = comp.fieldIndex("OS_LIC");
+    if (count < 0 || osName < 0 || osId < 0 || id < 0) {
         summaryFailed(ctx);
         return;
     }
 
-    using Row = std::vector<std::string>;
-    std::vector<Group<Row>> groups;
-    const PageNames licences(ctx.ASPISLIC);
-    summary->table().scan([&](dbf::Table& sc) {
-        const std::string name = text::trim(sc.getString("OS_NAME"));
-        bool opened = false;
-        Group<Row>& g = groupOf(groups, name, opened);
-        if (opened) {
-            g.label = htmlEscape(name);
-        }
-        g.total += sc.getNumber("COUNT_");
-        g.rows.push_back({htmlValue(sc.get("COMP_NAME")), htmlValue(sc.get("OS_DATE")),
-                          licences(sc.getString("OS_LIC")), htmlValue(sc.get("OS_ID"))});
+    // The visible computers ordered by system name and identifier (ties in record order),
+    // then one summary row per run of equal name, identifier and computer identifier.
+    std::vector<uint32_t> order;
+    std::vector<double> counts(comp.recCount());
+    comp.selectOrder("");
+    comp.scan([&](dbf::Table& t) {
+        order.push_back(t.recno());
+        counts[t.recno() - 1] = numberAt(t, count);
     });
-
-    FixedRegister page({30, 200, 100, 150, 200}, "Реестр операционных систем",
-                       {"№№", "Компьютер", "Дата устан", "Лицензия", "Идентификатор"});
-    for (const Group<Row>& g : groups) {
-        // Three characters as a rule; a larger total is written in full, never as "***".
-        const std::string total = wholeNumber(g.total);
-        page.group(g.label + "&nbsp;&nbsp; Всего - " +
-                   (total.size() > 3 ? total : text::padLeft(total, 3)));
-        int n = 0;
-        for (const Row& r : g.rows) {
-            Row cells = {numberCell(++n)};
-            cells.insert(cells.end(), r.begin(), r.end());
-            page.row(cells);
+    sortByCollation(order, [&](uint32_t recno, std::string& out) {
+        out.assign(comp.storedAt(recno, osName));
+        out += comp.storedAt(recno, osId);
+        return std::string_view(out);
+    });
+    const auto runKey = [&](uint32_t recno, std::string& out) {
+        out.assign(comp.storedAt(recno, osName));
+        out += comp.storedAt(recno, osId);
+        out += comp.storedAt(recno, id);
+        out.resize(withoutTrailingBlanks(out).size());
+    };
+    std::vector<SummaryRow> rows;
+    {
+        std::string key;
+        std::string last;
+        double sum = 0;
+        for (const uint32_t r : order) {
+            runKey(r, key);
+            if (rows.empty() || key != last) {
+                if (!rows.empty()) {
+                    rows.back().total = comp.asStored(count, sum);
+                }
+                rows.push_back({r, 0});
+                last.swap(key);
+                sum = 0;
+            }
+            sum += counts[r - 1];
+        }
+        if (!rows.empty()) {
+            rows.back().total = comp.asStored(count, sum);
         }
     }
-    documents::writeReportPage(ctx, reportName, std::move(page).finish(kRuleLower));
+    std::vector<uint32_t>().swap(order);
+    std::vector<double>().swap(counts);
+
+    // Grouped by the system's name, the groups in the order first met.
+    const auto nameOf = [&](uint32_t row) {
+        const std::string_view s = comp.storedAt(rows[row].record, osName);
+        const size_t b = s.find_first_not_of(" \t\r\n");
+        return b == std::string_view::npos ? std::string_view()
+                                           : withoutTrailingBlanks(s.substr(b));
+    };
+    KeyNumbers names(nameOf);
+    std::vector<uint32_t> groupOf;
+    groupOf.reserve(rows.size());
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+        groupOf.push_back(names.number(nameOf(i), i));
+    }
+    std::vector<Group> groups(names.size());
+    const Grouped listed = byGroup(rows, groupOf, groups);
+    std::vector<uint32_t>().swap(groupOf);
+
+    FixedRegister page(reportName, ctx, {30, 200, 100, 150, 200}, "Реестр операционных систем",
+                       {"№№", "Компьютер", "Дата устан", "Лицензия", "Идентификатор"});
+    const PageNames licences(ctx.ASPISLIC);
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+        // Three characters as a rule; a larger total is written in full, never as "***".
+        const std::string total = wholeNumber(groups[g].total);
+        page.openGroup().stored(nameOf(names.firstRow(g)))
+            << "&nbsp;&nbsp; Всего - " << (total.size() > 3 ? total : text::padLeft(total, 3));
+        page.closeGroup();
+        int n = 0;
+        for (const uint32_t i : listed.of(g)) {
+            const uint32_t r = rows[i].record;
+            page.beginRow();
+            page.number(++n);
+            page.cell().value(comp, r, compName);
+            page.cell().value(comp, r, osDate);
+            page.cell() << licences.ofStored(comp.storedAt(r, osLicence));
+            page.cell().value(comp, r, osId);
+            page.endRow();
+        }
+    }
+    page.finish(ctx, kRuleLower);
 }
 
 }  // namespace kvq::reports

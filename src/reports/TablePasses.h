@@ -1,10 +1,11 @@
 #pragma once
-// Passes over a table that the registers make once instead of once per listed row.
+// Passes over a table that the registers make once instead of once per listed row, keeping
+// record numbers and counts, not texts, so that their memory is a few bytes a record.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/Table.h"
@@ -15,16 +16,85 @@ namespace kvq::reports {
 // is back afterwards and the pointer is left at the end.
 void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body);
 
-// Record numbers by the value of one character field without trailing blanks, each list in
-// the order in which the pass met them.
-using RowIndex = std::unordered_map<std::string, std::vector<uint32_t>>;
+// Numbers distinct keys in the order they are first met. The keys are not kept: a key is told
+// from another of the same hash by asking again for the key of the row that first had it.
+class KeyNumbers {
+  public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // keyOfRow(row) gives the key of a row passed to number() before; the view is read at once.
+    explicit KeyNumbers(std::function<std::string_view(uint32_t row)> keyOfRow);
+    // The number of the key, met in row; the next free one when the key is new.
+    uint32_t number(std::string_view key, uint32_t row);
+    // The number of a key, or kNone.
+    uint32_t find(std::string_view key) const;
+    uint32_t firstRow(uint32_t number) const { return keys_[number].row; }
+    uint32_t size() const { return static_cast<uint32_t>(keys_.size()); }
 
-// In the table's current order and under its filter.
-RowIndex indexInCurrentOrder(dbf::Table& table, std::string_view field);
-// In record order.
-RowIndex indexInTableOrder(dbf::Table& table, std::string_view field);
+  private:
+    struct Key {
+        uint32_t row;
+        uint32_t hash;
+    };
+    uint32_t slotOf(std::string_view key, uint32_t hash) const;
+    void grow();
 
-// The rows of a key, or none.
-const std::vector<uint32_t>& rowsOf(const RowIndex& index, std::string_view value);
+    std::function<std::string_view(uint32_t)> keyOfRow_;
+    std::vector<Key> keys_;
+    std::vector<uint32_t> slots_;  // number + 1, 0 for a free slot
+};
+
+// Items grouped by number, each group's items in the order given.
+class Grouped {
+  public:
+    Grouped() = default;
+    // groupOf[i] is the group of item i (KeyNumbers::kNone: in none); itemOf(i) the item.
+    Grouped(const std::vector<uint32_t>& groupOf, uint32_t groups,
+            const std::function<uint32_t(uint32_t)>& itemOf);
+    std::span<const uint32_t> of(uint32_t group) const;
+
+  private:
+    std::vector<uint32_t> start_;
+    std::vector<uint32_t> items_;
+};
+
+// The visible records of a table grouped by the stored bytes of one character field without
+// trailing blanks (all in one group when it is of another type): the groups numbered in the
+// order the pass first met them, each group's records in pass order.
+class FieldGroups {
+  public:
+    enum class Pass { RecordOrder, CurrentOrder };  // the current order under the filter
+    enum class Keep { Records, CountsOnly };
+    // Without the field there is no group.
+    FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep = Keep::Records);
+    FieldGroups(const FieldGroups&) = delete;
+    FieldGroups& operator=(const FieldGroups&) = delete;
+
+    uint32_t size() const { return numbers_.size(); }
+    // The group of a value as stored (trailing blanks do not count), or kNone.
+    uint32_t find(std::string_view value) const;
+    uint32_t firstRecord(uint32_t group) const { return numbers_.firstRow(group); }
+    uint32_t count(uint32_t group) const { return counts_[group]; }
+    // The records of a group; none for kNone. Empty with Keep::CountsOnly.
+    std::span<const uint32_t> records(uint32_t group) const;
+
+  private:
+    std::string_view keyAt(uint32_t recno) const;
+
+    const dbf::Table& table_;
+    int field_;
+    bool text_;
+    KeyNumbers numbers_;
+    std::vector<uint32_t> counts_;
+    Grouped records_;
+};
+
+// Sorts items by the program's collation of a text stored in Windows-1251 that textOf gives
+// for an item (into the buffer it is handed, or as a view of the table), ties by item: as an
+// order of the table on that text would list them, without a key kept for every item.
+using StoredTextOf = std::function<std::string_view(uint32_t item, std::string& buffer)>;
+void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf);
+
+// A text without trailing blanks.
+std::string_view withoutTrailingBlanks(std::string_view s);
 
 }  // namespace kvq::reports

@@ -167,20 +167,43 @@ TEST(OperatingSystemRegister, TotalOfThousandIsWrittenInFull) {
     EXPECT_NE(page.find("> Linux&nbsp;&nbsp; Всего -   2 </td>"), std::string::npos);
 }
 
-TEST(SummaryRegisters, SummaryThatCannotBeMadeStopsWithoutAPage) {
+// The totals are made in memory: a scratch folder that cannot be used does not matter.
+TEST(SummaryRegisters, NeedNoScratchFolder) {
     for (Register report : {REPSOFTLICH, REPOSH}) {
         ReportsData d;
         // A file where the scratch folder should be.
         d.ws.ctx.PATHTMP = d.ws.dir / "scratch";
         test::writeFile(d.ws.ctx.PATHTMP, "x");
         report(d.ws.ctx, "Реестр");
+        EXPECT_TRUE(fs::is_regular_file(d.page("Реестр")));
+        EXPECT_EQ(d.ws.desktop->opened.size(), 1u);
+        EXPECT_TRUE(d.ws.dialogs->boxes.empty());
+    }
+}
+
+// A table without the number to total (or a field of the key) gets the stop box, no page.
+TEST(SummaryRegisters, SummaryThatCannotBeMadeStopsWithoutAPage) {
+    for (const auto& [report, alias] :
+         {std::pair<Register, const char*>{REPSOFTLICH, "SOFT"}, {REPOSH, "COMP"}}) {
+        ReportsData d;
+        Context& ctx = d.ws.ctx;
+        ctx.db.close(alias);
+        const fs::path file = d.ws.dir / "nocount.dbf";
+        dbf::Workspace::create(file, {{"ID_LIC", dbf::FieldType::Character, 4, 0},
+                                      {"NAME_", dbf::FieldType::Character, 20, 0},
+                                      {"OS_NAME", dbf::FieldType::Character, 20, 0},
+                                      {"OS_ID", dbf::FieldType::Character, 20, 0},
+                                      {"ID_", dbf::FieldType::Character, 11, 0},
+                                      {"COUNT_", dbf::FieldType::Character, 5, 0}});
+        ctx.db.open(file, alias).appendBlank();
+        report(ctx, "Реестр");
         EXPECT_FALSE(fs::exists(d.page("Реестр")));
         EXPECT_TRUE(d.ws.desktop->opened.empty());
         ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
         EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
         EXPECT_EQ(d.ws.dialogs->boxes[0].caption, "Kestrova-VQ");
-        EXPECT_EQ(d.ws.ctx.db.table("SOFT").currentOrder(), "");
-        EXPECT_EQ(&d.ws.ctx.db.current(), &d.ws.ctx.db.table("COMP"));
+        EXPECT_EQ(ctx.db.table("SOFT").currentOrder(), "");
+        EXPECT_EQ(&ctx.db.current(), &ctx.db.table("COMP"));
     }
 }
 

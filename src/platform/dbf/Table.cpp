@@ -613,6 +613,28 @@ std::string Table::getString(std::string_view name) const {
     return format::text(f, impl_->fieldBytes(impl_->cur, i));
 }
 
+std::string_view Table::stored(int index) const {
+    return storedAt(impl_->onRecord() ? impl_->cur : 0, index);
+}
+
+std::string_view Table::storedAt(uint32_t recno, int index) const {
+    const FieldDef& f = field(index);
+    if (recno < 1 || recno > impl_->count) {
+        static const std::string blanks(254, ' ');
+        return std::string_view(blanks).substr(0, static_cast<size_t>(f.width));
+    }
+    return impl_->fieldBytes(recno, index);
+}
+
+Value Table::getAt(uint32_t recno, int index) const {
+    return format::decode(field(index), storedAt(recno, index));
+}
+
+double Table::asStored(int index, double v) const {
+    const FieldDef& f = field(index);
+    return format::parseNumber(format::formatNumber(v, f.width, f.decimals));
+}
+
 std::string Table::getTrimmed(std::string_view name) const {
     const int i = impl_->requireField(name);
     if (field(i).type == FieldType::Date && std::get<Date>(get(i)).empty()) {

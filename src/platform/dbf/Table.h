@@ -156,6 +156,15 @@ public:
     std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed;
                                                           // the empty date gives ""
     double getNumber(std::string_view name) const;
+    // A field's bytes as stored (Windows-1251, fixed width), of the current record or of record
+    // recno (1..recCount(), without moving); blanks off a record. Valid until the table changes.
+    std::string_view stored(int index) const;
+    std::string_view storedAt(uint32_t recno, int index) const;
+    // The value of a field of record recno, as get() reads it there.
+    Value getAt(uint32_t recno, int index) const;
+    // A number as it reads back once stored in a numeric field: rounded to its decimals, 0
+    // when it does not fit the width (as a total that overflowed reads).
+    double asStored(int index, double v) const;
     Date getDate(std::string_view name) const;
     bool getLogical(std::string_view name) const;
     // Writes convert to the field's type (text cut to width, numbers in width and decimals,

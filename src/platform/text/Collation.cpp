@@ -158,9 +158,11 @@ void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
     }
 }
 
-void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
-    // Each byte's primary weight as its rank among the weights of all 256 bytes, from 1: the
-    // bytes pair up by case, so there are far fewer than 255 ranks and 0 can end the run.
+namespace {
+
+// Each byte's primary weight as its rank among the weights of all 256 bytes, from 1: the
+// bytes pair up by case, so there are far fewer than 255 ranks and 0 can end the run.
+const std::array<unsigned char, 256>& cp1251Ranks() {
     static const std::array<unsigned char, 256> kRanks = [] {
         const std::array<Weight, 256>& w = cp1251Weights();
         std::array<char32_t, 256> sorted{};
@@ -176,6 +178,39 @@ void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
         }
         return ranks;
     }();
+    return kRanks;
+}
+
+}  // namespace
+
+int collateCp1251(std::string_view a, std::string_view b) {
+    const std::array<unsigned char, 256>& ranks = cp1251Ranks();
+    a = withoutTrailingBlanks(a);
+    b = withoutTrailingBlanks(b);
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ra = ranks[static_cast<unsigned char>(a[i])];
+        const unsigned char rb = ranks[static_cast<unsigned char>(b[i])];
+        if (ra != rb) {
+            return ra < rb ? -1 : 1;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    const std::array<Weight, 256>& weights = cp1251Weights();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned ca = weights[static_cast<unsigned char>(a[i])].caseRank;
+        const unsigned cb = weights[static_cast<unsigned char>(b[i])].caseRank;
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
+    const std::array<unsigned char, 256>& kRanks = cp1251Ranks();
     const std::array<Weight, 256>& weights = cp1251Weights();
     const std::string_view s = withoutTrailingBlanks(cp1251);
     const size_t at = out.size();

@@ -28,5 +28,8 @@ void appendCollationKeyCp1251(std::string& out, std::string_view cp1251);
 // A shorter key for a text stored in Windows-1251 (one byte per character for the weights): in
 // the same order as the keys above, but comparable only with keys made by this function.
 void appendCompactKeyCp1251(std::string& out, std::string_view cp1251);
+// The order of those keys for two texts stored in Windows-1251, without making them: the
+// collation's order (<0, 0 or >0), 0 only for the same text.
+int collateCp1251(std::string_view a, std::string_view b);
 
 }  // namespace kvq::text
