@@ -1,24 +1,27 @@
-// The registers over the sample installation of 10,000 computers with 30 programs each (and
-// its devices). Each benchmark writes its register; beside it, the same run times one plain
-// scan of the tables that register reads, once reading only the fields it reads (scan_ms) and
-// once reading whole records (records_ms), and reports the ratios, so that a register that
-// passes over a table once per listed row shows.
+// The registers over the sample installation of 1,000, 10,000 and 100,000 computers with 30
+// programs each (and their devices). Each register is timed writing its page, with the peak of
+// private memory (RssAnon) it adds; beside each, in the same run, its floor: one pass over the
+// tables it reads, reading the fields it reads as stored, plus writing a page of the size of
+// its page the way a page is written (temporary file, flush to disk, rename).
+// bench/register_table.py runs this and prints the table of ratios.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Context.h"
-#include "register/ComputerOps.h"
+#include "platform/files/AtomicFile.h"
 #include "reports/ChosenColumns.h"
 #include "reports/SoftwareRegisters.h"
 #include "reports/SummaryRegisters.h"
-#include "shell/Tables.h"
-#include "support/BenchFolder.h"
-#include "support/SampleInstallation.h"
+#include "support/PrivateMemory.h"
 #include "support/Workstation.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +29,16 @@ using namespace kvq;
 
 namespace {
 
-struct Workstation : bench::Workstation {
-    Workstation() : bench::Workstation("kvq-bench-reports") {}
-};
-
-Workstation& station() {
-    static Workstation ws;
-    return ws;
+bench::Workstation& station(int computers) {
+    static std::map<int, std::unique_ptr<bench::Workstation>> made;
+    auto& ws = made[computers];
+    if (!ws) {
+        // One size at a time on disk: the largest takes gigabytes.
+        made.clear();
+        ws = std::make_unique<bench::Workstation>("kvq-bench-reports", bench::OpenTables::Yes,
+                                                  computers, 30);
+    }
+    return *ws;
 }
 
 struct Read {
@@ -40,105 +46,16 @@ struct Read {
     std::vector<std::string> fields;
 };
 
-// One pass over each table, reading the fields as a register reads them.
-double scanMs(Context& ctx, const std::vector<Read>& reads) {
-    const auto start = std::chrono::steady_clock::now();
-    size_t bytes = 0;
-    for (const Read& r : reads) {
-        ctx.db.table(r.alias).scan([&](dbf::Table& t) {
-            for (const std::string& f : r.fields) {
-                bytes += t.getString(f).size();
-            }
-        });
-    }
-    benchmark::DoNotOptimize(bytes);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+struct Register {
+    const char* page;
+    std::function<void(Context&, const std::string&)> write;
+    std::vector<Read> reads;
+};
 
-// One pass over each table reading every field of every record.
-double recordScanMs(Context& ctx, const std::vector<Read>& reads) {
-    const auto start = std::chrono::steady_clock::now();
-    size_t values = 0;
-    for (const Read& r : reads) {
-        ctx.db.table(r.alias).scan([&](dbf::Table& t) {
-            for (int i = 0; i < t.fieldCount(); ++i) {
-                benchmark::DoNotOptimize(t.get(i));
-                ++values;
-            }
-        });
-    }
-    benchmark::DoNotOptimize(values);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-void runRegister(benchmark::State& state, const std::function<void(Context&)>& report,
-                 const std::vector<Read>& reads) {
-    Context& ctx = station().ctx;
-    const double scan = scanMs(ctx, reads);
-    const double records = recordScanMs(ctx, reads);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        report(ctx);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
-    }
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["scan_ms"] = scan;
-    state.counters["register_ms"] = mean;
-    state.counters["ratio"] = mean / scan;
-    state.counters["records_ms"] = records;
-    state.counters["ratio_records"] = mean / records;
-}
-
-const Read kComp = {"COMP", {"ID_", "M_", "COMP_NAME", "INV_N"}};
-const Read kSoft = {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_"}};
-
-void Kestrova(benchmark::State& state) {
-    runRegister(state, [](Context& c) { reports::REPKESTROVAH(c, "Реестр компьютеров с ПО"); },
-                {kComp, kSoft});
-}
-
-void SoftTotals(benchmark::State& state) {
-    runRegister(state, [](Context& c) { reports::REPSOFTH(c, "Общий реестр ПО"); },
-                {{"SOFT", {"NAME_"}}});
-}
-
-void SoftByComputer(benchmark::State& state) {
-    runRegister(state, [](Context& c) { reports::REPSOFTCOMPH(c, "Реестр ПО по компьютерам"); },
-                {{"COMP", {"ID_", "COMP_NAME"}},
-                 {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_", "PATH_"}}});
-}
-
-void Equipment(benchmark::State& state) {
-    runRegister(state,
-                [](Context& c) {
-                    reports::REPCOMPDOPO(c, "Реестр компьютеров с дополнительным оборудованием");
-                },
-                {kComp, {"DOPO", {"ID_COMP", "ID_T", "ID_M", "INV_N", "DATE_"}}});
-}
-
-void Licences(benchmark::State& state) {
-    runRegister(state, [](Context& c) { reports::REPSOFTLICH(c, "Реестр ПО по лицензиям"); },
-                {{"SOFT", {"ID_LIC", "NAME_", "COUNT_"}}});
-}
-
-void OperatingSystems(benchmark::State& state) {
-    runRegister(
-        state, [](Context& c) { reports::REPOSH(c, "Реестр операционных систем"); },
-        {{"COMP", {"OS_NAME", "OS_ID", "ID_", "COMP_NAME", "OS_DATE", "OS_LIC", "COUNT_"}}});
-}
-
-void chosen(Context& c, bool grouped) {
+void chosen(Context& c, const std::string& page, bool grouped) {
     std::vector<reports::AvailableColumn> available =
         reports::availableColumns(c.db.table("COMPSTRU"));
     reports::RegisterLayout layout;
-    int cabinet = 0;
     for (size_t i = 0; i < available.size(); ++i) {
         const std::string& f = available[i].field;
         if (f == "COMP_NAME" || f == "INV_N" || f == "CABIN_" || f == "OS_LIC" || f == "CPU_" ||
@@ -146,31 +63,130 @@ void chosen(Context& c, bool grouped) {
             layout.output.push_back(available[i]);
         }
         if (f == "CABIN_") {
-            cabinet = static_cast<int>(i);
+            layout.groupIndex = static_cast<int>(i);
         }
     }
     layout.grouped = grouped;
-    layout.groupIndex = cabinet;
-    reports::EXPTO(c, c.PATHRPT / "Реестр компьютеров.html", available, layout, {});
+    reports::EXPTO(c, c.PATHRPT / (page + ".html"), available, layout, {});
 }
 
+const Read kComp = {"COMP", {"ID_", "M_", "COMP_NAME", "INV_N"}};
 const Read kChosen = {"COMP", {"M_", "COMP_NAME", "INV_N", "CABIN_", "OS_LIC", "CPU_", "ID_"}};
 
-void ChosenColumns(benchmark::State& state) {
-    runRegister(state, [](Context& c) { chosen(c, false); }, {kChosen});
+const std::map<std::string, Register>& registers() {
+    static const std::map<std::string, Register> kRegisters = {
+        {"Licences", {"softlic", reports::REPSOFTLICH, {{"SOFT", {"ID_LIC", "NAME_", "COUNT_"}}}}},
+        {"SoftByComputer",
+         {"softcomp",
+          reports::REPSOFTCOMPH,
+          {{"COMP", {"ID_", "COMP_NAME"}},
+           {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_", "PATH_"}}}}},
+        {"Kestrova",
+         {"kestrova",
+          reports::REPKESTROVAH,
+          {kComp, {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_"}}}}},
+        {"OperatingSystems",
+         {"os",
+          reports::REPOSH,
+          {{"COMP", {"OS_NAME", "OS_ID", "ID_", "COMP_NAME", "OS_DATE", "OS_LIC", "COUNT_"}}}}},
+        {"SoftTotals", {"softh", reports::REPSOFTH, {{"SOFT", {"NAME_"}}}}},
+        {"ChosenColumns",
+         {"chosen", [](Context& c, const std::string& p) { chosen(c, p, false); }, {kChosen}}},
+        {"ChosenColumnsGrouped",
+         {"chosen_grouped",
+          [](Context& c, const std::string& p) { chosen(c, p, true); },
+          {kChosen}}},
+        {"Equipment",
+         {"compdopo",
+          reports::REPCOMPDOPO,
+          {kComp, {"DOPO", {"ID_COMP", "ID_T", "ID_M", "INV_N", "DATE_"}}}}},
+    };
+    return kRegisters;
 }
 
-void ChosenColumnsGrouped(benchmark::State& state) {
-    runRegister(state, [](Context& c) { chosen(c, true); }, {kChosen});
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
+
+void runRegister(benchmark::State& state, const std::string& name) {
+    const Register& r = registers().at(name);
+    const int computers = static_cast<int>(state.range(0));
+    Context& ctx = station(computers).ctx;
+    std::uint64_t added = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::uint64_t before = bench::privateMemory();
+        bench::PrivateMemoryPeak peak;
+        const auto start = std::chrono::steady_clock::now();
+        r.write(ctx, r.page);
+        state.SetIterationTime(msSince(start) / 1000.0);
+        const std::uint64_t top = peak.stop();
+        added = std::max(added, top > before ? top - before : 0);
+    }
+    const fs::path page = ctx.PATHRPT / (std::string(r.page) + ".html");
+    state.counters["page_MB"] = static_cast<double>(fs::file_size(page)) / 1e6;
+    state.counters["rss_added_MB"] = static_cast<double>(added) / 1e6;
+}
+
+// One pass over the tables reading the fields as stored, and the page's bytes written once.
+void runFloor(benchmark::State& state, const std::string& name) {
+    const Register& r = registers().at(name);
+    const int computers = static_cast<int>(state.range(0));
+    Context& ctx = station(computers).ctx;
+    const fs::path page = ctx.PATHRPT / (std::string(r.page) + ".html");
+    if (!fs::exists(page)) {
+        r.write(ctx, r.page);
+    }
+    const uintmax_t size = fs::file_size(page);
+    const std::string chunk(256 * 1024, 'x');
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        size_t bytes = 0;
+        for (const Read& read : r.reads) {
+            dbf::Table& t = ctx.db.table(read.alias);
+            std::vector<int> fields;
+            for (const std::string& f : read.fields) {
+                fields.push_back(t.fieldIndex(f));
+            }
+            t.scan([&](dbf::Table& row) {
+                for (const int f : fields) {
+                    const std::string_view v = row.stored(f);
+                    bytes += v.size() + static_cast<unsigned char>(v.back());
+                }
+            });
+        }
+        benchmark::DoNotOptimize(bytes);
+        files::AtomicFile out(ctx.PATHRPT / "floor.html");
+        for (uintmax_t left = size; left > 0;) {
+            const size_t n = static_cast<size_t>(std::min<uintmax_t>(left, chunk.size()));
+            out.stream().write(chunk.data(), static_cast<std::streamsize>(n));
+            left -= n;
+        }
+        out.commit();
+        state.SetIterationTime(msSince(start) / 1000.0);
+    }
+    state.counters["page_MB"] = static_cast<double>(size) / 1e6;
+}
+
+const bool kRegistered = [] {
+    for (const long computers : {1000L, 10000L, 100000L}) {
+        for (const auto& [name, reg] : registers()) {
+            benchmark::RegisterBenchmark(
+                name.c_str(), [name = name](benchmark::State& s) { runRegister(s, name); })
+                ->Arg(computers)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark((name + "_floor").c_str(),
+                                         [name = name](benchmark::State& s) { runFloor(s, name); })
+                ->Arg(computers)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
-
-BENCHMARK(Kestrova)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SoftTotals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SoftByComputer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Equipment)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Licences)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OperatingSystems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ChosenColumns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ChosenColumnsGrouped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,12 +12,14 @@ namespace kvq::bench {
 
 namespace fs = std::filesystem;
 
-Workstation::Workstation(std::string_view prefix, OpenTables open) : folder(prefix) {
+Workstation::Workstation(std::string_view prefix, OpenTables open, int computers, int programsEach)
+    : folder(prefix) {
     ctx.setProgramFolder(folder.path());
     ctx.PATHTMP = folder.path() / "tmp";
     fs::create_directories(ctx.PATHTMP);
     fs::create_directories(ctx.PATHRPT);
-    fs::copy(sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
+    fs::copy(sampleInstallation(computers, programsEach) / "DATA", ctx.PATHDATA,
+             fs::copy_options::recursive);
     ctx.APPTYPE = kvq::AppType::Workstation;
     if (open == OpenTables::Yes) {
         if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {

@@ -11,7 +11,9 @@ namespace kvq::bench {
 enum class OpenTables { No, Yes };
 
 struct Workstation {
-    explicit Workstation(std::string_view prefix, OpenTables open = OpenTables::Yes);
+    // The sample installation of the given size (computers, programs each).
+    explicit Workstation(std::string_view prefix, OpenTables open = OpenTables::Yes,
+                         int computers = 10000, int programsEach = 30);
     Folder folder;
     Context ctx;
 };

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Runs bench_reports and prints its registers as a table: time against the floor measured in
+the same run, private memory added, and the growth per tenfold of computers.
+
+    bench/register_table.py BUILD/bench/bench_reports [benchmark options...]
+"""
+import json
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    out = subprocess.run([sys.argv[1], "--benchmark_format=json", *sys.argv[2:]],
+                         check=True, capture_output=True, text=True).stdout
+    runs = {}
+    for b in json.loads(out)["benchmarks"]:
+        name, size = b["run_name"].split("/")[:2]
+        runs[(name, int(size))] = b
+    names = sorted({n for n, _ in runs if not n.endswith("_floor")})
+    print("| register | computers | time ms | floor ms | × floor | page MB | RssAnon added MB"
+          " | time × per tenfold |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name in names:
+        before = None
+        for size in sorted(s for n, s in runs if n == name):
+            r = runs[(name, size)]
+            f = runs.get((name + "_floor", size))
+            t = r["real_time"]
+            floor = f["real_time"] if f else float("nan")
+            growth = f"{t / before:.1f}" if before else ""
+            print(f"| {name} | {size:,} | {t:.1f} | {floor:.1f} | {t / floor:.2f} |"
+                  f" {r.get('page_MB', 0):.1f} | {r.get('rss_added_MB', 0):.1f} | {growth} |")
+            before = t
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,99 @@
+// Writes the registers of the sample installation into a folder, to compare the pages of two
+// builds byte for byte: write_register_pages OUT [computers] [programs each]. Each register is
+// written twice: over the tables as made, and with every seventh computer marked, a filter on
+// the cabinet and the list ordered by computer name.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reflists/RefList.h"
+#include "register/ComputerList.h"
+#include "reports/ChosenColumns.h"
+#include "reports/SoftwareRegisters.h"
+#include "reports/SummaryRegisters.h"
+#include "support/Workstation.h"
+
+namespace fs = std::filesystem;
+using namespace kvq;
+
+namespace {
+
+void chosen(Context& c, const std::string& name, bool grouped) {
+    std::vector<reports::AvailableColumn> available =
+        reports::availableColumns(c.db.table("COMPSTRU"));
+    reports::RegisterLayout layout;
+    for (size_t i = 0; i < available.size(); ++i) {
+        const std::string& f = available[i].field;
+        if (f == "COMP_NAME" || f == "INV_N" || f == "CABIN_" || f == "OS_LIC" || f == "CPU_" ||
+            f == "id_") {
+            layout.output.push_back(available[i]);
+        }
+        if (f == "CABIN_") {
+            layout.groupIndex = static_cast<int>(i);
+        }
+    }
+    layout.grouped = grouped;
+    reports::EXPTO(c, c.PATHRPT / (name + ".html"), available, layout, {});
+}
+
+void markAndFilter(Context& c) {
+    dbf::Table& comp = c.db.table("COMP");
+    uint32_t n = 0;
+    comp.scanRecords([&](dbf::Table& t) { t.set("M_", ++n % 7 == 0 ? 1.0 : 0.0); });
+    comp.commit();
+    comp.setFilter([](const dbf::Table& t) { return t.getString("CABIN_") != "0003"; });
+}
+
+// Some registers drop COMP's order: it is set again before each.
+void orderByName(Context& c) {
+    dbf::Table& comp = c.db.table("COMP");
+    comp.setOrder("itmp", [](const dbf::Table& t) { return dbf::Key{t.get("COMP_NAME")}; });
+    comp.goTop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT [computers] [programs each]\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const int computers = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int programs = argc > 3 ? std::atoi(argv[3]) : 30;
+    fs::create_directories(out);
+    bench::Workstation ws("kvq-pages", bench::OpenTables::Yes, computers, programs);
+    Context& c = ws.ctx;
+    using Report = std::pair<const char*, std::function<void(Context&, const std::string&)>>;
+    const std::vector<Report> reports = {
+        {"softlic", reports::REPSOFTLICH},
+        {"softcomp", reports::REPSOFTCOMPH},
+        {"kestrova", reports::REPKESTROVAH},
+        {"os", reports::REPOSH},
+        {"softh", reports::REPSOFTH},
+        {"compdopo", reports::REPCOMPDOPO},
+        {"chosen", [](Context& x, const std::string& n) { chosen(x, n, false); }},
+        {"chosen_grouped", [](Context& x, const std::string& n) { chosen(x, n, true); }},
+    };
+    for (const char* pass : {"plain", "twisted"}) {
+        const bool twisted = std::string(pass) == "twisted";
+        if (twisted) {
+            markAndFilter(c);
+        }
+        for (const auto& [name, report] : reports) {
+            if (twisted) {
+                orderByName(c);
+            }
+            const std::string page = std::string(pass) + "_" + name;
+            report(c, page);
+            fs::copy_file(c.PATHRPT / (page + ".html"), out / (page + ".html"),
+                          fs::copy_options::overwrite_existing);
+            std::printf("%s\n", page.c_str());
+        }
+    }
+    return 0;
+}
