@@ -5,17 +5,23 @@ the same run, private memory added, and the growth per tenfold of computers.
     bench/register_table.py BUILD/bench/bench_reports [benchmark options...]
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    out = subprocess.run([sys.argv[1], "--benchmark_format=json", *sys.argv[2:]],
-                         check=True, capture_output=True, text=True).stdout
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "runs.json")
+        subprocess.run([sys.argv[1], "--benchmark_out=" + out, "--benchmark_out_format=json",
+                        *sys.argv[2:]], check=True, stdout=subprocess.DEVNULL)
+        with open(out) as f:
+            result = json.load(f)
     runs = {}
-    for b in json.loads(out)["benchmarks"]:
+    for b in result["benchmarks"]:
         name, size = b["run_name"].split("/")[:2]
         runs[(name, int(size))] = b
     names = sorted({n for n, _ in runs if not n.endswith("_floor")})

@@ -1,7 +1,8 @@
 // The registers over the sample installation of 1,000, 10,000 and 100,000 computers with 30
 // programs each (and their devices). Each register is timed writing its page, with the peak of
 // private memory (RssAnon) it adds; beside each, in the same run, its floor: one pass over the
-// tables it reads, reading the fields it reads as stored, plus writing a page of the size of
+// tables it reads, reading the fields it reads as stored (up to their trailing blanks), plus
+// writing a page of the size of
 // its page the way a page is written (temporary file, flush to disk, rename).
 // bench/register_table.py runs this and prints the table of ratios.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 
 #include "core/Context.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/text/TextUtil.h"
 #include "reports/ChosenColumns.h"
 #include "reports/SoftwareRegisters.h"
 #include "reports/SummaryRegisters.h"
@@ -30,15 +32,16 @@ using namespace kvq;
 namespace {
 
 bench::Workstation& station(int computers) {
-    static std::map<int, std::unique_ptr<bench::Workstation>> made;
-    auto& ws = made[computers];
-    if (!ws) {
-        // One size at a time on disk: the largest takes gigabytes.
-        made.clear();
-        ws = std::make_unique<bench::Workstation>("kvq-bench-reports", bench::OpenTables::Yes,
-                                                  computers, 30);
+    // One size at a time on disk: the largest takes gigabytes.
+    static std::unique_ptr<bench::Workstation> made;
+    static int size = 0;
+    if (!made || size != computers) {
+        made.reset();
+        made = std::make_unique<bench::Workstation>("kvq-bench-reports", bench::OpenTables::Yes,
+                                                    computers, 30);
+        size = computers;
     }
-    return *ws;
+    return *made;
 }
 
 struct Read {
@@ -151,8 +154,7 @@ void runFloor(benchmark::State& state, const std::string& name) {
             }
             t.scan([&](dbf::Table& row) {
                 for (const int f : fields) {
-                    const std::string_view v = row.stored(f);
-                    bytes += v.size() + static_cast<unsigned char>(v.back());
+                    bytes += text::rtrimView(row.stored(f)).size();
                 }
             });
         }

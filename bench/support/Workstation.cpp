@@ -12,13 +12,14 @@ namespace kvq::bench {
 
 namespace fs = std::filesystem;
 
-Workstation::Workstation(std::string_view prefix, OpenTables open, int computers, int programsEach)
+Workstation::Workstation(std::string_view prefix, OpenTables open, int computers, int programsEach,
+                         Spread spread)
     : folder(prefix) {
     ctx.setProgramFolder(folder.path());
     ctx.PATHTMP = folder.path() / "tmp";
     fs::create_directories(ctx.PATHTMP);
     fs::create_directories(ctx.PATHRPT);
-    fs::copy(sampleInstallation(computers, programsEach) / "DATA", ctx.PATHDATA,
+    fs::copy(sampleInstallation(computers, programsEach, spread) / "DATA", ctx.PATHDATA,
              fs::copy_options::recursive);
     ctx.APPTYPE = kvq::AppType::Workstation;
     if (open == OpenTables::Yes) {

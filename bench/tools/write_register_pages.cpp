@@ -1,7 +1,7 @@
 // Writes the registers of the sample installation into a folder, to compare the pages of two
-// builds byte for byte: write_register_pages OUT [computers] [programs each]. Each register is
-// written twice: over the tables as made, and with every seventh computer marked, a filter on
-// the cabinet and the list ordered by computer name.
+// builds byte for byte: write_register_pages OUT [computers] [programs each] [narrow]. Each
+// register is written twice: over the tables as made, and with every seventh computer marked,
+// a filter on the cabinet and the list ordered by computer name.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,14 +59,17 @@ void orderByName(Context& c) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT [computers] [programs each]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT [computers] [programs each] [narrow]\n", argv[0]);
         return 2;
     }
     const fs::path out = argv[1];
     const int computers = argc > 2 ? std::atoi(argv[2]) : 10000;
     const int programs = argc > 3 ? std::atoi(argv[3]) : 30;
     fs::create_directories(out);
-    bench::Workstation ws("kvq-pages", bench::OpenTables::Yes, computers, programs);
+    const bench::Spread spread = argc > 4 && std::string(argv[4]) == "narrow"
+                                     ? bench::Spread::Narrow
+                                     : bench::Spread::Realistic;
+    bench::Workstation ws("kvq-pages", bench::OpenTables::Yes, computers, programs, spread);
     Context& c = ws.ctx;
     using Report = std::pair<const char*, std::function<void(Context&, const std::string&)>>;
     const std::vector<Report> reports = {

@@ -298,22 +298,32 @@ PageWriter& PageWriter::operator<<(long long n) {
 }
 
 PageWriter& PageWriter::storedText(std::string_view cp1251) {
-    size_t b = 0;
-    while (b < cp1251.size() &&
-           (cp1251[b] == ' ' || cp1251[b] == '\t' || cp1251[b] == '\r' || cp1251[b] == '\n')) {
-        ++b;
-    }
-    size_t e = cp1251.size();
-    while (e > b && cp1251[e - 1] == ' ') {
-        --e;
-    }
-    return stored(cp1251.substr(b, e - b));
+    return stored(text::trimView(cp1251));
 }
 
 PageWriter& PageWriter::stored(std::string_view cp1251) {
+    // Bytes that stay as they are go in runs.
+    static const std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(i);
+            plain[static_cast<size_t>(i)] = roundTrip()[static_cast<size_t>(i)] == c && c != '&' &&
+                                            c != '<' && c != '>' && c != '"';
+        }
+        return plain;
+    }();
     const std::array<char, 256>& bytes = roundTrip();
-    for (const char ch : cp1251) {
-        switch (ch) {
+    size_t i = 0;
+    while (i < cp1251.size()) {
+        size_t run = i;
+        while (run < cp1251.size() && kPlain[static_cast<unsigned char>(cp1251[run])]) {
+            ++run;
+        }
+        buffer_.append(cp1251.data() + i, run - i);
+        if (run == cp1251.size()) {
+            break;
+        }
+        switch (const char ch = cp1251[run]) {
             case '&':
                 buffer_ += "&amp;";
                 break;
@@ -329,6 +339,7 @@ PageWriter& PageWriter::stored(std::string_view cp1251) {
             default:
                 buffer_ += bytes[static_cast<unsigned char>(ch)];
         }
+        i = run + 1;
     }
     if (buffer_.size() >= kSpillAt) {
         spill();

@@ -1,5 +1,7 @@
 #include "reports/ChosenColumns.h"
 
+#include <map>
+
 #include "documents/HtmlPage.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
@@ -21,6 +23,9 @@ std::string valueText(const Context& ctx, const dbf::Table& comp, const CellFiel
     const dbf::Value v = comp.get(f.index);
     if (f.ref != reg::RefKind::None) {
         const std::string* code = std::get_if<std::string>(&v);
+        if (f.names != nullptr) {
+            return (*f.names)(code ? *code : std::string());
+        }
         return htmlEscape(
             reflists::nameOrFallback(reg::refListOf(ctx, f.ref), code ? *code : std::string()));
     }
@@ -139,7 +144,17 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
         widths.push_back(w);
         tableWidth += w;
     }
-    const std::vector<CellField> fields = cellFields(comp, names);
+    std::vector<CellField> fields = cellFields(comp, names);
+    // Each reference list's names by code made once, not searched for every row.
+    std::map<reg::RefKind, PageNames> lists;
+    const auto withNames = [&](CellField& f) {
+        if (f.ref != reg::RefKind::None) {
+            f.names = &lists.try_emplace(f.ref, reg::refListOf(ctx, f.ref)).first->second;
+        }
+    };
+    for (CellField& f : fields) {
+        withNames(f);
+    }
 
     // Written as it is made: the page of many computers is never held whole.
     documents::PageWriter page(fileName);
@@ -165,7 +180,8 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
         });
     } else {
         const AvailableColumn& by = available[static_cast<size_t>(layout.groupIndex)];
-        const CellField group = cellFields(comp, {"", by.field})[1];
+        CellField group = cellFields(comp, {"", by.field})[1];
+        withNames(group);
         const auto valueOf = [&](const dbf::Table& t) {
             return group.index >= 0 ? t.get(group.index) : dbf::Value(std::string());
         };

@@ -50,9 +50,12 @@ class ColumnChoice {
 };
 
 // How one output column's cell is read from COMP.
+class PageNames;
 struct CellField {
     int index = -1;  // field of COMP, -1 when COMP has no such field
     reg::RefKind ref = reg::RefKind::None;
+    // The names of the reference list by code, when the register made them once for all rows.
+    const PageNames* names = nullptr;
 };
 // Element 0 stands for the number column.
 std::vector<CellField> cellFields(const dbf::Table& comp,

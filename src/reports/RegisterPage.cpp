@@ -32,8 +32,14 @@ PageNames::PageNames(const RefList& list)
     : fallback_(documents::htmlEscape(reflists::nameOrFallback(list, {}))) {
     long position = 0;
     for (const RefRow& row : list) {
-        byCode_.try_emplace(text::rtrim(row.code),
-                            Entry{position++, documents::htmlEscape(row.name)});
+        const std::string code = text::rtrim(row.code);
+        const auto [it, added] =
+            byCode_.try_emplace(code, Entry{position++, documents::htmlEscape(row.name)});
+        // A code the code page cannot hold is never stored so: it is found by its text only.
+        std::string stored = text::toCp1251(code);
+        if (added && !code.empty() && text::fromCp1251(stored) == code) {
+            byStored_.try_emplace(std::move(stored), &it->second);
+        }
     }
 }
 
@@ -52,12 +58,13 @@ const std::string& PageNames::operator()(std::string_view code) const {
 }
 
 const std::string& PageNames::ofStored(std::string_view cp1251) const {
-    return (*this)(text::fromCp1251(cp1251));
+    const auto it = byStored_.find(text::rtrimView(cp1251));
+    return it != byStored_.end() ? it->second->name : fallback_;
 }
 
-long PageNames::position(std::string_view code) const {
-    const Entry* e = find(code);
-    return e != nullptr ? e->position : -1;
+long PageNames::positionOfStored(std::string_view cp1251) const {
+    const auto it = byStored_.find(text::rtrimView(cp1251));
+    return it != byStored_.end() ? it->second->position : -1;
 }
 
 FixedRegister::FixedRegister(std::string_view reportName, const Context& ctx,

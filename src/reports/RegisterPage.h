@@ -42,16 +42,23 @@ class PageNames {
     const std::string& operator()(std::string_view code) const;
     // The same for a code as a character field stores it (Windows-1251).
     const std::string& ofStored(std::string_view cp1251) const;
-    // The place in the list of the row reflists::findRow finds for a code; -1 for none.
-    long position(std::string_view code) const;
+    // The place in the list of the row reflists::findRow finds for a code as stored; -1 for
+    // none.
+    long positionOfStored(std::string_view cp1251) const;
 
   private:
     struct Entry {
         long position;
         std::string name;
     };
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     const Entry* find(std::string_view code) const;
     std::unordered_map<std::string, Entry> byCode_;
+    // The same entries by the codes' stored bytes, looked up without converting them.
+    std::unordered_map<std::string, const Entry*, ViewHash, std::equal_to<>> byStored_;
     std::string fallback_;
 };
 

@@ -17,7 +17,7 @@ using documents::Stored;
 
 // "Компьютер - " and the name without trailing blanks.
 PageWriter& computerCaption(PageWriter& out, const dbf::Table& comp, int name) {
-    return out << "Компьютер - " << Stored{withoutTrailingBlanks(comp.stored(name))};
+    return out << "Компьютер - " << Stored{text::rtrimView(comp.stored(name))};
 }
 
 // Puts a table back on the record a register last read, as reading it there left it.
@@ -154,7 +154,7 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
             return;
         }
         computerCaption(page.openGroup(), c, compName)
-            << " (<u>Инв.№ " << Stored{withoutTrailingBlanks(c.stored(compInv))} << "</u>)";
+            << " (<u>Инв.№ " << Stored{text::rtrimView(c.stored(compInv))} << "</u>)";
         page.closeGroup();
         int n = 0;
         for (const uint32_t r : devices.records(devices.find(c.stored(id)))) {

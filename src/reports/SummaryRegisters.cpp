@@ -16,7 +16,6 @@ namespace kvq::reports {
 
 namespace {
 
-
 // Licence code of the programs read from the registry; codes not in the list count under it.
 constexpr std::string_view kUnknownLicence = "0000";
 
@@ -86,9 +85,10 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // first record in record order with the count of all. Without trailing blanks the key
     // orders and compares as the whole text does.
     const auto keyOf = [&](uint32_t recno, std::string& out) {
-        out.assign(soft.storedAt(recno, licence));
-        out += soft.storedAt(recno, name);
-        out.resize(withoutTrailingBlanks(out).size());
+        const std::string_view n = text::rtrimView(soft.storedAt(recno, name));
+        out.assign(n.empty() ? text::rtrimView(soft.storedAt(recno, licence))
+                             : soft.storedAt(recno, licence));
+        out += n;
         return std::string_view(out);
     };
     std::vector<uint32_t> first;  // of each key, rising: numbers follow the record order
@@ -125,15 +125,14 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     groupOf.reserve(rows.size());
     std::unordered_map<std::string, uint32_t> groupByCode;
     const PageNames licences(ctx.ASPISLIC);
+    std::string code;
     for (const SummaryRow& row : rows) {
-        std::string code = text::fromCp1251(soft.storedAt(row.record, licence));
-        const long position = licences.position(code);
-        if (position < 0) {
-            // Counted with the kinds not determined.
-            code = kUnknownLicence;
-        }
+        const std::string_view stored = text::rtrimView(soft.storedAt(row.record, licence));
+        const long position = licences.positionOfStored(stored);
+        // Codes not in the list are counted with the kinds not determined.
+        code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
         const auto [it, added] =
-            groupByCode.try_emplace(text::rtrim(code), static_cast<uint32_t>(groups.size()));
+            groupByCode.try_emplace(code, static_cast<uint32_t>(groups.size()));
         if (added) {
             groups.push_back(
                 {position <= 0 ? std::string("Лицензия не определена") : licences(code), 0});
@@ -200,7 +199,7 @@ void REPOSH(Context& ctx, const std::string& reportName) {
         out.assign(comp.storedAt(recno, osName));
         out += comp.storedAt(recno, osId);
         out += comp.storedAt(recno, id);
-        out.resize(withoutTrailingBlanks(out).size());
+        out.resize(text::rtrimView(out).size());
     };
     std::vector<SummaryRow> rows;
     {
@@ -230,8 +229,7 @@ void REPOSH(Context& ctx, const std::string& reportName) {
     const auto nameOf = [&](uint32_t row) {
         const std::string_view s = comp.storedAt(rows[row].record, osName);
         const size_t b = s.find_first_not_of(" \t\r\n");
-        return b == std::string_view::npos ? std::string_view()
-                                           : withoutTrailingBlanks(s.substr(b));
+        return b == std::string_view::npos ? std::string_view() : text::rtrimView(s.substr(b));
     };
     KeyNumbers names(nameOf);
     std::vector<uint32_t> groupOf;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/text/Collation.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::reports {
 
@@ -15,14 +16,6 @@ uint32_t hashOf(std::string_view key) {
 }
 
 }  // namespace
-
-std::string_view withoutTrailingBlanks(std::string_view s) {
-    size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ') {
-        --e;
-    }
-    return s.substr(0, e);
-}
 
 void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body) {
     const std::string order = table.currentOrder();
@@ -158,14 +151,14 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
 }
 
 std::string_view FieldGroups::keyAt(uint32_t recno) const {
-    return text_ ? withoutTrailingBlanks(table_.storedAt(recno, field_)) : std::string_view();
+    return text_ ? text::rtrimView(table_.storedAt(recno, field_)) : std::string_view();
 }
 
 uint32_t FieldGroups::find(std::string_view value) const {
     if (field_ < 0) {
         return KeyNumbers::kNone;
     }
-    return numbers_.find(text_ ? withoutTrailingBlanks(value) : std::string_view());
+    return numbers_.find(text_ ? text::rtrimView(value) : std::string_view());
 }
 
 std::span<const uint32_t> FieldGroups::records(uint32_t group) const {

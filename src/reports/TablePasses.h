@@ -94,7 +94,4 @@ class FieldGroups {
 using StoredTextOf = std::function<std::string_view(uint32_t item, std::string& buffer)>;
 void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf);
 
-// A text without trailing blanks.
-std::string_view withoutTrailingBlanks(std::string_view s);
-
 }  // namespace kvq::reports

@@ -8,6 +8,7 @@
 #include "core/Context.h"
 #include "documents/HtmlPage.h"
 #include "platform/desktop/XdgDesktop.h"
+#include "platform/text/Cp1251.h"
 #include "shared/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -243,6 +244,70 @@ TEST(HtmlPage, FailedWriteKeepsOldPageShowsStopAndOpensNothing) {
     ASSERT_EQ(dlg->boxes.size(), 1u);
     EXPECT_EQ(dlg->boxes[0].kind, "stop");
     EXPECT_EQ(dlg->boxes[0].caption, ctx.CNAMEAPP);
+}
+
+// Stored bytes copied straight into the page give what decoding, escaping and encoding them
+// gives, for every byte and every place of the blanks that are trimmed.
+TEST(PageWriter, StoredBytesAsTheirDecodedText) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    const std::vector<std::string> values = {all, "  " + all + "  ", "\t\r\n x\t ", "   ",
+                                             "",  "&<>\"&amp;",      "a  b  ",      "\x98\xC6 "};
+    test::TempDir dir;
+    Context ctx;
+    ctx.PATHRPT = dir.path();
+    const std::filesystem::path file = dir.path() / "p.html";
+    std::string expected;
+    {
+        PageWriter out(file);
+        for (const std::string& v : values) {
+            out.storedText(v) << "|";
+            out.stored(v) << "|";
+            expected += text::toCp1251(htmlValue(dbf::Value{text::fromCp1251(v)})) + "|";
+            expected += text::toCp1251(htmlEscape(text::fromCp1251(v))) + "|";
+        }
+        EXPECT_TRUE(out.finish(ctx));
+    }
+    EXPECT_EQ(readFile(file), expected);
+}
+
+// A page much larger than the buffer arrives whole and in order; until the end the old page
+// stays and only a temporary file is beside it.
+TEST(PageWriter, LargePageArrivesWholeOnlyAtTheEnd) {
+    test::TempDir dir;
+    Context ctx;
+    auto* dlg = install<test::ScriptedDialogs>(ctx.dialogs);
+    const std::filesystem::path file = dir.path() / "p.html";
+    writeFile(file, "old");
+    std::string expected;
+    {
+        PageWriter out(file);
+        for (long long i = 0; i < 200000; ++i) {
+            out << "Ж" << i << "\r\n";
+            expected += "\xC6" + std::to_string(i) + "\r\n";
+        }
+        EXPECT_EQ(readFile(file), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+        EXPECT_TRUE(out.finish(ctx));
+    }
+    EXPECT_EQ(readFile(file), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_TRUE(dlg->boxes.empty());
+}
+
+// A page given up before its end leaves the old one and no temporary file.
+TEST(PageWriter, UnfinishedPageLeavesTheOldOne) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "p.html";
+    writeFile(file, "old");
+    {
+        PageWriter out(file);
+        out << std::string(1 << 20, 'x');
+    }
+    EXPECT_EQ(readFile(file), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

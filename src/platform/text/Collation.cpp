@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 
 namespace kvq::text {
 namespace {
@@ -60,22 +61,6 @@ Weight weightOf(char32_t c) {
     return {kOther + c, 0};
 }
 
-std::string_view withoutTrailingBlanks(std::string_view s) {
-    // Stored fields are mostly blanks at the end: eight at a time.
-    constexpr uint64_t kBlanks = 0x2020202020202020u;
-    size_t end = s.size();
-    for (uint64_t w = 0; end >= 8; end -= 8) {
-        std::memcpy(&w, s.data() + end - 8, 8);
-        if (w != kBlanks) {
-            break;
-        }
-    }
-    while (end > 0 && s[end - 1] == ' ') {
-        --end;
-    }
-    return s.substr(0, end);
-}
-
 // A primary weight as 2 bytes when small (first byte below 0x80), else 3 bytes (first byte
 // 0x80 or more), big-endian and never 00 00, so byte order is weight order and 00 00 can end
 // the run of weights.
@@ -94,8 +79,8 @@ void appendPrimary(std::string& out, char32_t primary) {
 }  // namespace
 
 int collate(std::string_view a, std::string_view b) {
-    a = withoutTrailingBlanks(a);
-    b = withoutTrailingBlanks(b);
+    a = rtrimView(a);
+    b = rtrimView(b);
     size_t pa = 0;
     size_t pb = 0;
     int caseDiff = 0;
@@ -116,7 +101,7 @@ int collate(std::string_view a, std::string_view b) {
 }
 
 void appendCollationKey(std::string& out, std::string_view s) {
-    s = withoutTrailingBlanks(s);
+    s = rtrimView(s);
     // The primary weights, their end, then the case ranks: case decides only among texts
     // whose weights are all equal, and those have as many case ranks.
     for (size_t pos = 0; pos < s.size();) {
@@ -147,7 +132,7 @@ const std::array<Weight, 256>& cp1251Weights() {
 
 void appendCollationKeyCp1251(std::string& out, std::string_view cp1251) {
     const std::array<Weight, 256>& kWeights = cp1251Weights();
-    const std::string_view s = withoutTrailingBlanks(cp1251);
+    const std::string_view s = rtrimView(cp1251);
     for (const char c : s) {
         appendPrimary(out, kWeights[static_cast<unsigned char>(c)].primary);
     }
@@ -185,8 +170,8 @@ const std::array<unsigned char, 256>& cp1251Ranks() {
 
 int collateCp1251(std::string_view a, std::string_view b) {
     const std::array<unsigned char, 256>& ranks = cp1251Ranks();
-    a = withoutTrailingBlanks(a);
-    b = withoutTrailingBlanks(b);
+    a = rtrimView(a);
+    b = rtrimView(b);
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const unsigned char ra = ranks[static_cast<unsigned char>(a[i])];
@@ -212,7 +197,7 @@ int collateCp1251(std::string_view a, std::string_view b) {
 void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
     const std::array<unsigned char, 256>& kRanks = cp1251Ranks();
     const std::array<Weight, 256>& weights = cp1251Weights();
-    const std::string_view s = withoutTrailingBlanks(cp1251);
+    const std::string_view s = rtrimView(cp1251);
     const size_t at = out.size();
     out.resize(at + 2 * s.size() + 1);
     char* to = out.data() + at;

@@ -1,6 +1,8 @@
 #include "platform/text/TextUtil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text/Cp1251.h"
 
@@ -16,7 +18,9 @@ size_t offsetOfChar(std::string_view s, size_t n) {
     return pos;
 }
 
-bool isLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isLeadingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -46,7 +50,33 @@ std::string rtrim(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string trim(std::string_view s) { return rtrim(ltrim(s)); }
+std::string trim(std::string_view s) {
+    return rtrim(ltrim(s));
+}
+
+std::string_view rtrimView(std::string_view s) {
+    // Eight blanks at a time first.
+    constexpr uint64_t kBlanks = 0x2020202020202020u;
+    size_t end = s.size();
+    for (uint64_t w = 0; end >= 8; end -= 8) {
+        std::memcpy(&w, s.data() + end - 8, 8);
+        if (w != kBlanks) {
+            break;
+        }
+    }
+    while (end > 0 && s[end - 1] == ' ') {
+        --end;
+    }
+    return s.substr(0, end);
+}
+
+std::string_view trimView(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && isLeadingSpace(s[b])) {
+        ++b;
+    }
+    return rtrimView(s.substr(b));
+}
 
 std::string_view trimSpace(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -57,7 +87,9 @@ std::string_view trimSpace(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-std::string left(std::string_view s, size_t n) { return std::string(s.substr(0, offsetOfChar(s, n))); }
+std::string left(std::string_view s, size_t n) {
+    return std::string(s.substr(0, offsetOfChar(s, n)));
+}
 
 std::string mid(std::string_view s, size_t start, size_t n) {
     const size_t b = offsetOfChar(s, start);
@@ -128,7 +160,9 @@ bool lessNoCaseAscii(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+bool equalTrimmed(std::string_view a, std::string_view b) {
+    return rtrim(a) == rtrim(b);
+}
 
 unsigned long long leadingNumber(std::string_view s) {
     size_t i = 0;

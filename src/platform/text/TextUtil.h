@@ -14,6 +14,9 @@ std::string ltrim(std::string_view s);
 std::string rtrim(std::string_view s);
 // Both: leading blanks, tabs, CR, LF and trailing blanks.
 std::string trim(std::string_view s);
+// The same as views of s, without copying: stored fields are mostly blanks at the end.
+std::string_view rtrimView(std::string_view s);
+std::string_view trimView(std::string_view s);
 // Blanks, tabs, CR and LF off both ends (lines of system files and queries); the view is of s.
 std::string_view trimSpace(std::string_view s);
 
