@@ -94,8 +94,17 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     std::vector<uint32_t> first;  // of each key, rising: numbers follow the record order
     std::vector<double> sums;
     {
-        std::string probe;
-        KeyNumbers numbers([&](uint32_t recno) { return keyOf(recno, probe); });
+        // A record's key is its licence (4 bytes) and name, or the licence alone when the name
+        // is blank: one as long as a key of more than 4 bytes has a name.
+        KeyNumbers numbers([&](uint32_t recno, std::string_view key) {
+            const std::string_view lic = soft.storedAt(recno, licence);
+            if (key.size() <= lic.size()) {
+                return lic.substr(0, key.size()) == key;
+            }
+            return lic == key.substr(0, lic.size()) &&
+                   soft.storedAt(recno, name).substr(0, key.size() - lic.size()) ==
+                       key.substr(lic.size());
+        });
         std::string key;
         soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
@@ -126,8 +135,15 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     std::unordered_map<std::string, uint32_t> groupByCode;
     const PageNames licences(ctx.ASPISLIC);
     std::string code;
+    std::string_view lastStored;
     for (const SummaryRow& row : rows) {
         const std::string_view stored = text::rtrimView(soft.storedAt(row.record, licence));
+        // Rows come by licence: most have the group of the row before.
+        if (!groupOf.empty() && stored == lastStored) {
+            groupOf.push_back(groupOf.back());
+            continue;
+        }
+        lastStored = stored;
         const long position = licences.positionOfStored(stored);
         // Codes not in the list are counted with the kinds not determined.
         code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
@@ -231,7 +247,7 @@ void REPOSH(Context& ctx, const std::string& reportName) {
         const size_t b = s.find_first_not_of(" \t\r\n");
         return b == std::string_view::npos ? std::string_view() : text::rtrimView(s.substr(b));
     };
-    KeyNumbers names(nameOf);
+    KeyNumbers names([&](uint32_t row, std::string_view key) { return nameOf(row) == key; });
     std::vector<uint32_t> groupOf;
     groupOf.reserve(rows.size());
     for (uint32_t i = 0; i < rows.size(); ++i) {

@@ -1,7 +1,6 @@
 #include "reports/TablePasses.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/text/Collation.h"
 #include "platform/text/TextUtil.h"
@@ -28,8 +27,7 @@ void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>&
     table.scan(body);
 }
 
-KeyNumbers::KeyNumbers(std::function<std::string_view(uint32_t row)> keyOfRow)
-    : keyOfRow_(std::move(keyOfRow)), slots_(64, 0) {}
+KeyNumbers::KeyNumbers(SameKey sameKey) : sameKey_(std::move(sameKey)), slots_(64, 0) {}
 
 uint32_t KeyNumbers::slotOf(std::string_view key, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
@@ -39,7 +37,7 @@ uint32_t KeyNumbers::slotOf(std::string_view key, uint32_t hash) const {
             return static_cast<uint32_t>(i);
         }
         const Key& k = keys_[s - 1];
-        if (k.hash == hash && keyOfRow_(k.row) == key) {
+        if (k.hash == hash && k.length == key.size() && sameKey_(k.row, key)) {
             return static_cast<uint32_t>(i);
         }
     }
@@ -68,7 +66,7 @@ uint32_t KeyNumbers::number(std::string_view key, uint32_t row) {
         grow();
         slot = slotOf(key, hash);
     }
-    keys_.push_back({row, hash});
+    keys_.push_back({row, hash, static_cast<uint32_t>(key.size())});
     slots_[slot] = static_cast<uint32_t>(keys_.size());
     return static_cast<uint32_t>(keys_.size() - 1);
 }
@@ -110,7 +108,7 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     : table_(table),
       field_(table.fieldIndex(field)),
       text_(field_ >= 0 && table.field(field_).type == dbf::FieldType::Character),
-      numbers_([this](uint32_t recno) { return keyAt(recno); }) {
+      numbers_([this](uint32_t recno, std::string_view key) { return sameKey(recno, key); }) {
     if (field_ < 0) {
         return;
     }
@@ -154,6 +152,11 @@ std::string_view FieldGroups::keyAt(uint32_t recno) const {
     return text_ ? text::rtrimView(table_.storedAt(recno, field_)) : std::string_view();
 }
 
+bool FieldGroups::sameKey(uint32_t recno, std::string_view key) const {
+    // The record's key is as long: its first bytes decide.
+    return !text_ || table_.storedAt(recno, field_).substr(0, key.size()) == key;
+}
+
 uint32_t FieldGroups::find(std::string_view value) const {
     if (field_ < 0) {
         return KeyNumbers::kNone;
@@ -165,61 +168,108 @@ std::span<const uint32_t> FieldGroups::records(uint32_t group) const {
     return group == KeyNumbers::kNone ? std::span<const uint32_t>() : records_.of(group);
 }
 
+namespace {
+
+struct SortEntry {
+    uint64_t high;
+    uint64_t low;
+    uint32_t item;
+};
+
+bool entryLess(const SortEntry& a, const SortEntry& b) {
+    if (a.high != b.high) {
+        return a.high < b.high;
+    }
+    if (a.low != b.low) {
+        return a.low < b.low;
+    }
+    return a.item < b.item;
+}
+
+// Eight bytes of a key from a place, big-endian, zeros past its end.
+uint64_t keyWord(const std::string& key, size_t at) {
+    uint64_t w = 0;
+    for (size_t i = at; i < at + 8; ++i) {
+        w = w << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return w;
+}
+
+class CollationSort {
+  public:
+    explicit CollationSort(const StoredTextOf& textOf) : textOf_(textOf) {}
+
+    const std::string& keyOf(uint32_t item) {
+        key_.clear();
+        text::appendCompactKeyCp1251(key_, textOf_(item, buffer_));
+        return key_;
+    }
+
+    // Entries [begin, end) in order of their 16 bytes of key at offset, then by item.
+    void byWordsAt(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
+        for (size_t i = begin; i < end; ++i) {
+            const std::string& k = keyOf(e[i].item);
+            e[i].high = keyWord(k, offset);
+            e[i].low = keyWord(k, offset + 8);
+        }
+        std::sort(e.begin() + static_cast<std::ptrdiff_t>(begin),
+                  e.begin() + static_cast<std::ptrdiff_t>(end), entryLess);
+    }
+
+    // Entries [begin, end) agree in the 16 bytes of key at offset and are in item order.
+    void refine(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
+        // Where their keys part: past the bytes they all share.
+        const std::string first = keyOf(e[begin].item);
+        size_t common = first.size();
+        for (size_t i = begin + 1; i < end && common > offset; ++i) {
+            const std::string& k = keyOf(e[i].item);
+            size_t m = offset;
+            while (m < common && m < k.size() && k[m] == first[m]) {
+                ++m;
+            }
+            common = m;
+        }
+        if (common >= first.size()) {
+            return;  // the same text: in item order already
+        }
+        byWordsAt(e, begin, end, common);
+        splitAndRefine(e, begin, end, common + 16);
+    }
+
+    // Refines each run of entries equal in their words.
+    void splitAndRefine(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
+        for (size_t i = begin; i < end;) {
+            size_t j = i + 1;
+            while (j < end && e[j].high == e[i].high && e[j].low == e[i].low) {
+                ++j;
+            }
+            if (j - i > 1) {
+                refine(e, i, j, offset);
+            }
+            i = j;
+        }
+    }
+
+  private:
+    const StoredTextOf& textOf_;
+    std::string buffer_;
+    std::string key_;
+};
+
+}  // namespace
+
 void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf) {
-    // Sorted first by the first 16 bytes of each text's compact sort key, so that most
-    // comparisons are of two numbers; items equal so are then sorted by their whole texts.
-    struct Entry {
-        uint64_t high;
-        uint64_t low;
-        uint32_t item;
-    };
-    std::vector<Entry> entries;
+    // Sorted by 16 bytes of each text's compact sort key at a time, so that most comparisons
+    // are of two numbers and no key is kept: first the first 16 bytes; runs that agree there
+    // are sorted again by the 16 bytes past all they share.
+    std::vector<SortEntry> entries;
     entries.reserve(items.size());
-    std::string buffer;
-    std::string key;
-    const auto word = [](const std::string& k, size_t at) {
-        unsigned char bytes[8] = {};
-        if (at < k.size()) {
-            std::memcpy(bytes, k.data() + at, std::min<size_t>(8, k.size() - at));
-        }
-        uint64_t w = 0;
-        for (const unsigned char b : bytes) {
-            w = w << 8 | b;
-        }
-        return w;
-    };
     for (const uint32_t item : items) {
-        key.clear();
-        text::appendCompactKeyCp1251(key, textOf(item, buffer));
-        entries.push_back({word(key, 0), word(key, 8), item});
+        entries.push_back({0, 0, item});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.high != b.high) {
-            return a.high < b.high;
-        }
-        if (a.low != b.low) {
-            return a.low < b.low;
-        }
-        return a.item < b.item;
-    });
-    std::string other;
-    for (size_t i = 0; i < entries.size();) {
-        size_t j = i + 1;
-        while (j < entries.size() && entries[j].high == entries[i].high &&
-               entries[j].low == entries[i].low) {
-            ++j;
-        }
-        if (j - i > 1) {
-            std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(i),
-                             entries.begin() + static_cast<std::ptrdiff_t>(j),
-                             [&](const Entry& a, const Entry& b) {
-                                 const std::string_view ta = textOf(a.item, buffer);
-                                 const std::string_view tb = textOf(b.item, other);
-                                 return text::collateCp1251(ta, tb) < 0;
-                             });
-        }
-        i = j;
-    }
+    CollationSort sort(textOf);
+    sort.byWordsAt(entries, 0, entries.size(), 0);
+    sort.splitAndRefine(entries, 0, entries.size(), 16);
     for (size_t i = 0; i < entries.size(); ++i) {
         items[i] = entries[i].item;
     }

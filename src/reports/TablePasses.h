@@ -16,13 +16,14 @@ namespace kvq::reports {
 // is back afterwards and the pointer is left at the end.
 void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body);
 
-// Numbers distinct keys in the order they are first met. The keys are not kept: a key is told
-// from another of the same hash by asking again for the key of the row that first had it.
+// Numbers distinct keys in the order they are first met. The keys are not kept, only their
+// hashes and lengths: a key is told from another by asking whether the row that first had it
+// has it (sameKey is asked only for a key of the same length as that row's).
 class KeyNumbers {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // keyOfRow(row) gives the key of a row passed to number() before; the view is read at once.
-    explicit KeyNumbers(std::function<std::string_view(uint32_t row)> keyOfRow);
+    using SameKey = std::function<bool(uint32_t row, std::string_view key)>;
+    explicit KeyNumbers(SameKey sameKey);
     // The number of the key, met in row; the next free one when the key is new.
     uint32_t number(std::string_view key, uint32_t row);
     // The number of a key, or kNone.
@@ -34,11 +35,12 @@ class KeyNumbers {
     struct Key {
         uint32_t row;
         uint32_t hash;
+        uint32_t length;
     };
     uint32_t slotOf(std::string_view key, uint32_t hash) const;
     void grow();
 
-    std::function<std::string_view(uint32_t)> keyOfRow_;
+    SameKey sameKey_;
     std::vector<Key> keys_;
     std::vector<uint32_t> slots_;  // number + 1, 0 for a free slot
 };
@@ -79,6 +81,7 @@ class FieldGroups {
 
   private:
     std::string_view keyAt(uint32_t recno) const;
+    bool sameKey(uint32_t recno, std::string_view key) const;
 
     const dbf::Table& table_;
     int field_;

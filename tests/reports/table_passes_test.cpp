@@ -72,7 +72,7 @@ TEST(TablePasses, KeyNumbersInTheOrderFirstMet) {
     for (int i = 0; i < 5000; ++i) {
         keys.push_back("key " + std::to_string(i % 1700));
     }
-    KeyNumbers numbers([&](uint32_t row) { return std::string_view(keys[row]); });
+    KeyNumbers numbers([&](uint32_t row, std::string_view key) { return keys[row] == key; });
     for (uint32_t row = 0; row < keys.size(); ++row) {
         EXPECT_EQ(numbers.number(keys[row], row), row % 1700);
     }
