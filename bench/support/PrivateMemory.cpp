@@ -6,11 +6,14 @@
 
 namespace kvq::bench {
 
-std::uint64_t privateMemory() {
+namespace {
+
+// A size line of /proc/self/status, in bytes.
+std::uint64_t statusBytes(const std::string& wanted) {
     std::ifstream in("/proc/self/status");
     std::string key;
     while (in >> key) {
-        if (key == "RssAnon:") {
+        if (key == wanted) {
             std::uint64_t kb = 0;
             in >> kb;
             return kb * 1024;
@@ -20,16 +23,34 @@ std::uint64_t privateMemory() {
     return 0;
 }
 
-PrivateMemoryPeak::PrivateMemoryPeak() : peak_(privateMemory()) {
+}  // namespace
+
+std::uint64_t privateMemory() {
+    return statusBytes("RssAnon:");
+}
+
+std::uint64_t residentMemory() {
+    return statusBytes("VmRSS:");
+}
+
+PrivateMemoryPeak::PrivateMemoryPeak() : peak_(privateMemory()), residentPeak_(residentMemory()) {
     watcher_ = std::thread([this] {
         while (running_) {
-            const std::uint64_t now = privateMemory();
-            if (now > peak_) {
-                peak_ = now;
-            }
+            look();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
+}
+
+void PrivateMemoryPeak::look() {
+    const std::uint64_t now = privateMemory();
+    if (now > peak_) {
+        peak_ = now;
+    }
+    const std::uint64_t resident = residentMemory();
+    if (resident > residentPeak_) {
+        residentPeak_ = resident;
+    }
 }
 
 PrivateMemoryPeak::~PrivateMemoryPeak() {
@@ -40,10 +61,7 @@ std::uint64_t PrivateMemoryPeak::stop() {
     if (watcher_.joinable()) {
         running_ = false;
         watcher_.join();
-        const std::uint64_t now = privateMemory();
-        if (now > peak_) {
-            peak_ = now;
-        }
+        look();
     }
     return peak_;
 }

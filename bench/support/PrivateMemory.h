@@ -9,6 +9,8 @@ namespace kvq::bench {
 
 // RssAnon of /proc/self/status, in bytes.
 std::uint64_t privateMemory();
+// VmRSS of /proc/self/status (mapped files' pages in memory too), in bytes.
+std::uint64_t residentMemory();
 
 class PrivateMemoryPeak {
   public:
@@ -18,10 +20,14 @@ class PrivateMemoryPeak {
     PrivateMemoryPeak& operator=(const PrivateMemoryPeak&) = delete;
     // The highest value seen since the start; stops watching.
     std::uint64_t stop();
+    // The highest resident size seen (valid after stop).
+    std::uint64_t residentPeak() const { return residentPeak_; }
 
   private:
+    void look();
     std::atomic<bool> running_{true};
     std::atomic<std::uint64_t> peak_{0};
+    std::atomic<std::uint64_t> residentPeak_{0};
     std::thread watcher_;
 };
 

@@ -266,7 +266,7 @@ void addComputersAndSoftware(dbf::Workspace& ws, const fs::path& data, int compu
         comp.set("OTV_L", k.person);
         comp.set("OS_LIC", draw.chance(30) ? std::string("0000") : code(1 + licences.pick(draw)));
         comp.set("COUNT_", 1.0);
-        comp.set("M_", 1.0);
+        comp.set("M_", 0.0);  // every opening of the tables clears the marks
         k.block = text::trim(comp.getString("S_BLOK"));
         chosen.clear();
         while (static_cast<int>(chosen.size()) < programsEach) {

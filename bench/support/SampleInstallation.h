@@ -12,7 +12,8 @@
 // system names, 5,000 common programs and a tail of rare ones: about 100,000 program names at
 // 10,000 computers with 30 programs); SCAB, SOTL and SLIC grow with the installation
 // (computers / 20, / 4 and / 5, at least 40); licence codes "0000" and empty for most programs,
-// the rest over the whole licence list and some removed kinds.
+// the rest over the whole licence list and some removed kinds; no computer marked, as every
+// opening of the tables leaves them.
 // Narrow: the earlier data, at most 1,000 values a field, 900 program names, one licence code
 // for every program, 40 entries in each list.
 #include <filesystem>

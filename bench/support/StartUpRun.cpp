@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
+#include "shell/ShippedTables.h"
 #include "support/BenchFolder.h"
 #include "support/FileCost.h"
 #include "support/PrivateMemory.h"
@@ -41,21 +42,33 @@ void runStartUpAgainstCopy(benchmark::State& state, const StartUp& startUp) {
     const fs::path& sample = sampleInstallation(computers);
     const double dataBytes = static_cast<double>(folderBytes(sample / "DATA"));
     std::vector<double> start;
+    std::vector<double> empty;
+    std::vector<double> data;
     std::vector<double> copy;
     std::vector<double> ratio;
+    std::vector<double> dataRatio;
     std::vector<double> peak;
+    std::vector<double> resident;
     for (auto _ : state) {
         state.PauseTiming();
         {
+            // The start on the shipped DATA, empty: what every start costs whatever it holds.
+            Folder bare("kvq-bench-startup-empty");
+            shell::writeShippedData(bare.path() / "DATA");
+            syncAll();
+            const double e = millisecondsOf([&] { startUp(bare.path()); });
+
             Folder program("kvq-bench-startup");
             copyFolder(sample / "DATA", program.path() / "DATA");
             deleteShare(program.path() / "DATA", percent);
             syncAll();
             ::malloc_trim(0);  // heap freed before does not hide what the start-up takes
             const std::uint64_t before = privateMemory();
+            const std::uint64_t residentBefore = residentMemory();
             PrivateMemoryPeak watch;
             const double s = millisecondsOf([&] { startUp(program.path()); });
             const std::uint64_t top = watch.stop();
+            const std::uint64_t residentTop = watch.residentPeak();
             syncAll();
             const double c = millisecondsOf([&] {
                 copyFolder(program.path() / "DATA", program.path() / "COPY");
@@ -64,18 +77,28 @@ void runStartUpAgainstCopy(benchmark::State& state, const StartUp& startUp) {
                 }
             });
             start.push_back(s);
+            empty.push_back(e);
+            data.push_back(s - e);
             copy.push_back(c);
             ratio.push_back(s / c);
+            dataRatio.push_back((s - e) / c);
             peak.push_back(static_cast<double>(top > before ? top - before : 0));
+            resident.push_back(static_cast<double>(
+                residentTop > residentBefore ? residentTop - residentBefore : 0));
         }
         state.ResumeTiming();
     }
     state.counters["start_ms"] = median(start);
+    state.counters["empty_ms"] = median(empty);
+    state.counters["data_ms"] = median(data);
     state.counters[percent > 0 ? "copy_sync_ms" : "copy_ms"] = median(copy);
     state.counters["ratio"] = median(ratio);
+    state.counters["data_ratio"] = median(dataRatio);
     state.counters["data_MB"] = dataBytes / 1e6;
     state.counters["private_MB"] = median(peak) / 1e6;
     state.counters["private_share"] = median(peak) / dataBytes;
+    state.counters["resident_MB"] = median(resident) / 1e6;
+    state.counters["resident_share"] = median(resident) / dataBytes;
 }
 
 void registerStartUpAgainstCopy(const char* name, const StartUp& startUp) {

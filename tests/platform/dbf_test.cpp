@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -465,6 +466,109 @@ TEST(DbfRecords, PackAndZapRewriteWholeAndKeepTheTableLocked) {
     ws.closeAll();
     Workspace again;
     EXPECT_EQ(again.open(path).recCount(), 0u);
+}
+
+// A pack over several of its streaming parts keeps exactly the live records, in their order,
+// whatever the runs of deleted ones: none, single ones, runs across a part's end, the first and
+// the last, all of them.
+TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
+    constexpr int kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    struct Case {
+        const char* what;
+        std::function<bool(int)> deleted;  // by record number
+    };
+    const std::vector<Case> cases = {
+        {"none", [](int) { return false; }},
+        {"every tenth", [](int r) { return r % 10 == 0; }},
+        {"the first and the last", [](int r) { return r == 1 || r == kRecords; }},
+        {"a run across the end of a part", [](int r) { return r >= 3900 && r <= 4300; }},
+        {"all but the one after a long run", [](int r) { return r != 5001; }},
+        {"runs of every length", [](int r) { return (r * 7 / 11) % 3 == 0; }},
+        {"all", [](int) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const auto path = dir / "wide.dbf";
+        Workspace::create(path,
+                          {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
+        Workspace ws;
+        Table& t = ws.open(path);
+        std::vector<std::string> kept;
+        for (int r = 1; r <= kRecords; ++r) {
+            t.appendBlank();
+            t.set("C_", "record " + std::to_string(r) + std::string(200, 'x'));
+            t.set("N_", static_cast<double>(r));
+            if (c.deleted(r)) {
+                t.deleteRecord();
+            } else {
+                kept.push_back(std::to_string(r));
+            }
+        }
+        t.commit();  // the room appends took ahead goes
+        const std::string before = readFile(path);
+        t.pack();
+        EXPECT_EQ(t.recCount(), kept.size());
+        std::vector<std::string> left;
+        for (t.goTop(); !t.eof(); t.skip()) {
+            left.push_back(t.getTrimmed("N_"));
+        }
+        EXPECT_EQ(left, kept);
+        // The records are the old bytes, whole.
+        const std::string after = readFile(path);
+        const size_t header = 32 + 2 * 32 + 1;
+        const size_t length = 257;
+        std::string expected;
+        for (const std::string& n : kept) {
+            expected += before.substr(header + (std::stoul(n) - 1) * length, length);
+        }
+        EXPECT_TRUE(after.substr(header, after.size() - header - 1) == expected);
+        EXPECT_EQ(after.back(), '\x1A');
+    }
+}
+
+// Records of a text field found by its stored bytes, as a comparison of the texts without
+// trailing blanks finds them.
+TEST(DbfNavigation, RecordsHoldingCompareTheStoredText) {
+    test::TempDir dir;
+    const auto path = dir / "ids.dbf";
+    Workspace::create(path,
+                      {{"ID_", FieldType::Character, 6, 0}, {"N_", FieldType::Numeric, 4, 0}});
+    Workspace ws;
+    Table& t = ws.open(path);
+    for (const char* id : {"c41", "c41", " c41", "Яр", "c41?", "c410", "c41"}) {
+        t.appendBlank();
+        t.set("ID_", std::string(id));
+    }
+    t.go(7);
+    t.deleteRecord();
+    t.setFilter([](const Table& r) { return r.recno() > 100; });
+    t.go(4);
+    struct Case {
+        const char* value;
+        std::vector<uint32_t> shown;
+        std::vector<uint32_t> withDeleted;
+    };
+    const std::vector<Case> cases = {
+        {"c41", {1, 2}, {1, 2, 7}},
+        {"c41   ", {1, 2}, {1, 2, 7}},  // trailing blanks aside
+        {" c41", {3}, {3}},             // leading ones count
+        {"Яр", {4}, {4}},
+        {"c41ツ", {}, {}},  // the code page lacks it: never its '?'
+        {"c41?", {5}, {5}},
+        {"c410000", {}, {}},  // longer than the field
+        {"", {}, {}},
+    };
+    for (const bool hide : {true, false}) {
+        ws.setHideDeleted(hide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.value) + (hide ? " hidden" : " shown"));
+            EXPECT_EQ(t.recordsHolding("ID_", c.value), hide ? c.shown : c.withDeleted);
+            EXPECT_EQ(t.recno(), 4u);
+        }
+    }
+    EXPECT_THROW(t.recordsHolding("N_", "1"), DbfError);
+    EXPECT_THROW(t.recordsHolding("NONE", "1"), DbfError);
 }
 
 TEST(DbfWorkspace, AliasesSelectAndClose) {

@@ -7,6 +7,7 @@
 
 #include "platform/dbf/TableImpl.h"
 #include "platform/fault/FaultPoint.h"
+#include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 
 namespace kvq::dbf {
@@ -127,7 +128,11 @@ void Table::Impl::selectOrder(const std::string& tag) {
 
 void Table::Impl::build(const Table& self, Order& o) {
     // The passes in the order then read the deletion flags from memory, not from every record.
-    knowFlags();
+    // This pass reads every record anyway: the flags come with it.
+    const bool learnFlags = !flagsKnown;
+    if (learnFlags) {
+        deletedFlags.assign(count, false);
+    }
     o.clear(count);
     // One pass in record order. The records of a wide table lie further apart than the
     // processor reads ahead by itself: the field of a record some way ahead is asked for early.
@@ -144,10 +149,14 @@ void Table::Impl::build(const Table& self, Order& o) {
             __builtin_prefetch(ahead + first);
             __builtin_prefetch(ahead + last);
         }
+        if (learnFlags && record(r)[0] == format::kDeletedFlag) {
+            deletedFlags[r - 1] = true;
+        }
         const size_t start = o.keys.size();
         appendKey(self, o, r);
         o.setKey(r, start);
     }
+    flagsKnown = true;
     o.sortAll();
     o.dirty.clear();
     o.stale = false;
@@ -233,11 +242,29 @@ void Table::Impl::knowFlags() {
     if (flagsKnown) {
         return;
     }
-    deletedFlags.resize(count);
-    for (uint32_t r = 1; r <= count; ++r) {
-        deletedFlags[r - 1] = record(r)[0] == format::kDeletedFlag;
-    }
+    deletedFlags.assign(count, false);
+    forEachPart(1, count, [this](uint32_t first, uint32_t n, const char* bytes) {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (bytes[static_cast<size_t>(i) * recordLength()] == format::kDeletedFlag) {
+                deletedFlags[first - 1 + i] = true;
+            }
+        }
+    });
     flagsKnown = true;
+}
+
+void Table::Impl::forEachPart(
+    uint32_t first, uint32_t last,
+    const std::function<void(uint32_t, uint32_t, const char*)>& body) const {
+    const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kPackChunk / recordLength()));
+    std::string part;
+    for (uint32_t r = first; r <= last && last > 0;) {
+        const uint32_t n = std::min(per, last - r + 1);
+        part.resize(static_cast<size_t>(n) * recordLength());
+        file::readAt(fd, part.data(), part.size(), offsetOf(r), name);
+        body(r, n, part.data());
+        r += n;
+    }
 }
 
 void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {
@@ -798,20 +825,30 @@ void Table::pack() {
     // Nothing marked: the file already is its packed form, and start-up packs every table.
     if (n != d.count) {
         d.rewrite(n, [&d](file::Replacement& out) {
-            std::string part;
-            part.reserve(kPackChunk + d.recordLength());
-            for (uint32_t r = 1; r <= d.count; ++r) {
-                if (d.isDeleted(r)) {
-                    continue;
+            // Runs of kept records go out as runs, read in large parts through the descriptor.
+            std::string kept;
+            kept.reserve(kPackChunk + d.recordLength());
+            const size_t length = d.recordLength();
+            d.forEachPart(1, d.count, [&](uint32_t first, uint32_t count, const char* bytes) {
+                for (uint32_t i = 0; i < count;) {
+                    if (d.deletedFlags[first - 1 + i]) {
+                        ++i;
+                        continue;
+                    }
+                    uint32_t end = i + 1;
+                    while (end < count && !d.deletedFlags[first - 1 + end]) {
+                        ++end;
+                    }
+                    kept.append(bytes + i * length, (end - i) * length);
+                    i = end;
                 }
-                part.append(d.record(r), d.recordLength());
-                if (part.size() >= kPackChunk) {
-                    out.write(part);
-                    part.clear();
+                if (kept.size() >= kPackChunk) {
+                    out.write(kept);
+                    kept.clear();
                     KVQ_FAULT_POINT(fault::Point::PackMidStream);
                 }
-            }
-            out.write(part);
+            });
+            out.write(kept);
         });
         d.deletedFlags.assign(n, false);
         d.flagsKnown = true;
@@ -905,6 +942,37 @@ void Table::scanRecords(const std::function<void(Table&)>& body, const Predicate
         }
     }
     d.toEof();
+}
+
+std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
+                                            std::string_view value) const {
+    const Impl& d = *impl_;
+    const int i = d.requireField(fieldName);
+    const FieldDef& f = field(i);
+    if (f.type != FieldType::Character) {
+        throw DbfError(d.name + ": field " + f.name + " holds no text");
+    }
+    // The stored bytes compared, as a comparison of the texts would: both without trailing
+    // blanks, and never equal to a text the code page cannot hold.
+    const std::string wanted = text::rtrim(value);
+    std::string bytes = text::toCp1251(wanted);
+    std::vector<uint32_t> out;
+    if (bytes.size() > static_cast<size_t>(f.width) || text::fromCp1251(bytes) != wanted) {
+        return out;
+    }
+    bytes.resize(static_cast<size_t>(f.width), ' ');
+    const size_t at = d.layout.offsets[static_cast<size_t>(i)];
+    constexpr uint32_t kAhead = 16;
+    for (uint32_t r = 1; r <= d.count; ++r) {
+        if (r + kAhead <= d.count) {
+            __builtin_prefetch(d.record(r + kAhead) + at);
+        }
+        if (std::memcmp(d.record(r) + at, bytes.data(), bytes.size()) == 0 &&
+            !(d.hideDeleted() && d.isDeleted(r))) {
+            out.push_back(r);
+        }
+    }
+    return out;
 }
 
 void Table::setFilter(Predicate pred) {

@@ -201,6 +201,10 @@ public:
     // the current order; records marked as deleted only when the switch shows them. The
     // pointer ends at eof.
     void scanRecords(const std::function<void(Table&)>& body, const Predicate& pred = {});
+    // The records, in record order, whose text field holds value (trailing blanks aside),
+    // found by comparing stored bytes; marked ones only when the switch shows them. Filter and
+    // order do not count, and the pointer stays.
+    std::vector<uint32_t> recordsHolding(std::string_view field, std::string_view value) const;
 
     // Filter of this work area; every pass respects it. An empty predicate clears it.
     void setFilter(Predicate pred);

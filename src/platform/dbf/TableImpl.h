@@ -79,8 +79,13 @@ struct Table::Impl {
         return flagsKnown ? static_cast<bool>(deletedFlags[r - 1])
                           : record(r)[0] == format::kDeletedFlag;
     }
-    // Reads every record's deletion flag into deletedFlags, unless they are known.
+    // Reads every record's deletion flag into deletedFlags, unless they are known. Read through
+    // the descriptor, not the mapping, so that a table nobody reads further stays out of memory.
     void knowFlags();
+    // Reads records first..last through the descriptor in parts of about a megabyte and hands
+    // each part to body(first record of the part, records in it, their bytes).
+    void forEachPart(uint32_t first, uint32_t last,
+                     const std::function<void(uint32_t, uint32_t, const char*)>& body) const;
     bool hideDeleted() const { return settings == nullptr || settings->hideDeleted; }
     // The date of last update for the header: the workspace's clock, else the system's.
     format::HeaderDate stampDate() const {
