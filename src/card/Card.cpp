@@ -1,6 +1,7 @@
 #include "card/Card.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
@@ -82,6 +83,17 @@ const T* answerAt(const FormResult& result, size_t i) {
     return std::get_if<T>(&(*result)[i]);
 }
 
+// Each record of a table keyed by ID_COMP that belongs to the computer, in record order; the
+// pointer ends at eof.
+void forRowsOf(dbf::Table& table, const std::string& id,
+               const std::function<void(dbf::Table&)>& body) {
+    for (const uint32_t r : table.recordsHolding("ID_COMP", id)) {
+        table.go(r);
+        body(table);
+    }
+    table.go(table.recCount() + 1);
+}
+
 void loadStored(Context& ctx, Card& card) {
     dbf::Table& comp = ctx.db.table("COMP");
     card.record = comp.recno();
@@ -118,23 +130,18 @@ void loadStored(Context& ctx, Card& card) {
 
     const std::string id = card.IDCOMP;
     if (ctx.db.isOpen("SOFT")) {
-        ctx.db.table("SOFT").scan(
-            [&](dbf::Table& s) {
-                card.ASOFT.push_back({s.getTrimmed("NAME_"), s.getTrimmed("PUBLISH_"),
-                                      text::rtrim(s.getString("ID_LIC")),
-                                      s.getDate("DATE_").toText(), s.getTrimmed("PATH_"),
-                                      s.getTrimmed("COMNT_")});
-            },
-            [&](const dbf::Table& s) { return text::equalTrimmed(s.getString("ID_COMP"), id); });
+        forRowsOf(ctx.db.table("SOFT"), id, [&](dbf::Table& s) {
+            card.ASOFT.push_back({s.getTrimmed("NAME_"), s.getTrimmed("PUBLISH_"),
+                                  text::rtrim(s.getString("ID_LIC")), s.getDate("DATE_").toText(),
+                                  s.getTrimmed("PATH_"), s.getTrimmed("COMNT_")});
+        });
     }
     if (ctx.db.isOpen("DOPO")) {
-        ctx.db.table("DOPO").scan(
-            [&](dbf::Table& d) {
-                card.ADOPO.push_back({text::rtrim(d.getString("ID_T")),
-                                      text::rtrim(d.getString("ID_M")), d.getDate("DATE_"),
-                                      d.getTrimmed("INV_N"), d.getTrimmed("COMNT_")});
-            },
-            [&](const dbf::Table& d) { return text::equalTrimmed(d.getString("ID_COMP"), id); });
+        forRowsOf(ctx.db.table("DOPO"), id, [&](dbf::Table& d) {
+            card.ADOPO.push_back({text::rtrim(d.getString("ID_T")),
+                                  text::rtrim(d.getString("ID_M")), d.getDate("DATE_"),
+                                  d.getTrimmed("INV_N"), d.getTrimmed("COMNT_")});
+        });
     }
     comp.go(card.record);
 }

@@ -118,11 +118,13 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier, Cha
     }
     dbf::Table& soft = ctx.db.table("SOFT");
     changes.software = true;
-    soft.scanRecords([&changes](dbf::Table& r) { changes.oldPrograms.push_back(r.recno()); },
-                     [&identifier](const dbf::Table& r) {
-                         return !r.deleted() &&
-                                text::equalTrimmed(r.getString("ID_COMP"), identifier);
-                     });
+    for (const uint32_t r : soft.recordsHolding("ID_COMP", identifier)) {
+        soft.go(r);
+        if (!soft.deleted()) {
+            changes.oldPrograms.push_back(r);
+        }
+    }
+    soft.go(soft.recCount() + 1);
     for (const SoftRow& row : card.ASOFT) {
         const auto date = Date::fromText(row.installDate);
         dbf::Record r = soft.blankRecord();
