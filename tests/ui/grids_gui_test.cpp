@@ -386,5 +386,53 @@ TEST(DbfBrowse, SelectionMovesRecordPointerAndFindWalks) {
     EXPECT_EQ(BROWSEFIND(view, t, "NAME_", "", false), std::nullopt);
 }
 
+// Cells come from their records when the view asks for them, never all at a refresh, and reading
+// one leaves the table's pointer where it was.
+TEST(DbfBrowse, CellsAreReadOnDemandAndLeaveThePointer) {
+    test::TempDir dir;
+    dbf::Workspace ws;
+    const auto path = dir / "soft.dbf";
+    dbf::Workspace::create(path, {{"NAME_", dbf::FieldType::Character, 20, 0}});
+    dbf::Table& t = ws.open(path, "SOFT");
+    for (const char* n : {"Office", "Редактор", "Gone", "Viewer"}) {
+        t.appendBlank();
+        t.set("NAME_", std::string(n));
+    }
+    t.go(3);
+    t.deleteRecord();
+    int made = 0;
+    DbfTableModel model(
+        ws, "SOFT",
+        {{"Name", "NAME_", {}}, {"Upper", "NAME_", [&made](dbf::Table& r) {
+                                     ++made;
+                                     return QString::fromStdString(r.getTrimmed("NAME_")).toUpper();
+                                 }}});
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(made, 0);
+
+    struct Case {
+        const char* what;
+        uint32_t standing;  // 0: at eof
+    };
+    for (const Case c : {Case{"on a record", 1}, Case{"at eof", 0}}) {
+        SCOPED_TRACE(c.what);
+        t.go(c.standing == 0 ? t.recCount() + 1 : c.standing);
+        EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Редактор"));
+        EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("VIEWER"));
+        EXPECT_EQ(t.eof(), c.standing == 0);
+        if (c.standing != 0) {
+            EXPECT_EQ(t.recno(), c.standing);
+        }
+    }
+    EXPECT_EQ(made, 2);
+
+    t.go(4);  // a change shows at the next read, before any refresh
+    t.set("NAME_", std::string("Player"));
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("Player"));
+    ws.close("SOFT");
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}
+
 }  // namespace
 }  // namespace kvq::ui

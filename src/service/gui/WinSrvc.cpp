@@ -119,7 +119,11 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
     lblDescr_->setTextFormat(Qt::PlainText);
     lblDescr_->setGeometry(10, kHeight - kDescrHeight + 4, kWidth - 20, kDescrHeight - 8);
 
-    refresh();
+    // The model read the rows when it was made: the current record selected, not read again.
+    if (dbf::Table& t = session_.table(); !t.eof()) {
+        ui::selectRecord(*brw1_, t.recno());
+    }
+    showDescription();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

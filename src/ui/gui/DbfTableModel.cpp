@@ -20,17 +20,10 @@ dbf::Table* DbfTableModel::table() const {
 void DbfTableModel::refresh() {
     beginResetModel();
     recnos_.clear();
-    cells_.clear();
     if (dbf::Table* t = table()) {
         const dbf::RecordPointerGuard keep(*t);
         for (t->goTop(); !t->eof(); t->skip()) {
             recnos_.push_back(t->recno());
-            std::vector<QString> row;
-            row.reserve(columns_.size());
-            for (const Column& c : columns_) {
-                row.push_back(c.text ? c.text(*t) : QString::fromStdString(t->getTrimmed(c.field)));
-            }
-            cells_.push_back(std::move(row));
         }
     }
     endResetModel();
@@ -64,7 +57,15 @@ QVariant DbfTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
-    return cells_[index.row()][index.column()];
+    // Cells are read when the view shows them: a table of any size opens at once.
+    dbf::Table* t = table();
+    if (t == nullptr) {
+        return {};
+    }
+    const dbf::RecordPointerGuard keep(*t);
+    t->go(recnos_[static_cast<size_t>(index.row())]);
+    const Column& c = columns_[static_cast<size_t>(index.column())];
+    return c.text ? c.text(*t) : QString::fromStdString(t->getTrimmed(c.field));
 }
 
 QVariant DbfTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A table browse: the visible records of a dbf alias (current order and filter) as rows of a
-// Qt item model. Selecting a row in a bound view moves the table's record pointer.
+// Qt item model, each cell read from its record when asked for. Selecting a row in a bound view
+// moves the table's record pointer.
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
@@ -47,7 +48,6 @@ class DbfTableModel : public QAbstractTableModel {
     std::string alias_;
     std::vector<Column> columns_;
     std::vector<uint32_t> recnos_;
-    std::vector<std::vector<QString>> cells_;
 };
 
 // Shows the model in the view (whole rows selected, one at a time) and moves the table's record
