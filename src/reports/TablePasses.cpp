@@ -112,8 +112,15 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     if (field_ < 0) {
         return;
     }
+    // Sized once: growing them would hold the old and the new copy at the same time.
     std::vector<uint32_t> groupOf;
     std::vector<uint32_t> visited;
+    if (keep == Keep::Records) {
+        groupOf.reserve(table.recCount());
+        if (pass == Pass::CurrentOrder) {
+            visited.reserve(table.recCount());
+        }
+    }
     const auto body = [&](dbf::Table& t) {
         const uint32_t r = t.recno();
         const uint32_t g = numbers_.number(keyAt(r), r);
