@@ -319,7 +319,7 @@ TEST(EnterMovesFocus, PopUpsTakeTheirEnter) {
          [&] {
              EXPECT_SOON(!combo->view()->isVisible());
              EXPECT_EQ(combo->currentIndex(), 1);
-             EXPECT_TRUE(combo->hasFocus());
+             EXPECT_SOON(combo->hasFocus());
          }},
         {"a completer",
          [&] {
@@ -333,7 +333,7 @@ TEST(EnterMovesFocus, PopUpsTakeTheirEnter) {
          [&] {
              EXPECT_SOON(!completer->popup()->isVisible());
              EXPECT_EQ(completed->text(), "Antonov");
-             EXPECT_TRUE(completed->hasFocus());
+             EXPECT_SOON(completed->hasFocus());
          }},
     };
     for (const Case& c : cases) {

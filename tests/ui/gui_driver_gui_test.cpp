@@ -152,8 +152,15 @@ TEST(GuiDriver, StepWaitsWhileTheFocusIsStillBehindTheBox) {
             box.done(QDialog::Rejected);
             return;
         }
-        driver.onModal("InformationBox", [](ModalWindow&) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        driver.onModal("InformationBox", [&box](ModalWindow&) {
+            // The key goes where a user's key would; with the gate broken that is the card.
+            QWidget* target = QApplication::focusWidget();
+            if (target == nullptr || target->window() != &box) {
+                ADD_FAILURE() << "the step ran while the focus was outside its box";
+            }
+            if (target != nullptr) {
+                QTest::keyClick(target, Qt::Key_Return);
+            }
         });
         QTimer::singleShot(300, &box, [&] { QApplication::setActiveWindow(&box); });
     });
