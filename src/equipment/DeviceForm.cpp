@@ -146,6 +146,7 @@ bool DEVICESAVE(Context& ctx, const DeviceForm& form) {
         dopo.set("PICT_HW", 0.0);
         dopo.set("PICT_ROT", 0.0);
     }
+    dopo.commit();
     return true;
 }
 

@@ -130,6 +130,7 @@ void DeviceList::toggleMark(int row) {
     }
     onRecord(dopo(), recnoAt(row), [](dbf::Table& t) {
         t.set("M_", t.getNumber("M_") == 0 ? 1.0 : 0.0);
+        t.commit();
         return 0;
     });
 }
@@ -172,6 +173,7 @@ bool DEVICEDEL(Context& ctx) {
         return false;
     }
     dopo.deleteRecord();
+    dopo.commit();
     dopo.skip();
     if (dopo.eof()) {
         dopo.goBottom();

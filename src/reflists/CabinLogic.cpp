@@ -35,6 +35,7 @@ bool EDITCABIN(Context& ctx, EditMode mode) {
     }
     t.set("NAME_", (*texts)[0]);
     t.set("DESCR_", (*texts)[1]);
+    t.commit();
     return true;
 }
 
@@ -52,6 +53,7 @@ bool DELCABIN(Context& ctx) {
         return false;
     }
     t.deleteRecord();
+    t.commit();
     t.go(1);
     if (t.deleted() && ctx.db.hideDeleted()) {
         t.goTop();

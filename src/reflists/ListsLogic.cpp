@@ -42,6 +42,7 @@ bool EDITSPIS(Context& ctx, std::string_view alias, EditMode mode) {
     }
     appendWithCode(t, mode, *code);
     t.set("NAME_", (*texts)[0]);
+    t.commit();
     return true;
 }
 
@@ -54,6 +55,7 @@ bool deleteListEntry(Context& ctx, std::string_view alias) {
         return false;
     }
     t.deleteRecord();
+    t.commit();
     leaveDeletedRecord(t);
     return true;
 }

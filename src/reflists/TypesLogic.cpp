@@ -76,6 +76,7 @@ bool EDITDOPT(Context& ctx, EditMode mode) {
     }
     appendWithCode(t, mode, *code);
     t.set("NAME_", *name);
+    t.commit();
     return true;
 }
 
@@ -95,6 +96,7 @@ bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
             return false;
         }
         m.set("NAME_", *name);
+        m.commit();
         models.rows[models.selected] = {*name, selected.code};
         return true;
     }
@@ -114,6 +116,7 @@ bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
     appendWithCode(m, mode, *code);
     m.set("ID_T", *type);
     m.set("NAME_", *name);
+    m.commit();
     models.rows.push_back({*name, *code});
     return true;
 }
@@ -140,6 +143,7 @@ bool DOPTDEL(Context& ctx) {
         return false;
     }
     t.deleteRecord();
+    t.commit();
     leaveDeletedRecord(t);
     return true;
 }
@@ -159,6 +163,7 @@ bool DOPMDEL(Context& ctx, ModelsList& models) {
         return false;
     }
     m.deleteRecord();
+    m.commit();
     models = DOPTCHANGE(ctx);
     return true;
 }

@@ -2,10 +2,12 @@
 
 #include <vector>
 
-#include "common/FunArr.h"
 #include "common/Ident.h"
+#include "platform/dbf/UndoJournal.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::reg {
 
@@ -66,7 +68,6 @@ bool copyComputer(Context& ctx) {
         return false;
     }
     dbf::Table& comp = ctx.db.select("COMP");
-    const common::Row values = common::REC2ARRAY(ctx.db, "COMP");
     const std::string sourceId = comp.getString("ID_");
     const std::string newId = common::CREATEID(*ctx.clock, "c");
 
@@ -82,46 +83,55 @@ bool copyComputer(Context& ctx) {
     const bool withSoftware = !answer->empty() && std::holds_alternative<bool>(answer->front()) &&
                               std::get<bool>(answer->front());
 
-    comp.appendBlank();
-    common::ARRAY2REC(ctx.db, "COMP", values);
-    comp.set("ID_", newId);
+    // The copy is built whole in memory: every field of the source, then its own identifier
+    // and no place on a cabinet plan.
+    dbf::Record copy = comp.currentRecord();
+    copy.set("ID_", newId);
     if (comp.fieldIndex("PICT_") >= 0) {
-        comp.set("PICT_", std::string());
+        copy.set("PICT_", std::string());
     }
     if (comp.fieldIndex("PICT_HW") >= 0) {
-        comp.set("PICT_HW", 0.0);
+        copy.set("PICT_HW", 0.0);
     }
     if (comp.fieldIndex("PICT_ROT") >= 0) {
-        comp.set("PICT_ROT", 0.0);
+        copy.set("PICT_ROT", 0.0);
     }
-
+    std::vector<dbf::Record> programs;
+    dbf::Table* soft = nullptr;
     // An empty identifier would take the rows of no computer at all.
     if (withSoftware && !text::trim(sourceId).empty()) {
-        dbf::Table& soft = ctx.db.table("SOFT");
-        struct Row {
-            dbf::Value name, publisher, licence, date, folder, comment;
-        };
-        std::vector<Row> rows;
-        for (uint32_t r : recordsOf(soft, "ID_COMP", sourceId)) {
-            soft.go(r);
-            rows.push_back({soft.get("NAME_"), soft.get("PUBLISH_"), soft.get("ID_LIC"),
-                            soft.get("DATE_"), soft.get("PATH_"), soft.get("COMNT_")});
-        }
-        for (const Row& row : rows) {
-            soft.appendBlank();
-            soft.set("ID_COMP", newId);
-            soft.set("NAME_", row.name);
-            soft.set("PUBLISH_", row.publisher);
-            soft.set("ID_LIC", row.licence);
-            soft.set("DATE_", row.date);
-            soft.set("PATH_", row.folder);
-            soft.set("COMNT_", row.comment);
-            soft.set("COUNT_", 1.0);
+        soft = &ctx.db.table("SOFT");
+        for (uint32_t r : recordsOf(*soft, "ID_COMP", sourceId)) {
+            soft->go(r);
+            dbf::Record row = soft->blankRecord();
+            row.set("ID_COMP", newId);
+            for (const char* field : {"NAME_", "PUBLISH_", "ID_LIC", "DATE_", "PATH_", "COMNT_"}) {
+                row.set(field, soft->get(field));
+            }
+            row.set("COUNT_", 1.0);
+            programs.push_back(std::move(row));
         }
     }
+
+    // The computer and its programs go in together: a run that ends part way is undone by the
+    // next start.
+    dbf::UndoJournal journal;
+    journal.noteTable(comp, 1);
+    if (soft != nullptr) {
+        journal.noteTable(*soft, static_cast<uint32_t>(programs.size()));
+    }
+    const bool written = shell::changeUnderJournal(ctx, journal, "Компьютер не скопирован.", [&] {
+        comp.append({copy});
+        KVQ_FAULT_POINT(fault::Point::ComputerCopyComputer);
+        if (soft != nullptr) {
+            soft->append(programs);
+        }
+    });
     ctx.db.select("COMP");
-    comp.goBottom();
-    return true;
+    if (written) {
+        comp.goBottom();
+    }
+    return written;
 }
 
 bool deleteComputer(Context& ctx) {
@@ -134,35 +144,57 @@ bool deleteComputer(Context& ctx) {
     if (!ctx.dialogs->yesNo(ctx.CNAMEAPP, question)) {
         return false;
     }
+    const uint32_t computer = comp.recno();
     const std::string id = comp.getString("ID_");
-    // Dependent rows are found by the identifier; a blank one would match unrelated rows.
+    // What goes with the computer: its programs and service records are marked, its devices
+    // detached. Dependent rows are found by the identifier; a blank one would match unrelated
+    // rows.
+    struct Rows {
+        dbf::Table* table;
+        std::vector<uint32_t> records;
+        bool detach;  // ID_COMP emptied, else marked as deleted
+    };
+    std::vector<Rows> dependent;
     if (!text::trim(id).empty()) {
-        if (ctx.db.isOpen("SOFT")) {
-            dbf::Table& soft = ctx.db.table("SOFT");
-            for (uint32_t r : recordsOf(soft, "ID_COMP", id)) {
-                soft.go(r);
-                soft.deleteRecord();
-            }
-        }
-        if (ctx.db.isOpen("DOPO")) {
-            dbf::Table& dopo = ctx.db.table("DOPO");
-            for (uint32_t r : recordsOf(dopo, "ID_COMP", id)) {
-                dopo.go(r);
-                dopo.set("ID_COMP", std::string());
-            }
-        }
-        if (ctx.db.isOpen("SRVC")) {
-            dbf::Table& srvc = ctx.db.table("SRVC");
-            for (uint32_t r : recordsOf(srvc, "ID_COMP", id)) {
-                srvc.go(r);
-                srvc.deleteRecord();
+        for (const auto& [alias, detach] :
+             {std::pair{"SOFT", false}, {"DOPO", true}, {"SRVC", false}}) {
+            if (ctx.db.isOpen(alias)) {
+                dbf::Table& t = ctx.db.table(alias);
+                dependent.push_back({&t, recordsOf(t, "ID_COMP", id), detach});
             }
         }
     }
+    dbf::UndoJournal journal;
+    for (const Rows& rows : dependent) {
+        journal.noteTable(*rows.table, 0);
+        for (const uint32_t r : rows.records) {
+            if (rows.detach) {
+                journal.noteOverwrite(*rows.table, r);
+            } else {
+                journal.noteDeleteMark(*rows.table, r);
+            }
+        }
+    }
+    journal.noteTable(comp, 0);
+    journal.noteDeleteMark(comp, computer);
+    const bool written = shell::changeUnderJournal(ctx, journal, "Компьютер не удален.", [&] {
+        for (const Rows& rows : dependent) {
+            for (const uint32_t r : rows.records) {
+                rows.table->go(r);
+                if (rows.detach) {
+                    rows.table->set("ID_COMP", std::string());
+                } else {
+                    rows.table->deleteRecord();
+                }
+                KVQ_FAULT_POINT(fault::Point::ComputerDeleteMarked);
+            }
+        }
+        comp.go(computer);
+        comp.deleteRecord();
+    });
     ctx.db.select("COMP");
-    comp.deleteRecord();
     comp.goTop();
-    return true;
+    return written;
 }
 
 }  // namespace kvq::reg

@@ -111,6 +111,7 @@ void storeLayout(dbf::Table& compstru, const std::vector<ShownColumn>& displayOr
             compstru.set("NOM_COL", static_cast<double>(k + 1));
         }
     }
+    compstru.commit();
     compstru.goTop();
 }
 
@@ -154,6 +155,7 @@ bool toggleDictionaryMark(dbf::Table& compstru, uint32_t recno) {
     }
     const bool shown = compstru.getNumber("M_") == 0;
     compstru.set("M_", shown ? 1.0 : 0.0);
+    compstru.commit();
     return shown;
 }
 

@@ -198,6 +198,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
     t.set("ISP_", performer != nullptr ? *performer : std::string());
     t.set("DESCR_", description != nullptr ? *description : std::string());
     t.set("COUNT_", 1.0);
+    t.commit();
     return true;
 }
 

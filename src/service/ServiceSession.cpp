@@ -92,6 +92,7 @@ bool SRVCDEL(ServiceSession& session) {
     }
     dbf::Table& t = session.table();
     t.deleteRecord();
+    t.commit();
     t.skip(1);
     if (t.eof()) {
         t.goBottom();

@@ -125,6 +125,8 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
                 t.replaceAll("SIZE_H", 300.0);
             }
         }
+        // The copies go only once the imported tables are on the disk.
+        ctx.db.flush();
     } catch (const std::exception& e) {
         // Back to the tables as they were: closed, put back whole, opened again.
         ctx.db.closeAll();

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/fault/Durable.h"
+#include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
 
@@ -44,13 +46,40 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
     return false;
 }
 
-bool removeSaveJournal(const Context& ctx) {
+bool removeSaveJournal(Context& ctx) {
+    ctx.db.flush();
     if (ctx.PATHAPP.empty()) {
         return true;
     }
     std::error_code ec;
-    fs::remove(saveJournalPath(ctx), ec);
-    return !fs::exists(saveJournalPath(ctx), ec) && !ec;
+    const fs::path file = saveJournalPath(ctx);
+    if (fs::remove(file, ec)) {
+        KVQ_DURABLE(fault::Durable::Remove, file);
+        // Else a power cut could bring it back, and the next start would undo finished changes.
+        files::syncFolder(ctx.PATHAPP);
+    }
+    return !fs::exists(file, ec) && !ec;
+}
+
+bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
+                        const std::function<void()>& changes) {
+    if (std::string error; !writeSaveJournal(ctx, journal, error)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать журнал изменений " +
+                                            saveJournalPath(ctx).string() + ": " + error + "\n" +
+                                            notDone);
+        return false;
+    }
+    KVQ_FAULT_POINT(fault::Point::JournalWritten);
+    changes();
+    KVQ_FAULT_POINT(fault::Point::JournalChangesMade);
+    if (!removeSaveJournal(ctx)) {
+        // Left, it would undo these changes at the next start.
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Изменения записаны, но не удалось удалить журнал " +
+                                            saveJournalPath(ctx).string() +
+                                            ". Удалите его до следующего запуска программы, "
+                                            "иначе он отменит эти изменения.");
+    }
+    return true;
 }
 
 bool undoSaveInPlace(Context& ctx, std::string& error) {
@@ -86,8 +115,9 @@ bool rollBackUnfinishedSave(Context& ctx) {
     }
     const auto stop = [&](const std::string& what, const std::string& detail) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
-                          "Прошлая работа программы прервалась во время записи компьютера в "
-                          "таблицы (сохранение карточки или занесение файла переноса): " +
+                          "Прошлая работа программы прервалась во время записи в таблицы "
+                          "(сохранение карточки, занесение файла переноса, копирование или "
+                          "удаление компьютера, сохранение плана кабинета): " +
                               what + ".\nЖурнал записи " + file.string() + " оставлен.\n\n" +
                               detail);
         return false;

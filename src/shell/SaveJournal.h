@@ -4,6 +4,7 @@
 // crash cut short. It lies in the program folder beside DATA, so a backup of DATA never
 // carries it.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/Context.h"
@@ -18,8 +19,17 @@ std::filesystem::path saveJournalPath(const Context& ctx);
 // given, set when the disk had no room for it).
 bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error,
                       bool* diskFull = nullptr);
-// False when the journal is still there.
-bool removeSaveJournal(const Context& ctx);
+// Flushes every table of the workspace first (throwing DbfError, the journal kept, when one
+// cannot be flushed): the journal goes only once what it would undo is on the disk. The folder
+// is flushed after the removal. False when the journal is still there.
+bool removeSaveJournal(Context& ctx);
+
+// Runs changes (appends, delete marks and overwrites of the tables the journal notes) under
+// the journal: written whole first, removed after. False, after a stop box saying that notDone
+// ("Компьютер не скопирован"), with nothing changed, when the journal cannot be written; a
+// journal that cannot be removed is told in a stop box (the changes are made).
+bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
+                        const std::function<void()>& changes);
 
 // Undoes, in the tables open in ctx.db, a save whose writes failed part way (a full disk), by
 // its journal, and removes the journal. False, with the reason in error (the journal then stays

@@ -177,6 +177,14 @@ bool samePath(const Fd& fd, const std::filesystem::path& path) {
            a.st_ino == b.st_ino;
 }
 
+void flushData(const Fd& fd, const std::string& name) {
+    while (::fdatasync(fd.get()) != 0) {
+        if (errno != EINTR) {
+            fail(name, "cannot write the changes to the disk", errno);
+        }
+    }
+}
+
 void resize(const Fd& fd, uint64_t size, const std::string& name) {
     const uint64_t now = file::size(fd, name);
     if (size > now) {

@@ -39,6 +39,9 @@ void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::s
 // Zero bytes over [from, to) of the file.
 void writeZeros(const Fd& fd, uint64_t from, uint64_t to, const std::string& name);
 
+// Puts the file's written bytes and its length on the disk (fdatasync).
+void flushData(const Fd& fd, const std::string& name);
+
 // Cuts the file to size bytes, or makes it that long (room taken on the disk at once, so that a
 // full disk shows here and not when the room is written).
 void resize(const Fd& fd, uint64_t size, const std::string& name);

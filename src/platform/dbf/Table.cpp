@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/dbf/TableImpl.h"
+#include "platform/fault/Durable.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
@@ -267,8 +268,25 @@ void Table::Impl::forEachPart(
     }
 }
 
+void Table::Impl::wrote() {
+    unflushed = true;
+    KVQ_DURABLE(fault::Durable::Write, path);
+}
+
+void Table::Impl::flush() {
+    if (!unflushed) {
+        return;
+    }
+    // On Linux the data flush writes back the pages stored through the shared mapping as well
+    // as those written with pwrite, and the length.
+    file::flushData(fd, name);
+    unflushed = false;
+    KVQ_DURABLE(fault::Durable::Flush, path);
+}
+
 void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {
     requireWritable();
+    wrote();
     bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
     if (flagsKnown && at == 0 && !bytes.empty()) {
         deletedFlags[r - 1] = bytes[0] == format::kDeletedFlag;
@@ -293,6 +311,7 @@ void Table::Impl::writeStamp() {
     std::memcpy(was, header.data(), sizeof was);
     format::stampHeader(header, count, stampDate());
     if (std::memcmp(was, header.data(), sizeof was) != 0) {
+        wrote();
         std::memcpy(map.writable(), header.data(), sizeof was);
     }
 }
@@ -305,6 +324,7 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     if (n > UINT32_MAX - count - 1) {
         throw DbfError(name + ": the table cannot hold more records");
     }
+    wrote();
     const uint64_t end = offsetOf(count + 1);
     const uint64_t need = end + records.size() + 1;
     // Room for a run of appends: an eighth of the file more, at least 64 KB. The room is never
@@ -345,6 +365,7 @@ void Table::Impl::settle() {
     if (!roomAhead) {
         return;
     }
+    wrote();
     file::resize(fd, length(), name);
     fileSize = length();
     roomAhead = false;
@@ -372,6 +393,7 @@ void Table::Impl::rewrite(uint32_t n, const std::function<void(file::Replacement
     deletedFlags.clear();
     fileSize = length();
     roomAhead = false;
+    unflushed = false;  // the new file was flushed before its rename
     map = file::Mapping();
     map.cover(fd, fileSize, true, name);
     touchAll();
@@ -447,6 +469,7 @@ std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::strin
     } else if (exclusive && size > end + 1) {
         // Bytes after the counted records (a write of appended records that ended before the
         // count was written): cut off, so that the file is a sound table again.
+        impl->wrote();
         file::resize(impl->fd, end, name);
         file::writeAt(impl->fd, std::string_view(&format::kFileEnd, 1), end, name);
         size = end + 1;
@@ -794,6 +817,11 @@ std::string Record::getString(std::string_view name) const {
 
 void Table::commit() {
     impl_->settle();
+    impl_->flush();
+}
+
+void Table::flush() {
+    impl_->flush();
 }
 
 void Table::deleteRecord() {

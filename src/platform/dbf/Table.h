@@ -183,8 +183,12 @@ public:
     // Replaces the current record by one built for this table, deletion mark included.
     void overwrite(const Record& record);
     // Gives back the room appends took ahead, so that the file is exactly the table (the close
-    // does so too).
+    // does so too), and flushes.
     void commit();
+    // Puts every change made since the last flush on the disk (nothing to do without one): a
+    // change that must outlive a power cut is flushed before what relies on it, such as the
+    // removal of the journal that would undo it.
+    void flush();
     void deleteRecord();  // at eof neither does anything
     void recall();
     bool deleted() const;

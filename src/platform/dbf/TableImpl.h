@@ -45,6 +45,7 @@ struct Table::Impl {
     file::Mapping map;
     uint64_t fileSize = 0;
     bool roomAhead = false;  // the file is longer than the table by room appends took
+    bool unflushed = false;  // written since the last flush
     uint32_t count = 0;
     // The deletion flags by record number - 1, once a pass needed them all (a pack, an order):
     // a pass in an order then touches no record it does not show. Every write keeps them.
@@ -154,6 +155,10 @@ struct Table::Impl {
     // Writes through to the file: bytes of one record, the header stamp.
     void writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp = true);
     void writeStamp();
+    // Notes that the file's bytes or length changed: the next flush has something to do.
+    void wrote();
+    // Puts what was written since the last flush on the disk.
+    void flush();
     // Writes records and the end byte after the last record, then the header count: an end in
     // between leaves the old count, and the bytes after it go at the next exclusive opening.
     void append(std::string_view records, uint32_t n);

@@ -31,6 +31,9 @@ struct Workspace::Impl {
         }
     }
 
+    // Runs step on every table; throws the first failure after trying every one.
+    void eachTable(const std::function<void(Table&)>& step);
+
     int find(std::string_view alias) const {
         const std::string a = text::upperAscii(alias);
         for (size_t i = 0; i < tables.size(); ++i) {
@@ -158,13 +161,13 @@ void Workspace::setOpenOrCloseListener(std::function<void()> listener) {
     impl_->openedOrClosed = std::move(listener);
 }
 
-void Workspace::commit() {
+void Workspace::Impl::eachTable(const std::function<void(Table&)>& step) {
     std::optional<DbfError> first;
-    for (const auto& t : impl_->tables) {
+    for (const auto& t : tables) {
         try {
-            t->commit();
+            step(*t);
         } catch (const DbfError& e) {
-            impl_->lastError = e.what();
+            lastError = e.what();
             if (!first) {
                 first = e;
             }
@@ -173,6 +176,14 @@ void Workspace::commit() {
     if (first) {
         throw *first;
     }
+}
+
+void Workspace::commit() {
+    impl_->eachTable([](Table& t) { t.commit(); });
+}
+
+void Workspace::flush() {
+    impl_->eachTable([](Table& t) { t.flush(); });
 }
 
 std::vector<std::string> Workspace::aliases() const {

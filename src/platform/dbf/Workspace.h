@@ -52,6 +52,9 @@ class Workspace {
     // Writes the records every open table still holds in memory (see Table::commit). Throws
     // DbfError for the first table that cannot be written, after trying every one.
     void commit();
+    // Flushes every open table changed since its last flush (see Table::flush). Throws DbfError
+    // for the first table that cannot be flushed, after trying every one.
+    void flush();
     // Aliases in the order of opening (the work areas).
     std::vector<std::string> aliases() const;
 

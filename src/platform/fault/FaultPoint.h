@@ -26,6 +26,11 @@ enum class Point {
     CardSaveOldProgramMarked,  // one more of the computer's old program rows delete-marked
     CardSaveAfterPrograms,     // the program rows replaced, the computer's record not written
     CardSaveAfterComputer,     // everything written, the journal not yet removed
+    // Changes under the save journal (copy and delete of a computer, the plan save):
+    JournalWritten,        // the journal written, no table touched
+    JournalChangesMade,    // every change made, the journal not yet removed
+    ComputerCopyComputer,  // a copy's computer record appended, its programs not yet
+    ComputerDeleteMarked,  // one more record of a deleted computer marked or detached
 };
 
 inline constexpr int kFaultExitCode = 86;

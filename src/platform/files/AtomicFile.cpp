@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/fault/Durable.h"
 #include "platform/files/TempNames.h"
 
 namespace kvq::files {
@@ -106,7 +107,9 @@ class AtomicFile::Buffer : public std::streambuf {
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        if (::fsync(fd) == 0) {
+            KVQ_DURABLE(fault::Durable::FolderFlush, folder);
+        }
         ::close(fd);
     }
 }
@@ -130,6 +133,7 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
         return;
     }
     temp_ = name;
+    KVQ_DURABLE(fault::Durable::Write, temp_);
     // A replaced file keeps its permissions.
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -168,6 +172,7 @@ bool AtomicFile::close() {
     if (::fsync(fd_) != 0) {
         return failed(errno);
     }
+    KVQ_DURABLE(fault::Durable::Flush, temp_);
     closed_ = true;
     return true;
 }
@@ -179,6 +184,7 @@ bool AtomicFile::commit() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return failed(errno);
     }
+    KVQ_DURABLE(fault::Durable::Rename, temp_, target_);
     done_ = true;
     ::close(fd_);
     fd_ = -1;
