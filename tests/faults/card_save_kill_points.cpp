@@ -7,16 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "card/Card.h"
-#include "card/CardSave.h"
 #include "faults/support/ChildRun.h"
 #include "faults/support/Installation.h"
+#include "faults/support/Register.h"
 #include "platform/files/TempNames.h"
-#include "register/Start.h"
 #include "shell/SaveJournal.h"
 
 using namespace kvq;
@@ -24,67 +21,6 @@ namespace fs = std::filesystem;
 using test::Installation;
 
 namespace {
-
-constexpr const char* kStored = "c4000000001";
-
-// A context on the installation as the program makes one (its tables open), with a fixed
-// clock.
-void startOn(Context& ctx, const Installation& in, bool portable) {
-    in.prepare(ctx);
-    ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
-    if (!portable && reg::startWork(ctx, "", {}) != reg::StartOutcome::Work) {
-        throw std::runtime_error("the tables did not open");
-    }
-}
-
-// Two stored computers, the first with three programs.
-void storeComputers(const Installation& in) {
-    Context ctx;
-    startOn(ctx, in, false);
-    dbf::Table& comp = ctx.db.table("COMP");
-    for (const char* id : {kStored, "c4000000002"}) {
-        comp.appendBlank();
-        comp.set("ID_", std::string(id));
-        comp.set("COMP_NAME", "name of " + std::string(id));
-        comp.set("CABIN_", std::string("0001"));
-        comp.set("COUNT_", 1.0);
-        comp.set("M_", 0.0);
-    }
-    dbf::Table& soft = ctx.db.table("SOFT");
-    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-        soft.appendBlank();
-        soft.set("ID_COMP", std::string(kStored));
-        soft.set("NAME_", std::string(name));
-        soft.set("COUNT_", 1.0);
-    }
-}
-
-// The save: every card row gets a value of its own and the programs are replaced.
-void saveCard(Context& ctx, CardMode mode) {
-    if (mode == CardMode::Stored) {
-        dbf::Table& comp = ctx.db.select("COMP");
-        comp.locate([](const dbf::Table& t) { return t.getTrimmed("ID_") == kStored; });
-    }
-    auto card = card::prepareCard(ctx, mode);
-    if (!card) {
-        throw std::runtime_error("no card");
-    }
-    if (mode != CardMode::Stored) {
-        card::afterReading(*card);
-    }
-    int n = 0;
-    for (auto* rows : {&card->ACOMPDATA, &card->ACOMPOS, &card->ACOMPUCH}) {
-        for (CardRow& row : *rows) {
-            if (row.field != "CABIN_" && row.field != "OTV_L" && row.field != "OS_LIC") {
-                row.value = "saved " + std::to_string(++n);
-            }
-        }
-    }
-    card->ASOFT = {{"Editor", "Editors Ltd", "0000", "01.02.2024", "/opt/editor"},
-                   {"Viewer", "Viewers", "0000", "02.02.2024", "/opt/viewer"}};
-    card->LSAVECOMP = card->LSAVESOFT = true;
-    card::SAVEKART(ctx, *card, "saved comment");
-}
 
 // The program's start on the folder, the tables it leaves, and what it must not leave.
 Installation::Contents startAndLook(const Installation& in) {
@@ -134,13 +70,13 @@ TEST(CardSaveKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeSave) 
         const auto drive = m.portable ? Installation::Drive::Removable : Installation::Drive::Fixed;
         const auto prepared = [&](const Installation& in) {
             if (!m.portable) {
-                storeComputers(in);
+                test::storeComputers(in);
             }
         };
         const auto save = [&](const Installation& in) {
             Context ctx;
-            startOn(ctx, in, m.portable);
-            saveCard(ctx, m.mode);
+            test::startOn(ctx, in, m.portable);
+            test::saveCard(ctx, m.mode);
         };
         // The tables before the save and after one that runs to its end.
         Installation::Contents before;
@@ -155,7 +91,8 @@ TEST(CardSaveKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeSave) 
             } else {
                 after = startAndLook(in);
                 ASSERT_NE(before, after);
-                const std::string id = m.mode == CardMode::Stored ? kStored : "c4045378154";
+                const std::string id =
+                    m.mode == CardMode::Stored ? test::kStoredComputer : "c4045378154";
                 const auto& programs = after["soft.dbf"];
                 EXPECT_EQ(
                     std::count_if(programs.begin(), programs.end(),

@@ -11,8 +11,8 @@
 
 #include "faults/support/ChildRun.h"
 #include "faults/support/Installation.h"
+#include "faults/support/Register.h"
 #include "register/ComputerOps.h"
-#include "register/Start.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kvq;
@@ -21,49 +21,14 @@ using test::Installation;
 
 namespace {
 
-constexpr const char* kStored = "c4000000001";
-
-test::ScriptedDialogs& startOn(Context& ctx, const Installation& in) {
-    in.prepare(ctx);
-    ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
-    if (reg::startWork(ctx, "", {}) != reg::StartOutcome::Work) {
-        throw std::runtime_error("the tables did not open");
-    }
-    return static_cast<test::ScriptedDialogs&>(*ctx.dialogs);
-}
-
-// Two computers; the first with three programs, a device and two service records.
-void storeComputers(const Installation& in) {
-    Context ctx;
-    startOn(ctx, in);
-    dbf::Table& comp = ctx.db.table("COMP");
-    for (const char* id : {kStored, "c4000000002"}) {
-        comp.appendBlank();
-        comp.set("ID_", std::string(id));
-        comp.set("COMP_NAME", "name of " + std::string(id));
-        comp.set("CABIN_", std::string("0001"));
-        comp.set("COUNT_", 1.0);
-        comp.set("M_", 0.0);
-    }
-    const auto rows = [&](const char* alias, std::vector<std::string> names) {
-        dbf::Table& t = ctx.db.table(alias);
-        for (const std::string& name : names) {
-            t.appendBlank();
-            t.set("ID_COMP", std::string(kStored));
-            t.set(alias == std::string("DOPO") ? "COMNT_" : "NAME_", name);
-        }
-    };
-    rows("SOFT", {"Alpha", "Beta", "Gamma"});
-    rows("DOPO", {"printer"});
-    rows("SRVC", {"repair", "cleaning"});
-}
-
 // "Копия" with the programs, or "Удалить", of the first computer.
 void run(const Installation& in, bool copy) {
     Context ctx;
-    test::ScriptedDialogs& boxes = startOn(ctx, in);
+    test::startOn(ctx, in);
+    auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs);
     dbf::Table& comp = ctx.db.select("COMP");
-    if (!comp.locate([](const dbf::Table& t) { return t.getTrimmed("ID_") == kStored; })) {
+    if (!comp.locate(
+            [](const dbf::Table& t) { return t.getTrimmed("ID_") == test::kStoredComputer; })) {
         throw std::runtime_error("no stored computer");
     }
     if (copy) {
@@ -125,7 +90,7 @@ TEST(ComputerOpsKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeOpe
         Installation::Contents after;
         {
             Installation in;
-            storeComputers(in);
+            test::storeComputers(in);
             before = startAndLook(in);
             run(in, op.copy);
             after = startAndLook(in);
@@ -134,7 +99,7 @@ TEST(ComputerOpsKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeOpe
         for (const Step& s : op.steps) {
             SCOPED_TRACE(s.what);
             Installation in;
-            storeComputers(in);
+            test::storeComputers(in);
             if (!test::endsAtPoint(s.point, s.passes, [&] { run(in, op.copy); })) {
                 ADD_FAILURE() << "the run did not end at the point";
                 continue;

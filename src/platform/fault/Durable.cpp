@@ -32,6 +32,9 @@ struct Recording {
 std::optional<Recording> recording;
 
 fs::path normal(const fs::path& path) {
+    if (path.empty()) {
+        return {};
+    }
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
     if (ec) {
