@@ -15,7 +15,7 @@
 #include "platform/dbf/Workspace.h"
 #include "register/TransferImport.h"
 #include "shell/ShippedTables.h"
-#include "support/AnsweringDialogs.h"
+#include "shared/AnsweringDialogs.h"
 #include "support/Workstation.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +25,12 @@ namespace {
 
 struct Station : bench::Workstation {
     Station() : bench::Workstation("kvq-bench-journal") {
-        auto d = std::make_unique<bench::AnsweringDialogs>();
+        auto d = std::make_unique<test::AnsweringDialogs>(true);
         dialogs = d.get();
         ctx.dialogs = std::move(d);
         ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
     }
-    bench::AnsweringDialogs* dialogs = nullptr;
+    test::AnsweringDialogs* dialogs = nullptr;
 };
 
 // The computer in the middle of the register, current.

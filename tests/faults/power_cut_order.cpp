@@ -23,7 +23,7 @@
 #include "platform/files/GroupReplace.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
-#include "support/Files.h"
+#include "shared/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
