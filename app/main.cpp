@@ -16,6 +16,7 @@
 #include "register/gui/MainWin.h"
 #include "shell/ErrorSections.h"
 #include "shell/Startup.h"
+#include "shell/TableCheck.h"
 #include "shell/gui/Toolkit.h"
 #include "shell/gui/WinSpl.h"
 #include "ui/gui/QtDialogs.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     ctx.desktop = std::make_unique<kvq::desktop::XdgDesktop>();
     kvq::collect::useThisMachine(ctx);
     errors.setStopBox([&ctx](const std::string& text) { ctx.dialogs->stop(ctx.CNAMEAPP, text); });
+    errors.setExplain(&kvq::shell::fatalText);
     kvq::shell::keepErrorSectionsCurrent(ctx, errors);
 
     kvq::shell::StartupEnvironment env;

@@ -103,4 +103,15 @@ std::string checkTableFile(const std::filesystem::path& file, const std::string&
     }
 }
 
+std::string fatalText(const std::exception& e) {
+    if (const auto* lost = dynamic_cast<const dbf::TableLostError*>(&e)) {
+        return "Нет доступа к файлу " + lost->file() +
+               ": во время работы программы файл укоротила другая программа или отключился "
+               "носитель, на котором он лежит.\nРабота программы будет завершена. Проверьте "
+               "носитель и файл, затем запустите программу снова.\n\n" +
+               e.what();
+    }
+    return {};
+}
+
 }  // namespace kvq::shell

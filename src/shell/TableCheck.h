@@ -1,6 +1,7 @@
 #pragma once
 // Whether a table can serve the program: what the start, the imports and the restore refuse, and
 // the one wording of each refusal (in Russian, naming the file as the user knows it: `shown`).
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,5 +42,10 @@ std::string writeFault(const dbf::DbfError& e, const std::string& notDone);
 // empty when the table can serve, else what stands in the way.
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
                            Advice advice, std::string_view fieldsOf = {});
+
+// The stop box's words for an error that ends the program, where the engine's own text would
+// not tell the user what happened: a table whose file went out of reach while it was open.
+// Empty for any other error.
+std::string fatalText(const std::exception& e);
 
 }  // namespace kvq::shell

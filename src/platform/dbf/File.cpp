@@ -203,7 +203,8 @@ void resize(const Fd& fd, uint64_t size, const std::string& name) {
     }
 }
 
-Mapping::Mapping(Mapping&& o) noexcept : data_(o.data_), length_(o.length_) {
+Mapping::Mapping(Mapping&& o) noexcept
+    : data_(o.data_), length_(o.length_), guard_(std::move(o.guard_)) {
     o.data_ = nullptr;
     o.length_ = 0;
 }
@@ -213,6 +214,7 @@ Mapping& Mapping::operator=(Mapping&& o) noexcept {
         reset();
         data_ = o.data_;
         length_ = o.length_;
+        guard_ = std::move(o.guard_);
         o.data_ = nullptr;
         o.length_ = 0;
     }
@@ -224,6 +226,7 @@ Mapping::~Mapping() {
 }
 
 void Mapping::reset() {
+    guard_.clear();  // before the addresses can be given to another mapping
     if (data_ != nullptr) {
         ::munmap(data_, length_);
     }
@@ -243,12 +246,15 @@ void Mapping::cover(const Fd& fd, uint64_t size, bool writable, const std::strin
     }
     void* p = MAP_FAILED;
     if (data_ != nullptr) {
+        guard_.clear();
         p = ::mremap(data_, length_, static_cast<size_t>(want), MREMAP_MAYMOVE);
         if (p != MAP_FAILED) {
             data_ = static_cast<char*>(p);
             length_ = static_cast<size_t>(want);
+            guard_.cover(data_, length_);
             return;
         }
+        guard_.cover(data_, length_);
     }
     p = ::mmap(nullptr, static_cast<size_t>(want), writable ? PROT_READ | PROT_WRITE : PROT_READ,
                MAP_SHARED, fd.get(), 0);
@@ -258,6 +264,7 @@ void Mapping::cover(const Fd& fd, uint64_t size, bool writable, const std::strin
     reset();
     data_ = static_cast<char*>(p);
     length_ = static_cast<size_t>(want);
+    guard_.cover(data_, length_);
 }
 
 Replacement::Replacement(const std::filesystem::path& path, bool checkFree, const std::string& name)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dbf/MapGuard.h"
+
 namespace kvq::files {
 class AtomicFile;
 }
@@ -48,7 +50,8 @@ void resize(const Fd& fd, uint64_t size, const std::string& name);
 
 // A view of a file's bytes (a shared mapping: what is stored in it is in the file at once). It
 // may reach past the end of the file so that growth seldom needs a new mapping; only the
-// bytes the file has may be touched.
+// bytes the file has may be touched. A page found missing (the file cut short underneath, its
+// drive gone) reads as zeros and marks the view lost (MapGuard.h).
 class Mapping {
   public:
     Mapping() = default;
@@ -61,11 +64,15 @@ class Mapping {
     void cover(const Fd& fd, uint64_t size, bool writable, const std::string& name);
     const char* data() const { return data_; }
     char* writable() { return data_; }
+    // What was read through the view since a page went missing is not the file's; what was
+    // written did not reach it.
+    bool lost() const { return guard_.lost(); }
 
   private:
     void reset();
     char* data_ = nullptr;
     size_t length_ = 0;
+    GuardedRange guard_;
 };
 
 // A new file written in parts beside path and put in its place at commit() (flushed, locked

@@ -58,12 +58,28 @@ bool looksLikeMoreRecords(const file::Fd& fd, uint64_t end, uint64_t size,
 // ---- Impl ----------------------------------------------------------------------------------
 
 void Table::Impl::requireWritable() const {
+    requireFile();
     if (damaged()) {
         throw DbfError(name + ": the table is damaged and open for reading only");
     }
     if (access == Access::SharedReadOnly) {
         throw DbfError(name + ": the table is open for reading only");
     }
+}
+
+void Table::Impl::requireFile() const {
+    if (lost()) {
+        throw TableLostError(name, name +
+                                       ": the file was cut short or its drive went away while "
+                                       "the table was open");
+    }
+}
+
+void Table::Impl::checkLength() {
+    if (file::size(fd, name) < offsetOf(count + 1)) {
+        cutUnderneath = true;
+    }
+    requireFile();
 }
 
 int Table::Impl::findField(std::string_view fieldName) const {
@@ -157,6 +173,7 @@ void Table::Impl::build(const Table& self, Order& o) {
         appendKey(self, o, r);
         o.setKey(r, start);
     }
+    requireFile();
     flagsKnown = true;
     o.sortAll();
     o.dirty.clear();
@@ -184,6 +201,7 @@ void Table::Impl::refresh(const Table& self, Order& o) {
         appendKey(self, o, r);
         o.update(r, start);
     }
+    requireFile();
     o.compact();
 }
 
@@ -211,9 +229,11 @@ bool Table::Impl::seekForward(const Table& self, Order* o, size_t p, const Predi
                 continue;
             }
         }
+        requireFile();
         toPosition(o, p);
         return true;
     }
+    requireFile();
     toEof();
     return false;
 }
@@ -274,12 +294,15 @@ void Table::Impl::wrote() {
 }
 
 void Table::Impl::flush() {
+    requireFile();
     if (!unflushed) {
         return;
     }
     // On Linux the data flush writes back the pages stored through the shared mapping as well
     // as those written with pwrite, and the length.
     file::flushData(fd, name);
+    // Cut short underneath meanwhile, the file on the disk is not the table written.
+    checkLength();
     unflushed = false;
     KVQ_DURABLE(fault::Durable::Flush, path);
 }
@@ -288,6 +311,7 @@ void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool
     requireWritable();
     wrote();
     bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
+    requireFile();
     if (flagsKnown && at == 0 && !bytes.empty()) {
         deletedFlags[r - 1] = bytes[0] == format::kDeletedFlag;
     }
@@ -313,6 +337,7 @@ void Table::Impl::writeStamp() {
     if (std::memcmp(was, header.data(), sizeof was) != 0) {
         wrote();
         std::memcpy(map.writable(), header.data(), sizeof was);
+        requireFile();
     }
 }
 
@@ -331,6 +356,11 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     // filled to its last byte, so that what an end in the middle leaves never ends in the end
     // byte (see looksLikeMoreRecords).
     if (need >= fileSize) {
+        // Room is never taken in a file cut short underneath: it would fill the gap with zeros.
+        if (file::size(fd, name) < fileSize) {
+            cutUnderneath = true;
+            requireFile();
+        }
         const uint64_t was = fileSize;
         const uint64_t ahead = std::max<uint64_t>(fileSize / 8, 64u << 10);
         try {
@@ -350,6 +380,7 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     char* to = map.writable() + end;
     records.copy(to, records.size());
     to[records.size()] = format::kFileEnd;
+    requireFile();
     KVQ_FAULT_POINT(fault::Point::TableRecordsBeforeCount);
     for (uint32_t i = 1; i <= n; ++i) {
         touch(count + i);
@@ -362,7 +393,12 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
 }
 
 void Table::Impl::settle() {
-    if (!roomAhead) {
+    if (!roomAhead || lost()) {
+        return;
+    }
+    // Cut short underneath: making it the table's length again would fill it with zeros.
+    if (file::size(fd, name) < offsetOf(count + 1)) {
+        cutUnderneath = true;
         return;
     }
     wrote();
@@ -536,10 +572,12 @@ void Table::goBottom() {
     for (size_t p = d.count; p-- > 0;) {
         const uint32_t r = Impl::at(o, p);
         if (d.visible(*this, r)) {
+            d.requireFile();
             d.toPosition(o, p);
             return;
         }
     }
+    d.requireFile();
     d.toEmpty();
 }
 
@@ -578,10 +616,12 @@ void Table::skip(int n) {
                 ++p;
             }
             if (p >= d.count) {
+                d.requireFile();
                 d.toEof();
                 return;
             }
         }
+        d.requireFile();
         d.toPosition(o, p);
         return;
     }
@@ -603,6 +643,7 @@ void Table::skip(int n) {
             return;
         }
     }
+    d.requireFile();
     d.toPosition(o, p);
 }
 
@@ -636,6 +677,7 @@ uint32_t Table::count(const Predicate& pred) {
         }
         ++n;
     }
+    d.requireFile();
     d.toEof();
     return n;
 }
@@ -647,7 +689,9 @@ Value Table::get(int index) const {
     if (!impl_->onRecord()) {
         return format::decode(f, format::blankField(f));
     }
-    return format::decode(f, impl_->fieldBytes(impl_->cur, index));
+    Value v = format::decode(f, impl_->fieldBytes(impl_->cur, index));
+    impl_->requireFile();
+    return v;
 }
 
 Value Table::get(std::string_view name) const {
@@ -660,7 +704,9 @@ std::string Table::getString(std::string_view name) const {
     if (!impl_->onRecord()) {
         return format::text(f, format::blankField(f));
     }
-    return format::text(f, impl_->fieldBytes(impl_->cur, i));
+    std::string s = format::text(f, impl_->fieldBytes(impl_->cur, i));
+    impl_->requireFile();
+    return s;
 }
 
 std::string_view Table::stored(int index) const {
@@ -768,7 +814,9 @@ Record Table::currentRecord() const {
     if (!d.onRecord()) {
         throw DbfError(d.name + ": no current record to copy");
     }
-    return Record(*this, std::string(d.record(d.cur), d.recordLength()));
+    Record copy(*this, std::string(d.record(d.cur), d.recordLength()));
+    d.requireFile();
+    return copy;
 }
 
 void Table::append(const std::vector<Record>& records) {
@@ -841,7 +889,9 @@ void Table::recall() {
 }
 
 bool Table::deleted() const {
-    return impl_->onRecord() && impl_->isDeleted(impl_->cur);
+    const bool marked = impl_->onRecord() && impl_->isDeleted(impl_->cur);
+    impl_->requireFile();
+    return marked;
 }
 
 void Table::pack() {
@@ -876,6 +926,7 @@ void Table::pack() {
                     KVQ_FAULT_POINT(fault::Point::PackMidStream);
                 }
             });
+            d.requireFile();
             out.write(kept);
         });
         d.deletedFlags.assign(n, false);
@@ -964,11 +1015,13 @@ void Table::scanRecords(const std::function<void(Table&)>& body, const Predicate
         if (d.hideDeleted() && d.isDeleted(r)) {
             continue;
         }
+        d.requireFile();
         d.toRecord(r);
         if (!pred || pred(*this)) {
             body(*this);
         }
     }
+    d.requireFile();
     d.toEof();
 }
 

@@ -5,8 +5,9 @@
 // change is stored into the file at once (an appended record's bytes before the header count).
 // Appends take room ahead in the file; a commit or the close cuts the file to the table again.
 // Pack and zap rewrite the file through a temporary file and a rename. An exclusive opening cuts
-// off bytes after the counted records that an append cut short left. Character values are UTF-8
-// here and Windows-1251 on disk.
+// off bytes after the counted records that an append cut short left. A file cut short underneath
+// while open (or on a drive that went away) makes every later use of the table a TableLostError.
+// Character values are UTF-8 here and Windows-1251 on disk.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,19 @@ enum class Damage {
     None,
     CutShort,           // the file ends before the records its header counts
     RecordsAfterCount,  // whole records closed by the end byte follow the counted ones
+};
+
+// A table whose file went out of reach while it was open: cut short underneath by another
+// program, or on a drive that went away. Nothing read from it since is handed out, and nothing
+// more is written to it.
+class TableLostError : public TableAccessError {
+public:
+    TableLostError(std::string file, const std::string& what)
+        : TableAccessError(what), file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
 };
 
 enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };

@@ -44,8 +44,9 @@ struct Table::Impl {
     // next commit or the close cuts it to its length.
     file::Mapping map;
     uint64_t fileSize = 0;
-    bool roomAhead = false;  // the file is longer than the table by room appends took
-    bool unflushed = false;  // written since the last flush
+    bool roomAhead = false;      // the file is longer than the table by room appends took
+    bool unflushed = false;      // written since the last flush
+    bool cutUnderneath = false;  // the file was found shorter than the table
     uint32_t count = 0;
     // The deletion flags by record number - 1, once a pass needed them all (a pack, an order):
     // a pass in an order then touches no record it does not show. Every write keeps them.
@@ -107,6 +108,14 @@ struct Table::Impl {
     std::time_t stampedAt = -1;
 
     void requireWritable() const;
+    // Throws TableLostError once the file went out of reach (a page of the mapping found
+    // missing, or the file found shorter than the table): called after a pass through the
+    // mapping, before what it read is handed out or its writes are taken as done.
+    void requireFile() const;
+    bool lost() const { return cutUnderneath || map.lost(); }
+    // Throws TableLostError when the file is now shorter than the table's records: cut short
+    // by someone else.
+    void checkLength();
     int findField(std::string_view fieldName) const;  // -1 when there is none
     int requireField(std::string_view fieldName) const;
 

@@ -126,6 +126,7 @@ void Table::total(const std::filesystem::path& target,
         }
     }
     closeRun();
+    d.requireFile();
     d.toEof();
 
     const unsigned char codePage = static_cast<unsigned char>(d.header[format::kCodePageOffset]);
@@ -172,6 +173,7 @@ void Table::appendFrom(const std::filesystem::path& source) {
         records += rec;
         ++n;
     }
+    s.requireFile();
     d.append(records, n);
     if (n > 0) {
         d.toRecord(d.count);

@@ -1,6 +1,7 @@
 #include "platform/dbf/Workspace.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 #include "platform/dbf/File.h"
@@ -162,19 +163,19 @@ void Workspace::setOpenOrCloseListener(std::function<void()> listener) {
 }
 
 void Workspace::Impl::eachTable(const std::function<void(Table&)>& step) {
-    std::optional<DbfError> first;
+    std::exception_ptr first;  // of its own kind, not cut down to a DbfError
     for (const auto& t : tables) {
         try {
             step(*t);
         } catch (const DbfError& e) {
             lastError = e.what();
             if (!first) {
-                first = e;
+                first = std::current_exception();
             }
         }
     }
     if (first) {
-        throw *first;
+        std::rethrow_exception(first);
     }
 }
 

@@ -206,6 +206,10 @@ void ErrorHandler::setStopBox(std::function<void(const std::string&)> stopBox) {
     stopBox_ = std::move(stopBox);
 }
 
+void ErrorHandler::setExplain(std::function<std::string(const std::exception&)> explain) {
+    explain_ = std::move(explain);
+}
+
 ErrorEntry ErrorHandler::makeEntry(const std::string& text, const std::string& kind) const {
     ErrorEntry e;
     e.when = localNow();
@@ -364,7 +368,20 @@ void ErrorHandler::fatal(const std::string& text, const std::string& kind) {
 }
 
 void ErrorHandler::fatalCurrentException() {
-    const auto [text, kind] = describe(std::current_exception());
+    auto [text, kind] = describe(std::current_exception());
+    if (explain_ && std::current_exception()) {
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const std::exception& e) {
+            try {
+                if (std::string said = explain_(e); !said.empty()) {
+                    text = std::move(said);
+                }
+            } catch (...) {
+            }
+        } catch (...) {
+        }
+    }
     fatal(text, kind);
 }
 

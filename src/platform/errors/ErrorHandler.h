@@ -44,6 +44,9 @@ class ErrorHandler {
     void refreshSignalEntry() { prepareSignalEntry(); }
     // Shows the stop box with the error text.
     void setStopBox(std::function<void(const std::string&)> stopBox);
+    // The user's words for an exception that ends the program, in place of its own text in the
+    // box and the entry; an empty answer keeps the exception's text.
+    void setExplain(std::function<std::string(const std::exception&)> explain);
 
     // Writes the entry of an error and returns it (the process goes on).
     std::string record(const std::string& text, const std::string& kind);
@@ -68,6 +71,7 @@ class ErrorHandler {
     std::chrono::steady_clock::time_point started_;
     std::function<std::vector<Section>()> sections_;
     std::function<void(const std::string&)> stopBox_;
+    std::function<std::string(const std::exception&)> explain_;
     std::terminate_handler previousTerminate_ = nullptr;
     ErrorHandler* previousActive_ = nullptr;
     // Made ahead for the signal handler, which may not allocate: the file head and the
