@@ -274,15 +274,20 @@ void Table::Impl::knowFlags() {
     flagsKnown = true;
 }
 
-void Table::Impl::forEachPart(
-    uint32_t first, uint32_t last,
-    const std::function<void(uint32_t, uint32_t, const char*)>& body) const {
+void Table::Impl::forEachPart(uint32_t first, uint32_t last,
+                              const std::function<void(uint32_t, uint32_t, const char*)>& body) {
     const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kPackChunk / recordLength()));
     std::string part;
+    checkLength();
     for (uint32_t r = first; r <= last && last > 0;) {
         const uint32_t n = std::min(per, last - r + 1);
         part.resize(static_cast<size_t>(n) * recordLength());
-        file::readAt(fd, part.data(), part.size(), offsetOf(r), name);
+        try {
+            file::readAt(fd, part.data(), part.size(), offsetOf(r), name);
+        } catch (const DbfError&) {
+            checkLength();  // cut short while read: the table is lost, not damaged
+            throw;
+        }
         body(r, n, part.data());
         r += n;
     }

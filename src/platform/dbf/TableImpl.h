@@ -85,9 +85,10 @@ struct Table::Impl {
     // the descriptor, not the mapping, so that a table nobody reads further stays out of memory.
     void knowFlags();
     // Reads records first..last through the descriptor in parts of about a megabyte and hands
-    // each part to body(first record of the part, records in it, their bytes).
+    // each part to body(first record of the part, records in it, their bytes). A file found
+    // cut short underneath marks the table lost (TableLostError), as a read of the mapping does.
     void forEachPart(uint32_t first, uint32_t last,
-                     const std::function<void(uint32_t, uint32_t, const char*)>& body) const;
+                     const std::function<void(uint32_t, uint32_t, const char*)>& body);
     bool hideDeleted() const { return settings == nullptr || settings->hideDeleted; }
     // The date of last update for the header: the workspace's clock, else the system's.
     format::HeaderDate stampDate() const {
