@@ -28,7 +28,7 @@ struct Station : bench::Workstation {
         auto d = std::make_unique<test::AnsweringDialogs>(true);
         dialogs = d.get();
         ctx.dialogs = std::move(d);
-        ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
+        ctx.clock = std::make_unique<FixedClock>(LocalTime{dbf::Date{2024, 2, 14}, 37815470});
     }
     test::AnsweringDialogs* dialogs = nullptr;
 };

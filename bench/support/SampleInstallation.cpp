@@ -117,7 +117,7 @@ void addComputersAndSoftwareNarrow(dbf::Workspace& ws, const fs::path& data, int
             soft.set("NAME_", "Program " + std::to_string((s + p * 7919u) % 900));
             soft.set("PUBLISH_", std::string("Publisher"));
             soft.set("ID_LIC", std::string("0000"));
-            soft.set("DATE_", Date{2023, 1 + p % 12, 1 + p % 28});
+            soft.set("DATE_", dbf::Date{2023, 1 + p % 12, 1 + p % 28});
             soft.set("PATH_", "/usr/share/doc/program-" + std::to_string(p));
             soft.set("COUNT_", 1.0);
         }
@@ -285,7 +285,8 @@ void addComputersAndSoftware(dbf::Workspace& ws, const fs::path& data, int compu
                                : l < 80 ? std::string()
                                : l < 98 ? code(1 + licences.pick(draw))
                                         : code(lists.licences + 1 + draw.below(50)));
-            soft.set("DATE_", Date{2015 + draw.below(10), 1 + draw.below(12), 1 + draw.below(28)});
+            soft.set("DATE_",
+                     dbf::Date{2015 + draw.below(10), 1 + draw.below(12), 1 + draw.below(28)});
             soft.set("PATH_", "C:\\Program Files\\" + name);
             soft.set("COUNT_", 1.0);
         }
@@ -315,8 +316,8 @@ void addDevice(dbf::Table& dopo, int n, const Model& model, uint32_t s, const st
     dopo.set("INV_N", d.inv);
     dopo.set("POST_", "Supplier " + std::to_string(1 + (s >> 9) % 20));
     dopo.set("DATE_",
-             Date{2020 + static_cast<int>((s >> 5) % 5), 1 + static_cast<int>((s >> 11) % 12),
-                  1 + static_cast<int>((s >> 17) % 28)});
+             dbf::Date{2020 + static_cast<int>((s >> 5) % 5), 1 + static_cast<int>((s >> 11) % 12),
+                       1 + static_cast<int>((s >> 17) % 28)});
     dopo.set("CABIN_", cabinet);
     dopo.set("OTV_L", person);
     dopo.set("ID_COMP", comp);
@@ -361,8 +362,8 @@ void addService(dbf::Table& srvc, Seed& seed, const std::string& type, const std
     srvc.set("NAME_", name);
     srvc.set("INV_N", inv);
     srvc.set("DATE_",
-             Date{2023 + static_cast<int>((s >> 6) % 2), 1 + static_cast<int>((s >> 12) % 12),
-                  1 + static_cast<int>((s >> 18) % 28)});
+             dbf::Date{2023 + static_cast<int>((s >> 6) % 2), 1 + static_cast<int>((s >> 12) % 12),
+                       1 + static_cast<int>((s >> 18) % 28)});
     srvc.set("ID_SRVC", code(1 + (s >> 4) % kWorkKinds));
     srvc.set("ISP_TYPE", inHouse ? 1.0 : 2.0);
     srvc.set("ISP_", inHouse ? "Engineer " + std::to_string(1 + (s >> 20) % 8)

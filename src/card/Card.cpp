@@ -56,8 +56,8 @@ std::optional<RefRow> picked(const RefList&, const CodeChoice& offered, const Fo
     return RefRow{*code, offered.entries.nameAt(answer.index - 1)};
 }
 
-Date dateOrToday(const Context& ctx, std::string_view text) {
-    const auto d = Date::fromText(text);
+dbf::Date dateOrToday(const Context& ctx, std::string_view text) {
+    const auto d = dbf::Date::fromText(text);
     if (d && !d->empty()) {
         return *d;
     }
@@ -206,13 +206,13 @@ void afterReading(Card& card) {
 }
 
 SoftGridRow softGridRow(const Context& ctx, const SoftRow& row) {
-    const auto date = Date::fromText(row.installDate);
+    const auto date = dbf::Date::fromText(row.installDate);
     // No licence code (a program the executable scan found): no licence name either.
     return {
         row.name,
         row.publisher,
         row.licence.empty() ? std::string() : reflists::nameOrFallback(ctx.ASPISLIC, row.licence),
-        date ? *date : Date{},
+        date ? *date : dbf::Date{},
         row.folder,
         row.licence,
         row.comment};
@@ -257,7 +257,7 @@ bool EDITDATA(Context& ctx, Card& card, Section section, std::optional<size_t> s
     const std::string f = fieldKey(row.field);
     const bool storesCode = (section == Section::OS && f == "OS_LIC") ||
                             (section == Section::Uch && (f == "CABIN_" || f == "OTV_L"));
-    if (const auto* d = answerAt<Date>(result, 0)) {
+    if (const auto* d = answerAt<dbf::Date>(result, 0)) {
         row.value = d->toText();
     } else if (const auto* c = answerAt<FormChoice>(result, 0)) {
         const auto entry = list != nullptr ? picked(*list, offered, *c, row.code) : std::nullopt;
@@ -296,7 +296,7 @@ bool SOFTEDIT(Context& ctx, Card& card, bool edit, std::optional<size_t> selecte
     const auto* name = answerAt<std::string>(result, 0);
     const auto* publisher = answerAt<std::string>(result, 1);
     const auto* licence = answerAt<FormChoice>(result, 2);
-    const auto* date = answerAt<Date>(result, 3);
+    const auto* date = answerAt<dbf::Date>(result, 3);
     const auto* folder = answerAt<std::string>(result, 4);
     if (!name || !publisher || !licence || !date || !folder) {
         return false;

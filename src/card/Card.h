@@ -21,7 +21,7 @@ struct SoftGridRow {
     std::string name;
     std::string publisher;
     std::string licenceName;
-    Date date;
+    dbf::Date date;
     std::string folder;
     std::string licenceCode;  // hidden column
     std::string comment;      // not shown
@@ -32,7 +32,7 @@ struct SoftGridRow {
 struct DopRow {
     std::string typeCode;
     std::string modelCode;
-    Date date;
+    dbf::Date date;
     std::string inv;
     std::string comment;
 };
@@ -41,7 +41,7 @@ struct DopRow {
 struct DopGridRow {
     std::string typeName;
     std::string modelName;
-    Date date;
+    dbf::Date date;
     std::string inv;
     std::string comment;
     std::string typeCode;

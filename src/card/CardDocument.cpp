@@ -36,7 +36,7 @@ std::optional<std::string> takeBlock(std::string& text, const std::string& marke
     return text::trim(block);
 }
 
-std::string dateText(const Date& d) {
+std::string dateText(const dbf::Date& d) {
     return d.empty() ? std::string() : d.toText();
 }
 

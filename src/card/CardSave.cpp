@@ -126,12 +126,12 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier, Cha
     }
     soft.go(soft.recCount() + 1);
     for (const SoftRow& row : card.ASOFT) {
-        const auto date = Date::fromText(row.installDate);
+        const auto date = dbf::Date::fromText(row.installDate);
         dbf::Record r = soft.blankRecord();
         r.set("ID_COMP", identifier);
         r.set("NAME_", row.name);
         r.set("PUBLISH_", row.publisher);
-        r.set("DATE_", date ? *date : Date{});
+        r.set("DATE_", date ? *date : dbf::Date{});
         r.set("PATH_", row.folder);
         r.set("ID_LIC", row.licence);
         r.set("COUNT_", 1.0);

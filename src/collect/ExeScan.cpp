@@ -88,7 +88,7 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-Date dateOf(std::time_t t, std::string* time = nullptr) {
+dbf::Date dateOf(std::time_t t, std::string* time = nullptr) {
     std::tm tm{};
     if (::localtime_r(&t, &tm) == nullptr) {
         return {};
@@ -261,7 +261,8 @@ std::vector<SoftRow> EXETOKART(Context& ctx, std::vector<SoftRow>& programs,
             continue;
         }
         struct stat st {};
-        const Date folderDate = ::stat(r.folder.c_str(), &st) == 0 ? dateOf(st.st_mtime) : Date{};
+        const dbf::Date folderDate =
+            ::stat(r.folder.c_str(), &st) == 0 ? dateOf(st.st_mtime) : dbf::Date{};
         added.push_back({r.description, r.company, "", folderDate.toText(), r.folder});
         programs.push_back(added.back());
     }

@@ -21,7 +21,7 @@ namespace kvq::collect {
 struct FoundFile {
     std::string path;  // searched folder + "/" + file name
     std::uint64_t size = 0;
-    Date date;               // last write, local time
+    dbf::Date date;          // last write, local time
     std::string time;        // "hh:mm:ss"
     std::string attributes;  // "A", with "R" when it cannot be written
     bool operator==(const FoundFile&) const = default;

@@ -26,7 +26,7 @@ std::string beforeLastBackslash(const std::string& s) {
 }
 
 // The last-write date of a directory entry below the machine root; empty when there is none.
-Date folderDate(const std::filesystem::path& machineRoot, const std::string& folder) {
+dbf::Date folderDate(const std::filesystem::path& machineRoot, const std::string& folder) {
     std::string_view rel = folder;
     while (!rel.empty() && rel.front() == '/') {
         rel.remove_prefix(1);
@@ -39,7 +39,7 @@ Date folderDate(const std::filesystem::path& machineRoot, const std::string& fol
     std::tm tm{};
     const std::time_t t = st.st_mtime;
     localtime_r(&t, &tm);
-    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    return dbf::Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
         }
         folder = text::removeAll(folder, "\"");
         folder = text::replaceAll(folder, "PROGRA~1", "Program Files");
-        const Date date = folderDate(ctx.machineRoot, folder);
+        const dbf::Date date = folderDate(ctx.machineRoot, folder);
         if (date.empty()) {
             continue;
         }

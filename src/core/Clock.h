@@ -7,7 +7,7 @@
 namespace kvq {
 
 struct LocalTime {
-    Date date;
+    dbf::Date date;
     long millisecondsOfDay = 0;  // since local midnight
 };
 

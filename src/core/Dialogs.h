@@ -31,7 +31,7 @@ struct MessageBoxRequest {
 // A row's value. std::monostate is the empty element: as an initial value it makes the row a
 // heading; in a result it never appears (a heading row gives an empty text).
 // Numbers: the numeric box's number, or for a choice list the chosen position (1 = first).
-using InputValue = std::variant<std::monostate, std::string, double, Date, bool>;
+using InputValue = std::variant<std::monostate, std::string, double, dbf::Date, bool>;
 
 // A text box with a button; the button runs this and puts a returned value into the box.
 struct InputAction {
@@ -82,7 +82,7 @@ struct FormChoice {
 };
 
 // Text: one-line text box; Date: date picker; FormChoice: choice list; bool: check box.
-using FormValue = std::variant<std::string, Date, FormChoice, bool>;
+using FormValue = std::variant<std::string, dbf::Date, FormChoice, bool>;
 
 struct FormField {
     std::string label;

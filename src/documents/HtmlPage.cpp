@@ -234,7 +234,7 @@ std::string VAL2CHAR(const dbf::Value& value, int decimals) {
             out.erase(0, 1);
         return out;
     }
-    if (const auto* d = std::get_if<Date>(&value))
+    if (const auto* d = std::get_if<dbf::Date>(&value))
         return d->toText();
     return {};
 }

@@ -26,11 +26,11 @@ RefList modelsOf(Context& ctx, const std::string& typeCode) {
 }
 
 // A date box's text: blanks and points only mean no date; nothing for an impossible date.
-std::optional<Date> dateOf(const std::string& typed) {
+std::optional<dbf::Date> dateOf(const std::string& typed) {
     if (typed.find_first_not_of(" .") == std::string::npos) {
-        return Date{};
+        return dbf::Date{};
     }
-    const auto d = Date::fromText(typed);
+    const auto d = dbf::Date::fromText(typed);
     if (!d || d->empty()) {
         return std::nullopt;
     }

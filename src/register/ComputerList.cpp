@@ -24,7 +24,7 @@ std::string valueText(const dbf::Value& v) {
         }
         return s;
     }
-    if (const auto* d = std::get_if<Date>(&v)) {
+    if (const auto* d = std::get_if<dbf::Date>(&v)) {
         return d->empty() ? std::string() : d->toText();
     }
     return std::get<bool>(v) ? "T" : "F";

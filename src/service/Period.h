@@ -8,10 +8,10 @@
 namespace kvq::service {
 
 struct Period {
-    Date start;
-    Date end;
+    dbf::Date start;
+    dbf::Date end;
     // Both ends included; a work without a date belongs to no period.
-    bool contains(const Date& d) const { return !d.empty() && start <= d && d <= end; }
+    bool contains(const dbf::Date& d) const { return !d.empty() && start <= d && d <= end; }
 };
 
 // SETPERIODDATE: asks for the start (1 January of this year) and the end (today). Nothing when

@@ -25,7 +25,7 @@ struct ObjectFields {
 // The stored record as the form starts from it.
 struct Stored {
     ObjectFields object;
-    Date date;
+    dbf::Date date;
     std::string kindCode;
     double category = 1;
     std::string performer;
@@ -179,7 +179,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
         c != nullptr && c->index >= 1 && c->index <= static_cast<int>(lists.AISPTYPE.size())) {
         chosenCategory = c->index;
     }
-    const Date* date = valueAt<Date>(v, 1);
+    const dbf::Date* date = valueAt<dbf::Date>(v, 1);
     const std::string* performer = valueAt<std::string>(v, 4);
     const std::string* description = valueAt<std::string>(v, 5);
 
@@ -192,7 +192,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
     t.set("ID_COMP", target.id);
     t.set("NAME_", target.name);
     t.set("INV_N", target.inv);
-    t.set("DATE_", date != nullptr ? *date : Date{});
+    t.set("DATE_", date != nullptr ? *date : dbf::Date{});
     t.set("ID_SRVC", kindCode);
     t.set("ISP_TYPE", static_cast<double>(chosenCategory));
     t.set("ISP_", performer != nullptr ? *performer : std::string());

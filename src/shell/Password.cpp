@@ -43,7 +43,7 @@ fs::path iniPath(const Context& ctx) {
 
 // An ini.dbf of an older version has a P_32 too narrow for a hash: the table is rewritten with
 // the field widened, every record and field kept, and replaces the old file whole.
-void widenPasswordField(const fs::path& ini, const std::function<Date()>& today) {
+void widenPasswordField(const fs::path& ini, const std::function<dbf::Date()>& today) {
     dbf::Structure wider;
     std::vector<std::vector<dbf::Value>> records;
     {
@@ -189,7 +189,7 @@ void SETLOGIN(Context& ctx) {
         return;
     }
     // The tables written here are dated by the program's clock.
-    const std::function<Date()> today = [&ctx] { return ctx.clock->now().date; };
+    const std::function<dbf::Date()> today = [&ctx] { return ctx.clock->now().date; };
     try {
         const std::string value = makePasswordValue(first);
         {

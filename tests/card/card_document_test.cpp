@@ -38,7 +38,7 @@ struct DocumentSetup : test::CardSetup {
             soft.set("ID_COMP", std::string("c4000000001"));
             soft.set("NAME_", std::string(name));
             soft.set("ID_LIC", std::string("0001"));
-            soft.set("DATE_", Date{2023, 5, 1});
+            soft.set("DATE_", dbf::Date{2023, 5, 1});
         }
         auto& dopo = ctx.db.table("DOPO");
         for (const char* inv : {"D-1", "D-2"}) {
@@ -48,7 +48,7 @@ struct DocumentSetup : test::CardSetup {
             dopo.set("ID_T", std::string("0001"));
             dopo.set("ID_M", std::string("0001"));
             dopo.set("INV_N", std::string(inv));
-            dopo.set("DATE_", Date{2022, 12, 31});
+            dopo.set("DATE_", dbf::Date{2022, 12, 31});
         }
         comp.goTop();
         card = prepareCard(ctx, CardMode::Stored);

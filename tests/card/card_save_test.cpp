@@ -357,7 +357,7 @@ TEST(CardSave, StoredCodesStayUnlessAnotherEntryIsPicked) {
     fillGrids(s.ctx, *card);
     card->ASOFT[0].licence = "0042";
     s.dialogs->answerForm(std::vector<FormValue>{std::string("Alpha 2"), std::string("P"),
-                                                 FormChoice{1, {}}, Date{2024, 1, 2},
+                                                 FormChoice{1, {}}, dbf::Date{2024, 1, 2},
                                                  std::string("/opt/a")});
     ASSERT_TRUE(SOFTEDIT(s.ctx, *card, true, 0));
     EXPECT_EQ(card->ASOFT[0].licence, "0042");
@@ -390,19 +390,21 @@ TEST(CardSave, RowEditsAndTheirCancels) {
     ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::Data, rowOf(card->ACOMPDATA, "MBOARD")));
     EXPECT_EQ(shownValue(Section::Data, card->ACOMPDATA[rowOf(card->ACOMPDATA, "MBOARD")]),
               "Board X");
-    s.dialogs->answerForm(std::vector<FormValue>{Date{2020, 3, 9}});
+    s.dialogs->answerForm(std::vector<FormValue>{dbf::Date{2020, 3, 9}});
     ASSERT_TRUE(EDITDATA(s.ctx, *card, Section::Uch, rowOf(card->ACOMPUCH, "D_VVOD")));
-    EXPECT_TRUE(std::holds_alternative<Date>(s.dialogs->formRequests.back().fields[0].value));
+    EXPECT_TRUE(std::holds_alternative<dbf::Date>(s.dialogs->formRequests.back().fields[0].value));
 
     // A program added by hand: today's date offered, the licence picked.
     s.dialogs->answerForm(std::vector<FormValue>{std::string("Gamma"), std::string("G"),
-                                                 FormChoice{2, {}}, Date{2024, 2, 14},
+                                                 FormChoice{2, {}}, dbf::Date{2024, 2, 14},
                                                  std::string("/opt/g")});
     ASSERT_TRUE(SOFTEDIT(s.ctx, *card, false, std::nullopt));
-    EXPECT_EQ(std::get<Date>(s.dialogs->formRequests.back().fields[3].value), (Date{2024, 2, 14}));
+    EXPECT_EQ(std::get<dbf::Date>(s.dialogs->formRequests.back().fields[3].value),
+              (dbf::Date{2024, 2, 14}));
     EXPECT_EQ(s.dialogs->formRequests.back().title, "Установленное программное обеспечение");
-    EXPECT_EQ(softGridRow(s.ctx, card->ASOFT.back()),
-              (SoftGridRow{"Gamma", "G", "Коммерческая", Date{2024, 2, 14}, "/opt/g", "0001", ""}));
+    EXPECT_EQ(
+        softGridRow(s.ctx, card->ASOFT.back()),
+        (SoftGridRow{"Gamma", "G", "Коммерческая", dbf::Date{2024, 2, 14}, "/opt/g", "0001", ""}));
 
     ASSERT_EQ(SAVEKART(s.ctx, *card, ""), SaveOutcome::Stored);
     auto& comp = s.ctx.db.table("COMP");
@@ -487,7 +489,7 @@ TEST(CardSave, FailedTransferFileKeepsTheWorkingCopiesAndCanBeRetried) {
     // Room again: the same computer, once, goes into the file.
     fs::remove(s.ctx.PATHPXW);
     fs::create_directories(s.ctx.PATHPXW);
-    s.clock->set(LocalTime{Date{2024, 2, 14}, 40000000});
+    s.clock->set(LocalTime{dbf::Date{2024, 2, 14}, 40000000});
     ASSERT_EQ(SAVEKART(s.ctx, card, "second"), SaveOutcome::Exported);
     const fs::path file = s.ctx.PATHPXW / ("WS-17_" + std::string(kNewId) + ".pxw");
     ASSERT_TRUE(fs::exists(file));

@@ -158,7 +158,7 @@ TEST(KartWindow, MainRoadReadsThisComputerAndCountsOneMore) {
         EXPECT_SOON(menu->isVisible());
         menu->close();
         s.dialogs->answerForm(std::vector<FormValue>{std::string("Notes"), std::string("N"),
-                                                     FormChoice{1, {}}, Date{2024, 2, 1},
+                                                     FormChoice{1, {}}, dbf::Date{2024, 2, 1},
                                                      std::string("/opt/notes")});
         menu->findChild<QAction*>("mnuSoftAdd")->trigger();
         EXPECT_EQ(soft->rowCount(), 4);

@@ -20,7 +20,7 @@ constexpr const char* kNewId = "c4045378154";  // CREATEID of the fixed clock
 
 struct Program {
     std::string computer, name, publisher;
-    Date date;
+    dbf::Date date;
     std::string folder, licence;
     double count;
     std::string comment;

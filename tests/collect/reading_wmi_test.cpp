@@ -406,7 +406,8 @@ TEST(ReadingWmi, CapturedDesktopEndToEnd) {
     std::vector<std::string> names;
     for (const auto& r : ctx->card.ASOFT) {
         names.push_back(r.name + " | " + r.publisher + " | " + r.licence + " | " + r.folder);
-        EXPECT_FALSE(kvq::Date::fromText(r.installDate).value_or(kvq::Date{}).empty()) << r.name;
+        EXPECT_FALSE(kvq::dbf::Date::fromText(r.installDate).value_or(kvq::dbf::Date{}).empty())
+            << r.name;
     }
     EXPECT_EQ(
         names,

@@ -23,7 +23,7 @@ std::vector<std::string> column(const std::vector<Row>& rows, size_t c) {
             out.push_back(*s);
         } else if (const auto* d = std::get_if<double>(&v)) {
             out.push_back(std::to_string(static_cast<int>(*d)));
-        } else if (const auto* dt = std::get_if<Date>(&v)) {
+        } else if (const auto* dt = std::get_if<dbf::Date>(&v)) {
             out.push_back(dt->toText());
         } else {
             out.push_back(std::get<bool>(v) ? "T" : "F");
@@ -59,7 +59,9 @@ TEST(Asorta, OrdersByColumnThenSecondColumn) {
          0,
          {"c", "b", "a"}},
         {"dates by day",
-         {{S("a"), Date{2024, 1, 2}}, {S("b"), Date{2023, 12, 31}}, {S("c"), Date{}}},
+         {{S("a"), dbf::Date{2024, 1, 2}},
+          {S("b"), dbf::Date{2023, 12, 31}},
+          {S("c"), dbf::Date{}}},
          2,
          0,
          {"c", "b", "a"}},
@@ -150,7 +152,7 @@ TEST(RecordArray, CopiesEveryFieldOfTheRecord) {
                         std::string("Бухгалтерия, 2 этаж"),
                         1.0,
                         64.0,
-                        Date{2024, 2, 14},
+                        dbf::Date{2024, 2, 14},
                         true};
     ARRAY2REC(db, "COMP", source);
     const Row copy = REC2ARRAY(db, "COMP");
@@ -159,7 +161,7 @@ TEST(RecordArray, CopiesEveryFieldOfTheRecord) {
     EXPECT_EQ(kvq::text::rtrim(std::get<std::string>(copy[1])), "Бухгалтерия, 2 этаж");
     EXPECT_EQ(std::get<double>(copy[2]), 1.0);
     EXPECT_EQ(std::get<double>(copy[3]), 64.0);
-    EXPECT_EQ(std::get<Date>(copy[4]), (Date{2024, 2, 14}));
+    EXPECT_EQ(std::get<dbf::Date>(copy[4]), (dbf::Date{2024, 2, 14}));
     EXPECT_EQ(std::get<bool>(copy[5]), true);
 
     // Into a new record: the pointer stays on it, every field equal.

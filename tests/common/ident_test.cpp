@@ -15,7 +15,7 @@ using namespace kvq::common;
 namespace {
 
 LocalTime at(int y, int m, int d, int hh, int mm, int ss, int ms) {
-    return {Date{y, m, d}, ((hh * 60L + mm) * 60L + ss) * 1000L + ms};
+    return {dbf::Date{y, m, d}, ((hh * 60L + mm) * 60L + ss) * 1000L + ms};
 }
 
 // Gives one reading after the other, so that a second look at the clock shows.

@@ -86,7 +86,7 @@ TEST(RtfTags, UnknownTagIsAskedOncePerSpan) {
 }
 
 TEST(RtfTags, MacroSpansEvaluateOnlyHarmlessCalls) {
-    FixedClock clock({Date{2025, 1, 9}, (13 * 3600 + 5 * 60 + 7) * 1000L});
+    FixedClock clock({dbf::Date{2025, 1, 9}, (13 * 3600 + 5 * 60 + 7) * 1000L});
     struct Case {
         std::string in, out;
     };

@@ -18,7 +18,7 @@ struct Device {
     std::string cabinet;
     std::string person;
     std::string computer;
-    Date date;
+    dbf::Date date;
     double mark = 0;
     std::string comment;
 };

@@ -26,10 +26,11 @@ TEST(DeviceDelete, TheLastDeviceLeavesTheOneBeforeItCurrent) {
         ws.addReferenceLists();
         ws.addComputers();
         ws.addDevice({"d4000000001", "0001", "0003", "D-3", "0002", "0002", "c4000000002",
-                      Date{2023, 3, 1}, 0, ""});
-        ws.addDevice({"d4000000002", "0002", "0002", "D-1", "0001", "0001", "", Date{}, 0, ""});
+                      dbf::Date{2023, 3, 1}, 0, ""});
         ws.addDevice(
-            {"d4000000003", "0001", "0001", "D-2", "0001", "0001", "c4000000001", Date{}, 0, ""});
+            {"d4000000002", "0002", "0002", "D-1", "0001", "0001", "", dbf::Date{}, 0, ""});
+        ws.addDevice({"d4000000003", "0001", "0001", "D-2", "0001", "0001", "c4000000001",
+                      dbf::Date{}, 0, ""});
         reg::loadReferenceLists(ws.ctx);
         openDevices(ws.ctx);
         if (c.column != 0) {

@@ -36,9 +36,9 @@ class DeviceWindowTest : public ::testing::Test {
         ws.addReferenceLists();
         ws.addComputers();
         ws.addDevice({"d4000000001", "0001", "0001", "P-1", "0001", "0001", "c4000000002",
-                      Date{2023, 1, 2}, 1, "у окна"});
-        ws.addDevice({"d4000000002", "0002", "0002", "M-1", "0002", "0002", "", Date{2022, 6, 30},
-                      0, "второй"});
+                      dbf::Date{2023, 1, 2}, 1, "у окна"});
+        ws.addDevice({"d4000000002", "0002", "0002", "M-1", "0002", "0002", "",
+                      dbf::Date{2022, 6, 30}, 0, "второй"});
         ws.close();
         main = std::make_unique<reg::MainWin>(ws.ctx, makeMainActions());
         main->show();
@@ -205,7 +205,7 @@ TEST_F(DeviceWindowTest, ShowsTheDevicesAndAddsOneThroughTheForm) {
     EXPECT_EQ(dopo.getTrimmed("ID_T"), "0001");
     EXPECT_EQ(dopo.getTrimmed("ID_M"), "0003");
     EXPECT_EQ(dopo.getTrimmed("ID_COMP"), "c4000000001");
-    EXPECT_EQ(dopo.getDate("DATE_"), (Date{2024, 2, 1}));
+    EXPECT_EQ(dopo.getDate("DATE_"), (dbf::Date{2024, 2, 1}));
     EXPECT_EQ(dopo.getTrimmed("ID_DEV").size(), 11u);
     // Closed: COMP is current again on the computer it stood on.
     EXPECT_EQ(ws.ctx.db.current().alias(), "COMP");

@@ -19,7 +19,7 @@ class DeviceFormTest : public ::testing::Test {
         ws.addReferenceLists();
         ws.addComputers();
         ws.addDevice({"d4000000001", "0001", "0003", "D-1", "0001", "0002", "c4000000002",
-                      Date{2023, 3, 1}, 0, "старый"});
+                      dbf::Date{2023, 3, 1}, 0, "старый"});
         placeOnPlan(1);
         reg::loadReferenceLists(ws.ctx);
         openDevices(ws.ctx);
@@ -111,7 +111,7 @@ TEST_F(DeviceFormTest, BlankInventoryNumberIsRefusedThenOneDeviceIsAdded) {
     EXPECT_EQ(dopo().getTrimmed("ID_COMP"), "c4000000002");
     EXPECT_EQ(dopo().getTrimmed("POST_"), "Поставщик");
     EXPECT_EQ(dopo().getTrimmed("COMNT_"), "новый");
-    EXPECT_EQ(dopo().getDate("DATE_"), (Date{2024, 2, 14}));
+    EXPECT_EQ(dopo().getDate("DATE_"), (dbf::Date{2024, 2, 14}));
     EXPECT_EQ(dopo().getNumber("COUNT_"), 1);
     EXPECT_EQ(dopo().getNumber("M_"), 0);
     EXPECT_EQ(dopo().getTrimmed("PICT_"), "");

@@ -44,7 +44,7 @@ class DeviceLabelsTest : public ::testing::Test {
             ws.addDevice({"d40000000" + std::string(i < 10 ? "0" : "") + n,
                           i == 3 ? "0002" : "0001", i == 3 ? "0004" : "0001",
                           "ИНВ-" + std::string(i < 10 ? "0" : "") + n, "0002", "0001", "",
-                          Date{2023, 1, i}, 0, ""});
+                          dbf::Date{2023, 1, i}, 0, ""});
         }
         reg::loadReferenceLists(ws.ctx);
         openDevices(ws.ctx);

@@ -24,13 +24,13 @@ class DeviceListTest : public ::testing::Test {
         // 1: printer of computer 2 in cabinet 0002; 2: monitor standalone in 0001; 3: a type and
         // model deleted since; 4: a model deleted since, cabinet and person too.
         ws.addDevice({"d4000000001", "0001", "0003", "D-3", "0002", "0002", "c4000000002",
-                      Date{2023, 3, 1}, 1, "первый"});
-        ws.addDevice(
-            {"d4000000002", "0002", "0002", "D-1", "0001", "0001", "", Date{2022, 1, 5}, 1, ""});
-        ws.addDevice(
-            {"d4000000003", "0009", "0009", "D-2", "0001", "0001", "c4000000001", Date{}, 0, ""});
-        ws.addDevice(
-            {"d4000000004", "0001", "0009", "D-4", "0009", "0009", "", Date{2024, 1, 1}, 0, ""});
+                      dbf::Date{2023, 3, 1}, 1, "первый"});
+        ws.addDevice({"d4000000002", "0002", "0002", "D-1", "0001", "0001", "",
+                      dbf::Date{2022, 1, 5}, 1, ""});
+        ws.addDevice({"d4000000003", "0009", "0009", "D-2", "0001", "0001", "c4000000001",
+                      dbf::Date{}, 0, ""});
+        ws.addDevice({"d4000000004", "0001", "0009", "D-4", "0009", "0009", "",
+                      dbf::Date{2024, 1, 1}, 0, ""});
         reg::loadReferenceLists(ws.ctx);
     }
 

@@ -29,7 +29,7 @@ TEST(TypeRegister, EqualNamesOfTypesAndModelsStayApart) {
     int n = 0;
     for (const auto& [id, type, model] : devices) {
         ws.addDevice(
-            {id, type, model, "P-" + std::to_string(++n), "0001", "0001", "", Date{}, 0, ""});
+            {id, type, model, "P-" + std::to_string(++n), "0001", "0001", "", dbf::Date{}, 0, ""});
     }
     reg::loadReferenceLists(ws.ctx);
     openDevices(ws.ctx);

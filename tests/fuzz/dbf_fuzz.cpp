@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     fs::copy_file(file, copy);
 
-    dbf::Workspace ws([] { return kvq::Date{2025, 1, 9}; });
+    dbf::Workspace ws([] { return kvq::dbf::Date{2025, 1, 9}; });
     ws.setHideDeleted(false);
     openAndRead(ws, file, false);
     try {

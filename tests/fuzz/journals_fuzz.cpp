@@ -40,8 +40,8 @@ std::set<std::string> names(const fs::path& folder) {
 void makeTable(const fs::path& folder) {
     const dbf::Structure s = {{"NAME_", dbf::FieldType::Character, 6, 0},
                               {"N_", dbf::FieldType::Numeric, 3, 0}};
-    dbf::Workspace::create(folder / "soft.dbf", s, kvq::Date{2025, 1, 9});
-    dbf::Workspace ws([] { return kvq::Date{2025, 1, 9}; });
+    dbf::Workspace::create(folder / "soft.dbf", s, kvq::dbf::Date{2025, 1, 9});
+    dbf::Workspace ws([] { return kvq::dbf::Date{2025, 1, 9}; });
     dbf::Table& t = ws.open(folder / "soft.dbf", "T");
     for (int i = 1; i <= 3; ++i) {
         t.appendBlank();

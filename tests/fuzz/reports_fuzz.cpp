@@ -40,7 +40,7 @@ struct Station {
         shell::writeShippedData(ctx.PATHDATA);
         shell::writeShippedIni(ctx.PATHAPP / "ini.dbf");
         ctx.dialogs = std::make_unique<test::AnsweringDialogs>(true);
-        ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
+        ctx.clock = std::make_unique<FixedClock>(LocalTime{dbf::Date{2024, 2, 14}, 37815470});
         ctx.desktop = std::make_unique<desktop::RecordingDesktop>();
         ctx.APPTYPE = kvq::AppType::Workstation;
         if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA))
@@ -75,9 +75,9 @@ void fill(dbf::Table& t, std::string_view& in) {
                     break;
                 case dbf::FieldType::Date:
                     if (v.size() >= 3)
-                        t.set(i, Date{1990 + static_cast<unsigned char>(v[0]) % 60,
-                                      1 + static_cast<unsigned char>(v[1]) % 12,
-                                      1 + static_cast<unsigned char>(v[2]) % 28});
+                        t.set(i, dbf::Date{1990 + static_cast<unsigned char>(v[0]) % 60,
+                                           1 + static_cast<unsigned char>(v[1]) % 12,
+                                           1 + static_cast<unsigned char>(v[2]) % 28});
                     break;
                 case dbf::FieldType::Logical:
                     t.set(i, !v.empty() && (v[0] & 1));

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)std::move(filler).finish(known);
 
-    const kvq::FixedClock clock({kvq::Date{2025, 1, 9}, 1000L});
+    const kvq::FixedClock clock({kvq::dbf::Date{2025, 1, 9}, 1000L});
     (void)kvq::documents::MACRORTF(text, clock);
     (void)kvq::documents::RTF2TXT(text);
     return 0;

@@ -24,10 +24,10 @@ void tables(const fs::path& out) {
                               {"COUNT_", dbf::FieldType::Numeric, 5, 1},
                               {"DATE_", dbf::FieldType::Date, 8, 0},
                               {"M_", dbf::FieldType::Logical, 1, 0}};
-    dbf::Workspace ws([] { return Date{2025, 1, 9}; });
-    dbf::Workspace::create(out / "empty.dbf", s, Date{2025, 1, 9});
+    dbf::Workspace ws([] { return dbf::Date{2025, 1, 9}; });
+    dbf::Workspace::create(out / "empty.dbf", s, dbf::Date{2025, 1, 9});
     const fs::path three = out / "three.dbf";
-    dbf::Workspace::create(three, s, Date{2025, 1, 9});
+    dbf::Workspace::create(three, s, dbf::Date{2025, 1, 9});
     {
         dbf::Table& t = ws.open(three, "T");
         const char* names[] = {"Кабинет", "PC-1", ""};
@@ -35,7 +35,7 @@ void tables(const fs::path& out) {
             t.appendBlank();
             t.set("NAME_", std::string(names[i]));
             t.set("COUNT_", 1.5 * i);
-            t.set("DATE_", Date{2020 + i, 1 + i, 1 + i});
+            t.set("DATE_", dbf::Date{2020 + i, 1 + i, 1 + i});
             t.set("M_", i % 2 == 0);
         }
         t.go(2);

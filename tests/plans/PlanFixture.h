@@ -32,10 +32,10 @@ class PlanWorkstation : public EquipmentWorkstation {
         setPlacement("COMP", computerB, {"PICT2", 40, 50, 64, 90, 1, 0});
         computerD = addComputer({"c4000000004", "INV-D", "ws-d", "0001", "0001", 0, ""});
         deviceC = addDevice({"d4000000003", "0001", "0003", "INV-C", "0002", "0001", "",
-                             Date{2022, 5, 6}, 0, "принтер"});
+                             dbf::Date{2022, 5, 6}, 0, "принтер"});
         setPlacement("DOPO", deviceC, {"PICT4", 120, 200, 56, 0, 0, 1});
-        deviceE = addDevice(
-            {"d4000000005", "0002", "0002", "INV-E", "0001", "0002", "", Date{2022, 7, 8}, 0, ""});
+        deviceE = addDevice({"d4000000005", "0002", "0002", "INV-E", "0001", "0002", "",
+                             dbf::Date{2022, 7, 8}, 0, ""});
     }
 
     void setCabinetSize(uint32_t recno, double w, double h) {

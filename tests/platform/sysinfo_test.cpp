@@ -233,7 +233,7 @@ TEST(SysinfoQuery, PropertyText) {
         {2.5, "2.5"},
         {true, ".T."},
         {false, ".F."},
-        {kvq::Date{2019, 3, 15}, "15.03.2019"},
+        {kvq::dbf::Date{2019, 3, 15}, "15.03.2019"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(propertyText(c.v), c.text);

@@ -45,7 +45,7 @@ TEST_F(OpsTest, CopyTakesEverythingButPlaceAndIdentifier) {
     };
     int minute = 0;
     for (const Case& c : cases) {
-        ws.clock->set(LocalTime{Date{2024, 2, 14}, 37815470 + 60000L * ++minute});
+        ws.clock->set(LocalTime{dbf::Date{2024, 2, 14}, 37815470 + 60000L * ++minute});
         auto& comp = ws.ctx.db.table("COMP");
         comp.go(src);
         const uint32_t before = comp.recCount();
@@ -81,7 +81,7 @@ TEST_F(OpsTest, CopyTakesEverythingButPlaceAndIdentifier) {
             }));
             EXPECT_EQ(soft.getTrimmed("PUBLISH_"), "Publisher of browser");
             EXPECT_EQ(soft.getTrimmed("ID_LIC"), "0000");
-            EXPECT_EQ(soft.getDate("DATE_"), (Date{2023, 5, 1}));
+            EXPECT_EQ(soft.getDate("DATE_"), (dbf::Date{2023, 5, 1}));
             EXPECT_EQ(soft.getTrimmed("PATH_"), "/opt/browser");
             EXPECT_EQ(soft.getTrimmed("COMNT_"), "note browser");
             EXPECT_EQ(soft.getNumber("COUNT_"), 1);

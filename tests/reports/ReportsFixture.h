@@ -85,7 +85,7 @@ class ReportsData {
     }
 
     void addProgram(const std::string& comp, const std::string& name, const std::string& lic,
-                    Date date, const std::string& path) {
+                    dbf::Date date, const std::string& path) {
         auto& t = ws.ctx.db.table("SOFT");
         t.appendBlank();
         t.set("ID_COMP", comp);
@@ -97,7 +97,7 @@ class ReportsData {
     }
 
     void addDevice(const std::string& id, const std::string& comp, const std::string& type,
-                   const std::string& model, const std::string& inv, Date date) {
+                   const std::string& model, const std::string& inv, dbf::Date date) {
         auto& t = ws.ctx.db.table("DOPO");
         t.appendBlank();
         t.set("ID_DEV", id);

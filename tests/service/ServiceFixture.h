@@ -16,7 +16,7 @@ struct Work {
     std::string object;
     std::string name;
     std::string inv;
-    Date date;
+    dbf::Date date;
     std::string kind;  // ID_SRVC
     double category = 1;
     std::string performer;
@@ -190,7 +190,7 @@ class ServiceSetup : public Workstation {
 
     // Answers the period dialog with January 2024.
     void january() {
-        dialogs->answerForm(std::vector<FormValue>{Date{2024, 1, 1}, Date{2024, 1, 31}});
+        dialogs->answerForm(std::vector<FormValue>{dbf::Date{2024, 1, 1}, dbf::Date{2024, 1, 31}});
     }
 };
 

@@ -32,12 +32,13 @@ TEST(ServicePeriod, DialogOffersTheYearSoFarAndRefusesAWrongPeriod) {
     };
     const Case cases[] = {
         {"cancel", std::nullopt, std::nullopt, false},
-        {"start after end", std::vector<FormValue>{Date{2024, 2, 2}, Date{2024, 2, 1}},
+        {"start after end", std::vector<FormValue>{dbf::Date{2024, 2, 2}, dbf::Date{2024, 2, 1}},
          std::nullopt, true},
-        {"empty start", std::vector<FormValue>{Date{}, Date{2024, 2, 1}}, std::nullopt, true},
-        {"one day", std::vector<FormValue>{Date{2024, 2, 1}, Date{2024, 2, 1}},
+        {"empty start", std::vector<FormValue>{dbf::Date{}, dbf::Date{2024, 2, 1}}, std::nullopt,
+         true},
+        {"one day", std::vector<FormValue>{dbf::Date{2024, 2, 1}, dbf::Date{2024, 2, 1}},
          Period{{2024, 2, 1}, {2024, 2, 1}}, false},
-        {"year so far", std::vector<FormValue>{Date{2024, 1, 1}, Date{2024, 2, 14}},
+        {"year so far", std::vector<FormValue>{dbf::Date{2024, 1, 1}, dbf::Date{2024, 2, 14}},
          Period{{2024, 1, 1}, {2024, 2, 14}}, false},
     };
     for (const Case& c : cases) {
@@ -57,8 +58,8 @@ TEST(ServicePeriod, DialogOffersTheYearSoFarAndRefusesAWrongPeriod) {
         ASSERT_EQ(form.fields.size(), 2u);
         EXPECT_EQ(form.fields[0].label, "Начало периода");
         EXPECT_EQ(form.fields[1].label, "Конец периода");
-        EXPECT_EQ(std::get<Date>(form.fields[0].value), (Date{2024, 1, 1}));
-        EXPECT_EQ(std::get<Date>(form.fields[1].value), (Date{2024, 2, 14}));
+        EXPECT_EQ(std::get<dbf::Date>(form.fields[0].value), (dbf::Date{2024, 1, 1}));
+        EXPECT_EQ(std::get<dbf::Date>(form.fields[1].value), (dbf::Date{2024, 2, 14}));
         const test::RecordedBox wrong{"stop", "Kestrova-VQ", "Неверно выбран период"};
         EXPECT_EQ(s.dialogs->boxes.back() == wrong, c.refused);
     }
@@ -127,7 +128,7 @@ TEST(ServiceReports, NothingIsWrittenWithoutACurrentRecordOrAPeriod) {
     EXPECT_TRUE(REPSERVISCOMPDEV(session).empty());
     s.dialogs->answerForm(std::nullopt);
     EXPECT_TRUE(REPSERVIS1(session).empty());
-    s.dialogs->answerForm(std::vector<FormValue>{Date{2024, 2, 1}, Date{2024, 1, 1}});
+    s.dialogs->answerForm(std::vector<FormValue>{dbf::Date{2024, 2, 1}, dbf::Date{2024, 1, 1}});
     EXPECT_TRUE(REPSERVISKAT(session).empty());
     EXPECT_TRUE(s.desktop->opened.empty());
     EXPECT_TRUE(std::filesystem::is_empty(s.ctx.PATHRPT));
@@ -137,7 +138,7 @@ TEST(ServiceReports, AnEmptyPeriodStillWritesTitleHeaderAndClosingRows) {
     ServiceSetup s;
     s.computerWorks();
     ServiceSession session(s.ctx, ServiceKind::Computers);
-    s.dialogs->answerForm(std::vector<FormValue>{Date{2020, 1, 1}, Date{2020, 12, 31}});
+    s.dialogs->answerForm(std::vector<FormValue>{dbf::Date{2020, 1, 1}, dbf::Date{2020, 12, 31}});
     const std::filesystem::path page = REPSERVISKAT(session);
     test::expectGoldenPage(page, "empty-period.html");
 }

@@ -123,7 +123,7 @@ TEST(ServiceForm, AddWritesTheChosenObjectAndValues) {
         s.device("d4000000002", "0002", "", "M-1");
         ServiceSession session(s.ctx, fc.kind);
         s.dialogs->answerForm(std::vector<FormValue>{
-            FormChoice{2, {}}, Date{2024, 2, 10}, FormChoice{4, {}}, FormChoice{2, {}},
+            FormChoice{2, {}}, dbf::Date{2024, 2, 10}, FormChoice{4, {}}, FormChoice{2, {}},
             std::string("ООО \"Ремонт\""), std::string("Замена диска")});
         ASSERT_TRUE(SRVCEDIT(session, FormMode::Add));
 
@@ -146,7 +146,7 @@ TEST(ServiceForm, AddWritesTheChosenObjectAndValues) {
                                                                  "Бухгалтерия  Инв № INV-2"})
                                      : (std::vector<std::string>{"Принтер LaserJet 1020  Инв № P-1",
                                                                  "Монитор   Инв № M-1"}));
-        EXPECT_EQ(std::get<Date>(form.fields[1].value), (Date{2024, 2, 14}));
+        EXPECT_EQ(std::get<dbf::Date>(form.fields[1].value), (dbf::Date{2024, 2, 14}));
         EXPECT_EQ(std::get<FormChoice>(form.fields[2].value).index, 1);  // the fallback row
         EXPECT_EQ(std::get<FormChoice>(form.fields[3].value),
                   (FormChoice{1, {"Работник предприятия", "Ремонтная организация"}}));
@@ -160,7 +160,7 @@ TEST(ServiceForm, AddWritesTheChosenObjectAndValues) {
         EXPECT_EQ(t.getTrimmed("ID_COMP"), pc ? "c4000000002" : "d4000000002");
         EXPECT_EQ(t.getTrimmed("NAME_"), pc ? "Бухгалтерия" : "Монитор");
         EXPECT_EQ(t.getTrimmed("INV_N"), pc ? "INV-2" : "M-1");
-        EXPECT_EQ(t.getDate("DATE_"), (Date{2024, 2, 10}));
+        EXPECT_EQ(t.getDate("DATE_"), (dbf::Date{2024, 2, 10}));
         EXPECT_EQ(t.getTrimmed("ID_SRVC"), "0001");  // "Ремонт", fourth by name
         EXPECT_EQ(t.getNumber("ISP_TYPE"), 2);
         EXPECT_EQ(t.getTrimmed("ISP_"), "ООО \"Ремонт\"");
@@ -177,7 +177,7 @@ TEST(ServiceForm, CancelWritesNothingAndWithoutObjectsNoRecordIsWritten) {
         s.dialogs->answerForm(std::nullopt);
         EXPECT_FALSE(SRVCEDIT(c, FormMode::Add));
         // A form answered with nothing chosen as object is refused too.
-        s.dialogs->answerForm(std::vector<FormValue>{FormChoice{0, {}}, Date{2024, 2, 10},
+        s.dialogs->answerForm(std::vector<FormValue>{FormChoice{0, {}}, dbf::Date{2024, 2, 10},
                                                      FormChoice{1, {}}, FormChoice{1, {}},
                                                      std::string(), std::string()});
         EXPECT_FALSE(SRVCEDIT(c, FormMode::Add));
@@ -218,7 +218,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     ServiceSession c(s.ctx, ServiceKind::Computers);
     auto& t = c.table();
     t.go(1);
-    const FormValue kept[] = {FormChoice{1, {}}, Date{2023, 5, 7},      FormChoice{1, {}},
+    const FormValue kept[] = {FormChoice{1, {}}, dbf::Date{2023, 5, 7}, FormChoice{1, {}},
                               FormChoice{1, {}}, std::string("Петров"), std::string("Стало")};
     s.dialogs->answerForm(std::vector<FormValue>(std::begin(kept), std::end(kept)));
     ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
@@ -230,7 +230,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     EXPECT_EQ(std::get<FormChoice>(form.fields[2].value).texts.front(), "(код 0009 нет в списке)");
     EXPECT_EQ(std::get<FormChoice>(form.fields[2].value).index, 1);
     EXPECT_EQ(std::get<FormChoice>(form.fields[3].value).index, 1);
-    EXPECT_EQ(std::get<Date>(form.fields[1].value), (Date{2023, 5, 6}));
+    EXPECT_EQ(std::get<dbf::Date>(form.fields[1].value), (dbf::Date{2023, 5, 6}));
     EXPECT_EQ(std::get<std::string>(form.fields[5].value), "Было");
     EXPECT_EQ(t.recno(), 1u);
     EXPECT_EQ(t.getTrimmed("ID_COMP"), "c4000000077");
@@ -242,7 +242,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
 
     // Picking another object moves the record: link, type, name and number together; picking
     // a listed kind takes its code.
-    s.dialogs->answerForm(std::vector<FormValue>{FormChoice{2, {}}, Date{2023, 5, 7},
+    s.dialogs->answerForm(std::vector<FormValue>{FormChoice{2, {}}, dbf::Date{2023, 5, 7},
                                                  FormChoice{4, {}}, FormChoice{2, {}},
                                                  std::string("Петров"), std::string("Стало")});
     ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
@@ -255,7 +255,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     // An unchanged record of an offered computer takes its current name and number.
     t.go(2);
     s.dialogs->answerForm(std::vector<FormValue>{
-        FormChoice{2, {}}, Date{2023, 6, 1}, FormChoice{3, {}}, FormChoice{2, {}},
+        FormChoice{2, {}}, dbf::Date{2023, 6, 1}, FormChoice{3, {}}, FormChoice{2, {}},
         std::string("Иванов"), std::string("Профилактика")});
     ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
     const auto& second = s.dialogs->formRequests.back();
@@ -272,7 +272,7 @@ TEST(ServiceForm, EditOfADeviceRefreshesItsTypeFromTheDevice) {
     s.device("d4000000001", "0002", "", "M-1");
     s.work({"0001", "d4000000001", "Принтер", "P-0", {2024, 1, 5}, "0001", 1, "", ""});
     ServiceSession d(s.ctx, ServiceKind::Devices);
-    s.dialogs->answerForm(std::vector<FormValue>{FormChoice{1, {}}, Date{2024, 1, 5},
+    s.dialogs->answerForm(std::vector<FormValue>{FormChoice{1, {}}, dbf::Date{2024, 1, 5},
                                                  FormChoice{4, {}}, FormChoice{1, {}},
                                                  std::string(), std::string()});
     ASSERT_TRUE(SRVCEDIT(d, FormMode::Edit));

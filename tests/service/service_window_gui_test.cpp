@@ -201,7 +201,7 @@ TEST(WinSrvcWindow, ComputerWorksAddedAndDeletedFromTheMainMenu) {
     EXPECT_EQ(srvc.getTrimmed("ID_T"), "9999");
     EXPECT_EQ(srvc.getTrimmed("ID_COMP"), "c4000000002");
     EXPECT_EQ(srvc.getTrimmed("NAME_"), "Бухгалтерия");
-    EXPECT_EQ(srvc.getDate("DATE_"), (Date{2024, 2, 14}));
+    EXPECT_EQ(srvc.getDate("DATE_"), (dbf::Date{2024, 2, 14}));
     EXPECT_EQ(srvc.getTrimmed("ID_SRVC"), "0001");
     EXPECT_EQ(srvc.getNumber("ISP_TYPE"), 2);
     EXPECT_EQ(srvc.getTrimmed("ISP_"), "Сервис & Ко");

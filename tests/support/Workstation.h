@@ -43,7 +43,7 @@ class Workstation {
         auto d = std::make_unique<ScriptedDialogs>();
         dialogs = d.get();
         ctx.dialogs = std::move(d);
-        auto c = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
+        auto c = std::make_unique<FixedClock>(LocalTime{dbf::Date{2024, 2, 14}, 37815470});
         clock = c.get();
         ctx.clock = std::move(c);
         auto k = std::make_unique<desktop::RecordingDesktop>();
@@ -93,7 +93,7 @@ class Workstation {
         t.set("NAME_", name);
         t.set("PUBLISH_", "Publisher of " + name);
         t.set("ID_LIC", std::string("0000"));
-        t.set("DATE_", Date{2023, 5, 1});
+        t.set("DATE_", dbf::Date{2023, 5, 1});
         t.set("PATH_", "/opt/" + name);
         t.set("COMNT_", "note " + name);
         t.set("COUNT_", 3.0);

@@ -182,7 +182,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
     const std::vector<std::string> shortChoices = {"один", "два"};
     const std::vector<std::string> longChoices = {std::string(30, 'x'), "y"};
     row(true, 0);                                     // 01 check box
-    row(Date{2024, 2, 29}, 0);                        // 02 date box
+    row(dbf::Date{2024, 2, 29}, 0);                   // 02 date box
     row(2.0, shortChoices);                           // 03 choice list beside
     row(1.0, longChoices);                            // 04 choice list below
     row(12.5, std::string("999.99"));                 // 05 numeric box
@@ -250,7 +250,7 @@ TEST(WinInPut, ControlsByValueAndFormat) {
     driver.finish();
     ASSERT_TRUE(result);
     const std::vector<InputValue> want = {true,
-                                          Date{2025, 1, 2},
+                                          dbf::Date{2025, 1, 2},
                                           2.0,
                                           1.0,
                                           12.5,
@@ -399,7 +399,7 @@ TEST(InputForm, ReturnsValuesOrNothing) {
     FormRequest r;
     r.title = "Справочник кабинетов";
     r.fields = {{"Наименование", std::string("old")},
-                {"Дата", Date{2025, 5, 1}},
+                {"Дата", dbf::Date{2025, 5, 1}},
                 {"Список", FormChoice{2, {"a", "b", "c"}}},
                 {"Флаг", false}};
     for (bool ok : {true, false}) {
@@ -416,7 +416,7 @@ TEST(InputForm, ReturnsValuesOrNothing) {
         driver.finish();
         ASSERT_EQ(result.has_value(), ok);
         if (ok) {
-            const std::vector<FormValue> want = {std::string("old+"), Date{2025, 5, 1},
+            const std::vector<FormValue> want = {std::string("old+"), dbf::Date{2025, 5, 1},
                                                  FormChoice{3, {"a", "b", "c"}}, true};
             EXPECT_EQ(*result, want);
         }
@@ -449,26 +449,28 @@ TEST(InputForm, LabelsAreNeverCut) {
 TEST(InputForm, TypedDatesAreTheDatesTyped) {
     struct Case {
         const char* what;
-        Date start;
+        dbf::Date start;
         const char* typed;
-        std::optional<Date> want;  // nothing: refused
+        std::optional<dbf::Date> want;  // nothing: refused
     };
     const Case cases[] = {
-        {"empty date", Date{}, "15122026", Date{2026, 12, 15}},
-        {"a date shown", Date{2025, 5, 1}, "15122026", Date{2026, 12, 15}},
-        {"a day the month lacks until the month is typed", Date{2024, 2, 1}, "31122026",
-         Date{2026, 12, 31}},
-        {"the day alone over a date shown", Date{2025, 5, 1}, "07", Date{2025, 5, 7}},
-        {"with dots into the empty box", Date{}, "10.02.2026", Date{2026, 2, 10}},
-        {"with dots over a date shown", Date{2026, 1, 1}, "01.03.2026", Date{2026, 3, 1}},
-        {"with dots over today", Date{2026, 12, 16}, "01.06.2026", Date{2026, 6, 1}},
-        {"the first day of the first month, from empty", Date{}, "01.01.2026", Date{2026, 1, 1}},
-        {"one digit before each dot", Date{}, "1.3.2026", Date{2026, 3, 1}},
-        {"Backspace over the year", Date{}, "10.02.2025\b\b\b\b2027", Date{2027, 2, 10}},
-        {"Backspace over a dot", Date{2026, 5, 5}, "12.0\b\b2.07.2026", Date{2026, 7, 12}},
-        {"the day alone into the empty box", Date{}, "15", std::nullopt},
-        {"a day the month lacks", Date{}, "31.02.2026", std::nullopt},
-        {"a thirteenth month", Date{2026, 1, 1}, "10.13.2026", std::nullopt},
+        {"empty date", dbf::Date{}, "15122026", dbf::Date{2026, 12, 15}},
+        {"a date shown", dbf::Date{2025, 5, 1}, "15122026", dbf::Date{2026, 12, 15}},
+        {"a day the month lacks until the month is typed", dbf::Date{2024, 2, 1}, "31122026",
+         dbf::Date{2026, 12, 31}},
+        {"the day alone over a date shown", dbf::Date{2025, 5, 1}, "07", dbf::Date{2025, 5, 7}},
+        {"with dots into the empty box", dbf::Date{}, "10.02.2026", dbf::Date{2026, 2, 10}},
+        {"with dots over a date shown", dbf::Date{2026, 1, 1}, "01.03.2026", dbf::Date{2026, 3, 1}},
+        {"with dots over today", dbf::Date{2026, 12, 16}, "01.06.2026", dbf::Date{2026, 6, 1}},
+        {"the first day of the first month, from empty", dbf::Date{}, "01.01.2026",
+         dbf::Date{2026, 1, 1}},
+        {"one digit before each dot", dbf::Date{}, "1.3.2026", dbf::Date{2026, 3, 1}},
+        {"Backspace over the year", dbf::Date{}, "10.02.2025\b\b\b\b2027", dbf::Date{2027, 2, 10}},
+        {"Backspace over a dot", dbf::Date{2026, 5, 5}, "12.0\b\b2.07.2026",
+         dbf::Date{2026, 7, 12}},
+        {"the day alone into the empty box", dbf::Date{}, "15", std::nullopt},
+        {"a day the month lacks", dbf::Date{}, "31.02.2026", std::nullopt},
+        {"a thirteenth month", dbf::Date{2026, 1, 1}, "10.13.2026", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -552,7 +554,8 @@ TEST(ModalDriver, TypesIntoMaskedBoxes) {
     };
     InputRecordRequest r;
     r.title = "t";
-    r.rows = {row(Date{}, 0), row(Date{2020, 1, 1}, 0), row(std::string(), std::string("999-99")),
+    r.rows = {row(dbf::Date{}, 0), row(dbf::Date{2020, 1, 1}, 0),
+              row(std::string(), std::string("999-99")),
               row(std::string("111-11"), std::string("999-99"))};
     QtDialogs dialogs;
     GuiDriver driver;
@@ -567,7 +570,7 @@ TEST(ModalDriver, TypesIntoMaskedBoxes) {
     const auto result = dialogs.inputRecord(r);
     driver.finish();
     ASSERT_TRUE(result);
-    const std::vector<InputValue> want = {Date{2024, 3, 15}, Date{2021, 2, 28},
+    const std::vector<InputValue> want = {dbf::Date{2024, 3, 15}, dbf::Date{2021, 2, 28},
                                           std::string("123-45"), std::string("987-11")};
     EXPECT_EQ(*result, want);
 }

@@ -38,7 +38,7 @@ constexpr int kGridWidth = 820;
 
 using ui::qs;
 
-QString dateCell(const Date& d) {
+QString dateCell(const dbf::Date& d) {
     return d.empty() ? QString() : qs(d.toText());
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/text/TextUtil.h"
 
-namespace kvq {
+namespace kvq::dbf {
 namespace {
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -96,4 +96,4 @@ std::optional<Date> Date::fromDbf(std::string_view s) {
     return d;
 }
 
-}  // namespace kvq
+}  // namespace kvq::dbf

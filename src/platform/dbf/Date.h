@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvq {
+namespace kvq::dbf {
 
 struct Date {
     int year = 0;
@@ -28,4 +28,4 @@ struct Date {
     int dayOfYear() const;
 };
 
-}  // namespace kvq
+}  // namespace kvq::dbf

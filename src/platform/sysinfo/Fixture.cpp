@@ -43,10 +43,10 @@ Value parseValue(const std::string& v, int lineNo) {
         int y = 0, m = 0, d = 0;
         char tail = 0;
         if (std::sscanf(v.c_str() + 1, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 ||
-            !Date::valid(y, m, d)) {
+            !dbf::Date::valid(y, m, d)) {
             throw bad();
         }
-        return Date{y, m, d};
+        return dbf::Date{y, m, d};
     }
     const char* first = v.data();
     const char* last = v.data() + v.size();

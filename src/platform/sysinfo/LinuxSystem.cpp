@@ -372,7 +372,7 @@ class LinuxService : public Service {
         // MM/DD/YYYY to the query layer's date text.
         int m = 0, d = 0, y = 0;
         if (date && std::sscanf(date->c_str(), "%d/%d/%d", &m, &d, &y) == 3 &&
-            Date::valid(y, m, d)) {
+            dbf::Date::valid(y, m, d)) {
             char buf[40];
             std::snprintf(buf, sizeof buf, "%04d%02d%02d000000.000000+000", y, m, d);
             o.set("ReleaseDate", std::string(buf));

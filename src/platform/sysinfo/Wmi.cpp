@@ -142,7 +142,7 @@ std::string propertyText(const Value& v) {
             return std::string(buf.data(), r.ptr);
         }
         std::string operator()(bool b) const { return b ? ".T." : ".F."; }
-        std::string operator()(const Date& d) const { return d.toText(); }
+        std::string operator()(const dbf::Date& d) const { return d.toText(); }
     };
     return std::visit(Visitor{}, v);
 }

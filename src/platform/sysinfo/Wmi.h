@@ -23,7 +23,7 @@ class Error : public std::runtime_error {
 };
 
 // std::monostate is null.
-using Value = std::variant<std::monostate, std::string, std::int64_t, double, bool, Date>;
+using Value = std::variant<std::monostate, std::string, std::int64_t, double, bool, dbf::Date>;
 
 class Object {
   public:

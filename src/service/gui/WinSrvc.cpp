@@ -67,7 +67,7 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
         {QStringLiteral("Инв. №"), "INV_N", {}},
         {QStringLiteral("Дата"), "DATE_",
          [](dbf::Table& t) {
-             const Date d = t.getDate("DATE_");
+             const dbf::Date d = t.getDate("DATE_");
              return d.empty() ? QString() : qs(d.toText());
          },
          Qt::AlignCenter},

@@ -58,7 +58,7 @@ dbf::Value cellValue(const QTableWidgetItem* item) {
             return v.toDouble();
         case QMetaType::QDate: {
             const QDate d = v.toDate();
-            return d.isValid() ? Date{d.year(), d.month(), d.day()} : Date{};
+            return d.isValid() ? dbf::Date{d.year(), d.month(), d.day()} : dbf::Date{};
         }
         default:
             return v.toString().toStdString();

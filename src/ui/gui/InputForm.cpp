@@ -48,7 +48,7 @@ InputForm::InputForm(const FormRequest& request, Dialogs& dialogs, QWidget* pare
         if (const auto* t = std::get_if<std::string>(&field.value)) {
             auto* e = new QLineEdit(qs(*t), this);
             control = e;
-        } else if (const auto* d = std::get_if<Date>(&field.value)) {
+        } else if (const auto* d = std::get_if<dbf::Date>(&field.value)) {
             auto* e = new DateBox(this);
             e->setCalendarPopup(true);
             e->setMinimumDate(kEmptyDate);
@@ -118,9 +118,10 @@ FormResult InputForm::run() {
         QWidget* c = controls_[i];
         if (std::holds_alternative<std::string>(initial)) {
             values.emplace_back(static_cast<QLineEdit*>(c)->text().toStdString());
-        } else if (std::holds_alternative<Date>(initial)) {
+        } else if (std::holds_alternative<dbf::Date>(initial)) {
             const QDate d = static_cast<QDateEdit*>(c)->date();
-            values.emplace_back(d == kEmptyDate ? Date{} : Date{d.year(), d.month(), d.day()});
+            values.emplace_back(d == kEmptyDate ? dbf::Date{}
+                                                : dbf::Date{d.year(), d.month(), d.day()});
         } else if (const auto* ch = std::get_if<FormChoice>(&initial)) {
             FormChoice out = *ch;
             out.index = static_cast<QComboBox*>(c)->currentIndex() + 1;

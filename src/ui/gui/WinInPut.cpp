@@ -226,7 +226,7 @@ void WinInPut::buildRow(std::size_t i, int& row) {
 
     if (const bool* logical = std::get_if<bool>(&in.value)) {
         buildCheckRow(*logical, r, slot, row);
-    } else if (const Date* date = std::get_if<Date>(&in.value)) {
+    } else if (const dbf::Date* date = std::get_if<dbf::Date>(&in.value)) {
         buildDateRow(*date, name, r, slot, row);
     } else if (const double* num = std::get_if<double>(&in.value)) {
         buildNumberRow(in, *num, r, slot, row);
@@ -275,7 +275,8 @@ void WinInPut::buildCheckRow(bool value, Row& r, Slot& slot, int row) {
     r = Row(Kind::Check, box);
 }
 
-void WinInPut::buildDateRow(const Date& date, const QString& name, Row& r, Slot& slot, int row) {
+void WinInPut::buildDateRow(const dbf::Date& date, const QString& name, Row& r, Slot& slot,
+                            int row) {
     auto* box = new QLineEdit(this);
     box->setInputMask(QStringLiteral("00.00.0000"));
     MaskOverwrite::install(box);
@@ -292,7 +293,7 @@ void WinInPut::buildDateRow(const Date& date, const QString& name, Row& r, Slot&
     calendar->setWindowFlags(Qt::Popup);
     calendar->hide();
     connect(pick, &QToolButton::clicked, this, [pick, calendar, box] {
-        if (auto d = Date::fromText(box->text().toStdString()); d && !d->empty()) {
+        if (auto d = dbf::Date::fromText(box->text().toStdString()); d && !d->empty()) {
             calendar->setSelectedDate(QDate(d->year, d->month, d->day));
         }
         calendar->move(pick->mapToGlobal(
@@ -465,9 +466,9 @@ std::vector<InputValue> WinInPut::collect() const {
             case Kind::DateBox: {
                 const QString t = static_cast<QLineEdit*>(r.control)->text();
                 const bool blank = !t.contains(QRegularExpression(QStringLiteral("\\d")));
-                const auto d =
-                    blank ? std::optional<Date>(Date{}) : Date::fromText(t.toStdString());
-                values.emplace_back(d.value_or(Date{}));
+                const auto d = blank ? std::optional<dbf::Date>(dbf::Date{})
+                                     : dbf::Date::fromText(t.toStdString());
+                values.emplace_back(d.value_or(dbf::Date{}));
                 break;
             }
             case Kind::Choice:

@@ -39,7 +39,7 @@ class WinInPut : public QDialog {
     void buildHeading(const InputRow& in, const QString& name, const QString& labelName, Row& r,
                       int& row);
     void buildCheckRow(bool value, Row& r, Slot& slot, int row);
-    void buildDateRow(const Date& date, const QString& name, Row& r, Slot& slot, int row);
+    void buildDateRow(const dbf::Date& date, const QString& name, Row& r, Slot& slot, int row);
     void buildNumberRow(const InputRow& in, double value, Row& r, Slot& slot, int row);
     void buildTextRow(std::size_t i, const std::string& value, const QString& name, Row& r,
                       Slot& slot, int row);

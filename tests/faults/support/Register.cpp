@@ -13,7 +13,7 @@ namespace kvq::test {
 
 void startOn(Context& ctx, const Installation& in, bool portable) {
     in.prepare(ctx);
-    ctx.clock = std::make_unique<FixedClock>(LocalTime{Date{2024, 2, 14}, 37815470});
+    ctx.clock = std::make_unique<FixedClock>(LocalTime{dbf::Date{2024, 2, 14}, 37815470});
     if (!portable && reg::startWork(ctx, "", {}) != reg::StartOutcome::Work) {
         throw std::runtime_error("the tables did not open");
     }
