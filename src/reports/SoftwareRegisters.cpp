@@ -20,6 +20,12 @@ PageWriter& computerCaption(PageWriter& out, const dbf::Table& comp, int name) {
     return out << "Компьютер - " << Stored{text::rtrimView(comp.stored(name))};
 }
 
+// The programs of SOFT by name, in the order their names are first met in record order: the
+// lines of the software totals and the groups of the software by computer.
+FieldGroups programsByName(dbf::Table& soft, FieldGroups::Keep keep) {
+    return FieldGroups(soft, "NAME_", FieldGroups::Pass::RecordOrder, keep);
+}
+
 // Puts a table back on the record a register last read, as reading it there left it.
 void goLast(dbf::Table& table, uint32_t recno) {
     if (recno != 0) {
@@ -71,8 +77,7 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
 
 void REPSOFTH(Context& ctx, const std::string& reportName) {
     dbf::Table& soft = ctx.db.table("SOFT");
-    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
-                               FieldGroups::Keep::CountsOnly);
+    const FieldGroups programs = programsByName(soft, FieldGroups::Keep::CountsOnly);
     const int name = soft.fieldIndex("NAME_");
 
     FixedRegister page(reportName, ctx, {30, 450, 100}, "Реестр установленного ПО по организации ",
@@ -95,7 +100,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     // through the list's filter finds, looked up once for all SOFT rows.
     const FieldGroups computers(comp, "ID_", FieldGroups::Pass::CurrentOrder,
                                 FieldGroups::Keep::CountsOnly);
-    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder);
+    const FieldGroups programs = programsByName(soft, FieldGroups::Keep::Records);
     const PageNames licences(ctx.ASPISLIC);
     const int compName = comp.fieldIndex("COMP_NAME");
     const int name = soft.fieldIndex("NAME_");

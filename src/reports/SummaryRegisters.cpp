@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -91,84 +92,90 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
         out += n;
         return std::string_view(out);
     };
-    std::vector<uint32_t> first;  // of each key, rising: numbers follow the record order
+    std::vector<uint32_t> first;  // the first record of each key, by key number
     std::vector<double> sums;
+    // Room for a key a record, never copied to grow (room not written takes no memory).
+    sums.reserve(soft.recCount());
     {
-        // A record's key is its licence (4 bytes) and name, or the licence alone when the name
-        // is blank: one as long as a key of more than 4 bytes has a name.
-        KeyNumbers numbers([&](uint32_t recno, std::string_view key) {
-            const std::string_view lic = soft.storedAt(recno, licence);
-            if (key.size() <= lic.size()) {
-                return lic.substr(0, key.size()) == key;
-            }
-            return lic == key.substr(0, lic.size()) &&
-                   soft.storedAt(recno, name).substr(0, key.size() - lic.size()) ==
-                       key.substr(lic.size());
-        });
+        KeyNumbers numbers(
+            [&](uint32_t recno, std::string_view key) {
+                const std::string_view lic = soft.storedAt(recno, licence);
+                const std::string_view n = text::rtrimView(soft.storedAt(recno, name));
+                if (n.empty()) {
+                    return text::rtrimView(lic) == key;
+                }
+                return key.size() == lic.size() + n.size() && key.starts_with(lic) &&
+                       key.substr(lic.size()) == n;
+            },
+            soft.recCount());
         std::string key;
         soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
             const uint32_t k = numbers.number(keyOf(r, key), r);
             if (k == sums.size()) {
                 sums.push_back(0);
-                first.push_back(r);
             }
             sums[k] += numberAt(t, count);
         });
+        first.reserve(numbers.size());
+        for (uint32_t k = 0; k < numbers.size(); ++k) {
+            first.push_back(numbers.firstRow(k));
+        }
     }
-    std::vector<uint32_t> order = first;
-    sortByCollation(order, keyOf);
-    std::vector<SummaryRow> rows;
-    rows.reserve(order.size());
-    for (const uint32_t r : order) {
-        const size_t k =
-            static_cast<size_t>(std::lower_bound(first.begin(), first.end(), r) - first.begin());
-        rows.push_back({r, soft.asStored(count, sums[k])});
-    }
-    std::vector<uint32_t>().swap(first);
-    std::vector<double>().swap(sums);
+    // Key numbers follow the record order of their first records: ties stay in record order.
+    std::vector<uint32_t> order(first.size());
+    std::iota(order.begin(), order.end(), 0u);
+    sortByCollation(order, [&](uint32_t k, std::string& out) { return keyOf(first[k], out); });
+    const auto totalAt = [&](size_t i) { return soft.asStored(count, sums[order[i]]); };
 
-    // Grouped by licence kind, the groups in the order first met.
+    // Grouped by licence kind, the groups in the order first met. Rows come by licence, so a
+    // group is made of runs of rows; codes not in the list make runs of the kinds not determined.
+    struct Run {
+        uint32_t group;
+        uint32_t begin;
+        uint32_t end;
+    };
     std::vector<Group> groups;
-    std::vector<uint32_t> groupOf;
-    groupOf.reserve(rows.size());
+    std::vector<Run> runs;
     std::unordered_map<std::string, uint32_t> groupByCode;
     const PageNames licences(ctx.ASPISLIC);
     std::string code;
     std::string_view lastStored;
-    for (const SummaryRow& row : rows) {
-        const std::string_view stored = text::rtrimView(soft.storedAt(row.record, licence));
-        // Rows come by licence: most have the group of the row before.
-        if (!groupOf.empty() && stored == lastStored) {
-            groupOf.push_back(groupOf.back());
-            continue;
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        const std::string_view stored = text::rtrimView(soft.storedAt(first[order[i]], licence));
+        if (runs.empty() || stored != lastStored) {
+            lastStored = stored;
+            const long position = licences.positionOfStored(stored);
+            code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
+            const auto [it, added] =
+                groupByCode.try_emplace(code, static_cast<uint32_t>(groups.size()));
+            if (added) {
+                groups.push_back(
+                    {position <= 0 ? std::string("Лицензия не определена") : licences(code), 0});
+            }
+            runs.push_back({it->second, i, i});
         }
-        lastStored = stored;
-        const long position = licences.positionOfStored(stored);
-        // Codes not in the list are counted with the kinds not determined.
-        code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
-        const auto [it, added] =
-            groupByCode.try_emplace(code, static_cast<uint32_t>(groups.size()));
-        if (added) {
-            groups.push_back(
-                {position <= 0 ? std::string("Лицензия не определена") : licences(code), 0});
-        }
-        groupOf.push_back(it->second);
+        ++runs.back().end;
+        groups[runs.back().group].total += totalAt(i);
     }
-    const Grouped listed = byGroup(rows, groupOf, groups);
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.group < b.group; });
 
     FixedRegister page(reportName, ctx, {30, 500, 100}, "Реестр установленного ПО по лицензиям",
                        {"№№", "Программное обеспечение", "Количество"});
+    auto run = runs.begin();
     for (uint32_t g = 0; g < groups.size(); ++g) {
         page.group(groups[g].label + "&nbsp;&nbsp;&nbsp;&nbsp; Всего - " +
                    wholeNumber(groups[g].total));
         int n = 0;
-        for (const uint32_t i : listed.of(g)) {
-            page.beginRow();
-            page.number(++n);
-            page.cell().value(soft, rows[i].record, name);
-            page.cell() << centred(wholeNumber(rows[i].total));
-            page.endRow();
+        for (; run != runs.end() && run->group == g; ++run) {
+            for (uint32_t i = run->begin; i < run->end; ++i) {
+                page.beginRow();
+                page.number(++n);
+                page.cell().value(soft, first[order[i]], name);
+                page.cell() << centred(wholeNumber(totalAt(i)));
+                page.endRow();
+            }
         }
     }
     page.finish(ctx, kRuleLower);

@@ -27,7 +27,10 @@ void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>&
     table.scan(body);
 }
 
-KeyNumbers::KeyNumbers(SameKey sameKey) : sameKey_(std::move(sameKey)), slots_(64, 0) {}
+KeyNumbers::KeyNumbers(SameKey sameKey, uint32_t most)
+    : sameKey_(std::move(sameKey)), slots_(64, 0) {
+    keys_.reserve(most);
+}
 
 uint32_t KeyNumbers::slotOf(std::string_view key, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
@@ -37,7 +40,7 @@ uint32_t KeyNumbers::slotOf(std::string_view key, uint32_t hash) const {
             return static_cast<uint32_t>(i);
         }
         const Key& k = keys_[s - 1];
-        if (k.hash == hash && k.length == key.size() && sameKey_(k.row, key)) {
+        if (k.hash == hash && sameKey_(k.row, key)) {
             return static_cast<uint32_t>(i);
         }
     }
@@ -66,7 +69,7 @@ uint32_t KeyNumbers::number(std::string_view key, uint32_t row) {
         grow();
         slot = slotOf(key, hash);
     }
-    keys_.push_back({row, hash, static_cast<uint32_t>(key.size())});
+    keys_.push_back({row, hash});
     slots_[slot] = static_cast<uint32_t>(keys_.size());
     return static_cast<uint32_t>(keys_.size() - 1);
 }
@@ -108,50 +111,40 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     : table_(table),
       field_(table.fieldIndex(field)),
       text_(field_ >= 0 && table.field(field_).type == dbf::FieldType::Character),
-      numbers_([this](uint32_t recno, std::string_view key) { return sameKey(recno, key); }) {
+      numbers_([this](uint32_t recno, std::string_view key) { return sameKey(recno, key); },
+               field_ >= 0 ? table.recCount() : 0) {
     if (field_ < 0) {
         return;
     }
-    // Sized once: growing them would hold the old and the new copy at the same time.
-    std::vector<uint32_t> groupOf;
-    std::vector<uint32_t> visited;
-    if (keep == Keep::Records) {
-        groupOf.reserve(table.recCount());
-        if (pass == Pass::CurrentOrder) {
-            visited.reserve(table.recCount());
-        }
+    // Room for a group a record, never copied to grow (room not written takes no memory).
+    const bool chain = keep == Keep::Records;
+    std::vector<uint32_t> last;  // of each group, while the chains are made
+    if (chain) {
+        next_.assign(static_cast<size_t>(table.recCount()) + 1, 0);
+        last.reserve(table.recCount());
+    } else {
+        counts_.reserve(table.recCount());
     }
     const auto body = [&](dbf::Table& t) {
         const uint32_t r = t.recno();
+        const uint32_t groups = numbers_.size();
         const uint32_t g = numbers_.number(keyAt(r), r);
-        if (g == counts_.size()) {
-            counts_.push_back(0);
-        }
-        ++counts_[g];
-        if (keep == Keep::Records) {
-            groupOf.push_back(g);
-            if (pass == Pass::CurrentOrder) {
-                visited.push_back(r);
+        if (!chain) {
+            if (g == groups) {
+                counts_.push_back(0);
             }
+            ++counts_[g];
+        } else if (g == groups) {
+            last.push_back(r);
+        } else {
+            next_[last[g]] = r;
+            last[g] = r;
         }
     };
     if (pass == Pass::RecordOrder) {
-        // Visible records in record order: the records are rebuilt from the pass, in order.
-        scanInTableOrder(table, [&](dbf::Table& t) {
-            const uint32_t r = t.recno();
-            while (groupOf.size() + 1 < r && keep == Keep::Records) {
-                groupOf.push_back(KeyNumbers::kNone);
-            }
-            body(t);
-        });
-        if (keep == Keep::Records) {
-            records_ = Grouped(groupOf, numbers_.size(), [](uint32_t i) { return i + 1; });
-        }
+        scanInTableOrder(table, body);
     } else {
         table.scan(body);
-        if (keep == Keep::Records) {
-            records_ = Grouped(groupOf, numbers_.size(), [&](uint32_t i) { return visited[i]; });
-        }
     }
 }
 
@@ -160,8 +153,7 @@ std::string_view FieldGroups::keyAt(uint32_t recno) const {
 }
 
 bool FieldGroups::sameKey(uint32_t recno, std::string_view key) const {
-    // The record's key is as long: its first bytes decide.
-    return !text_ || table_.storedAt(recno, field_).substr(0, key.size()) == key;
+    return keyAt(recno) == key;
 }
 
 uint32_t FieldGroups::find(std::string_view value) const {
@@ -171,17 +163,22 @@ uint32_t FieldGroups::find(std::string_view value) const {
     return numbers_.find(text_ ? text::rtrimView(value) : std::string_view());
 }
 
-std::span<const uint32_t> FieldGroups::records(uint32_t group) const {
-    return group == KeyNumbers::kNone ? std::span<const uint32_t>() : records_.of(group);
+FieldGroups::Chain FieldGroups::records(uint32_t group) const {
+    if (group == KeyNumbers::kNone || next_.empty()) {
+        return {&next_, 0};
+    }
+    return {&next_, firstRecord(group)};
 }
 
 namespace {
 
+// Twelve bytes of key and the item: 16 bytes an entry.
 struct SortEntry {
     uint64_t high;
-    uint64_t low;
+    uint32_t low;
     uint32_t item;
 };
+constexpr size_t kWordBytes = 12;
 
 bool entryLess(const SortEntry& a, const SortEntry& b) {
     if (a.high != b.high) {
@@ -193,10 +190,11 @@ bool entryLess(const SortEntry& a, const SortEntry& b) {
     return a.item < b.item;
 }
 
-// Eight bytes of a key from a place, big-endian, zeros past its end.
-uint64_t keyWord(const std::string& key, size_t at) {
-    uint64_t w = 0;
-    for (size_t i = at; i < at + 8; ++i) {
+// Bytes of a key from a place, big-endian, zeros past its end.
+template <typename Word>
+Word keyWord(const std::string& key, size_t at) {
+    Word w = 0;
+    for (size_t i = at; i < at + sizeof(Word); ++i) {
         w = w << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return w;
@@ -212,18 +210,18 @@ class CollationSort {
         return key_;
     }
 
-    // Entries [begin, end) in order of their 16 bytes of key at offset, then by item.
+    // Entries [begin, end) in order of their 12 bytes of key at offset, then by item.
     void byWordsAt(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
         for (size_t i = begin; i < end; ++i) {
             const std::string& k = keyOf(e[i].item);
-            e[i].high = keyWord(k, offset);
-            e[i].low = keyWord(k, offset + 8);
+            e[i].high = keyWord<uint64_t>(k, offset);
+            e[i].low = keyWord<uint32_t>(k, offset + 8);
         }
         std::sort(e.begin() + static_cast<std::ptrdiff_t>(begin),
                   e.begin() + static_cast<std::ptrdiff_t>(end), entryLess);
     }
 
-    // Entries [begin, end) agree in the 16 bytes of key at offset and are in item order.
+    // Entries [begin, end) agree in the 12 bytes of key at offset and are in item order.
     void refine(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
         // Where their keys part: past the bytes they all share.
         const std::string first = keyOf(e[begin].item);
@@ -240,7 +238,7 @@ class CollationSort {
             return;  // the same text: in item order already
         }
         byWordsAt(e, begin, end, common);
-        splitAndRefine(e, begin, end, common + 16);
+        splitAndRefine(e, begin, end, common + kWordBytes);
     }
 
     // Refines each run of entries equal in their words.
@@ -266,9 +264,9 @@ class CollationSort {
 }  // namespace
 
 void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf) {
-    // Sorted by 16 bytes of each text's compact sort key at a time, so that most comparisons
-    // are of two numbers and no key is kept: first the first 16 bytes; runs that agree there
-    // are sorted again by the 16 bytes past all they share.
+    // Sorted by 12 bytes of each text's compact sort key at a time, so that most comparisons
+    // are of two numbers and no key is kept: first the first 12 bytes; runs that agree there
+    // are sorted again by the 12 bytes past all they share.
     std::vector<SortEntry> entries;
     entries.reserve(items.size());
     for (const uint32_t item : items) {
@@ -276,7 +274,7 @@ void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf) {
     }
     CollationSort sort(textOf);
     sort.byWordsAt(entries, 0, entries.size(), 0);
-    sort.splitAndRefine(entries, 0, entries.size(), 16);
+    sort.splitAndRefine(entries, 0, entries.size(), kWordBytes);
     for (size_t i = 0; i < entries.size(); ++i) {
         items[i] = entries[i].item;
     }

@@ -17,13 +17,15 @@ namespace kvq::reports {
 void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body);
 
 // Numbers distinct keys in the order they are first met. The keys are not kept, only their
-// hashes and lengths: a key is told from another by asking whether the row that first had it
-// has it (sameKey is asked only for a key of the same length as that row's).
+// hashes: a key is told from another by asking whether the row that first had it has it
+// (sameKey is asked only for a key of the same hash as that row's).
 class KeyNumbers {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
     using SameKey = std::function<bool(uint32_t row, std::string_view key)>;
-    explicit KeyNumbers(SameKey sameKey);
+    // Room for most keys is set aside at once, so the keys are never copied to grow; room not
+    // yet written takes no memory.
+    explicit KeyNumbers(SameKey sameKey, uint32_t most = 0);
     // The number of the key, met in row; the next free one when the key is new.
     uint32_t number(std::string_view key, uint32_t row);
     // The number of a key, or kNone.
@@ -35,7 +37,6 @@ class KeyNumbers {
     struct Key {
         uint32_t row;
         uint32_t hash;
-        uint32_t length;
     };
     uint32_t slotOf(std::string_view key, uint32_t hash) const;
     void grow();
@@ -61,9 +62,45 @@ class Grouped {
 
 // The visible records of a table grouped by the stored bytes of one character field without
 // trailing blanks (all in one group when it is of another type): the groups numbered in the
-// order the pass first met them, each group's records in pass order.
+// order the pass first met them, each group's records in pass order. A group's records are
+// chained through one number a record, the next of its group.
 class FieldGroups {
   public:
+    class Chain {
+      public:
+        class iterator {
+          public:
+            using value_type = uint32_t;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            iterator(const std::vector<uint32_t>* next, uint32_t recno)
+                : next_(next), recno_(recno) {}
+            uint32_t operator*() const { return recno_; }
+            iterator& operator++() {
+                recno_ = (*next_)[recno_];
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator was = *this;
+                ++*this;
+                return was;
+            }
+            bool operator==(const iterator& o) const { return recno_ == o.recno_; }
+
+          private:
+            const std::vector<uint32_t>* next_ = nullptr;
+            uint32_t recno_ = 0;  // 0: past the last
+        };
+        Chain(const std::vector<uint32_t>* next, uint32_t first) : next_(next), first_(first) {}
+        iterator begin() const { return {next_, first_}; }
+        iterator end() const { return {next_, 0}; }
+        bool empty() const { return first_ == 0; }
+
+      private:
+        const std::vector<uint32_t>* next_;
+        uint32_t first_;
+    };
+
     enum class Pass { RecordOrder, CurrentOrder };  // the current order under the filter
     enum class Keep { Records, CountsOnly };
     // Without the field there is no group.
@@ -75,9 +112,10 @@ class FieldGroups {
     // The group of a value as stored (trailing blanks do not count), or kNone.
     uint32_t find(std::string_view value) const;
     uint32_t firstRecord(uint32_t group) const { return numbers_.firstRow(group); }
+    // The number of records of a group, with Keep::CountsOnly.
     uint32_t count(uint32_t group) const { return counts_[group]; }
-    // The records of a group; none for kNone. Empty with Keep::CountsOnly.
-    std::span<const uint32_t> records(uint32_t group) const;
+    // The records of a group in pass order; none for kNone. Empty with Keep::CountsOnly.
+    Chain records(uint32_t group) const;
 
   private:
     std::string_view keyAt(uint32_t recno) const;
@@ -87,8 +125,9 @@ class FieldGroups {
     int field_;
     bool text_;
     KeyNumbers numbers_;
-    std::vector<uint32_t> counts_;
-    Grouped records_;
+    std::vector<uint32_t> counts_;  // with Keep::CountsOnly
+    // With Keep::Records, by record number: the next record of its group, or 0.
+    std::vector<uint32_t> next_;
 };
 
 // Sorts items by the program's collation of a text stored in Windows-1251 that textOf gives
