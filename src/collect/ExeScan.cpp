@@ -101,10 +101,6 @@ dbf::Date dateOf(std::time_t t, std::string* time = nullptr) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-bool contains(std::string_view s, std::string_view part) {
-    return s.find(part) != std::string_view::npos;
-}
-
 }  // namespace
 
 bool matchesMask(std::string_view name, std::string_view mask) {
@@ -156,7 +152,7 @@ std::vector<FoundFile>& DIRECTORYRECURSE(ScanWalk& walk, const std::string& fold
     for (const Entry& e : entries) {
         // Ordinary files only: no hidden names, links, devices or pipes.
         if (S_ISREG(e.mode) && !e.name.starts_with('.') && matchesMask(e.name, mask) &&
-            !contains(e.name, "TMP") && contains(e.name, ".")) {
+            !text::contains(e.name, "TMP") && text::contains(e.name, ".")) {
             FoundFile f;
             f.path = join(folder, e.name);
             f.size = e.size;
@@ -167,7 +163,8 @@ std::vector<FoundFile>& DIRECTORYRECURSE(ScanWalk& walk, const std::string& fold
     }
     for (const Entry& e : entries) {
         if (S_ISDIR(e.mode) && e.device == walk.device &&
-            !contains(walk.windowsFolderUpper, upperText(e.name)) && !contains(e.name, "{")) {
+            !text::contains(walk.windowsFolderUpper, upperText(e.name)) &&
+            !text::contains(e.name, "{")) {
             DIRECTORYRECURSE(walk, join(folder, e.name), mask, list, level + 1);
         }
         walk.progress.processEvents();
@@ -230,8 +227,8 @@ std::vector<ScanRow> READEXE(Context& ctx, ScanState& state, ScanProgress& progr
             continue;
         }
         progress.label("Обработка: " + f.path);
-        if (!info.description.empty() && !contains(info.description, "etup") &&
-            !contains(info.description, "inst") && !contains(f.path, "inst")) {
+        if (!info.description.empty() && !text::contains(info.description, "etup") &&
+            !text::contains(info.description, "inst") && !text::contains(f.path, "inst")) {
             const auto slash = f.path.rfind('/');
             rows.push_back({0, info.description, info.company, folderOf(f.path),
                             f.path.substr(slash == std::string::npos ? 0 : slash + 1),

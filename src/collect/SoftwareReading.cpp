@@ -15,10 +15,6 @@ bool isBlank(std::string_view s) {
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-bool contains(std::string_view s, std::string_view part) {
-    return s.find(part) != std::string_view::npos;
-}
-
 // The text before its last backslash; empty when it has none.
 std::string beforeLastBackslash(const std::string& s) {
     const auto bs = s.rfind('\\');
@@ -98,13 +94,13 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
         bool excluded = false;
         for (std::string_view word :
              {"Driver", "Update", "MUI", "Russian", "Ukrainian", "German", "English"}) {
-            excluded = excluded || contains(name, word);
+            excluded = excluded || text::contains(name, word);
         }
         if (excluded) {
             continue;
         }
         name = text::trim(name);
-        if (!contains(name, ".")) {
+        if (!text::contains(name, ".")) {
             name += " " + text::trim(value("DisplayVersion"));
         }
         bool listed = false;
@@ -124,12 +120,12 @@ std::vector<SoftRow>& READSOFT(Context& ctx, std::vector<SoftRow>& programs,
         }
         if (isBlank(folder)) {
             folder = beforeLastBackslash(value("UninstallString"));
-            if (contains(folder, "RunDll")) {
+            if (text::contains(folder, "RunDll")) {
                 folder.clear();
             }
         }
         const std::string publisher = value("Publisher");
-        if (contains(folder, "spuninst")) {
+        if (text::contains(folder, "spuninst")) {
             folder.clear();
         }
         if (isBlank(folder)) {

@@ -20,6 +20,7 @@
 #include "platform/files/ReadFile.h"
 #include "platform/sysinfo/Firmware.h"
 #include "platform/system/DriveType.h"
+#include "platform/system/System.h"
 #include "platform/text/TextUtil.h"
 
 namespace fs = std::filesystem;
@@ -324,7 +325,7 @@ class LinuxService : public Service {
     std::vector<Object> computerSystem() {
         Object o = blankObject("Win32_ComputerSystem");
         if (auto host = readValue(at("etc/hostname"))) {
-            o.set("Name", host->substr(0, host->find('.')));
+            o.set("Name", sys::shortHostName(*host));
         }
         o.set("Manufacturer", textOrNull(dmi("sys_vendor")));
         o.set("Model", textOrNull(dmi("product_name")));

@@ -31,15 +31,16 @@ fs::path systemTempFolder() {
     return p;
 }
 
+std::string shortHostName(std::string_view host) {
+    return std::string(host.substr(0, host.find('.')));
+}
+
 std::string networkName() {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) {
         return {};
     }
-    std::string name(buf);
-    if (const auto dot = name.find('.'); dot != std::string::npos) {
-        name.erase(dot);
-    }
+    const std::string name = shortHostName(buf);
     const auto first = name.find_first_not_of(" \t\r\n");
     const auto last = name.find_last_not_of(" \t\r\n");
     return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);

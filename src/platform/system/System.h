@@ -2,6 +2,7 @@
 // Where the program lies, where it may scratch, what this computer is called.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kvq::sys {
 
@@ -13,6 +14,8 @@ std::filesystem::path systemTempFolder();
 
 // The computer's network name: the host name up to its first dot.
 std::string networkName();
+// A host name up to its first dot ("pc1.corp.local" gives "pc1").
+std::string shortHostName(std::string_view host);
 
 // A folder of this user only below `parent`, named `base` + "-" + the user id: created with
 // mode 0700 when missing; an existing one is used only when it is a real folder (no link) owned

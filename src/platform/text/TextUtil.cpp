@@ -176,6 +176,10 @@ unsigned long long leadingNumber(std::string_view s) {
     return v;
 }
 
+bool contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
+
 std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
     if (what.empty()) {
         return std::string(s);

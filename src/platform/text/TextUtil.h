@@ -39,6 +39,9 @@ bool equalNoCaseAscii(std::string_view a, std::string_view b);
 // Ordered so: Latin letters compared without regard to case, a prefix before the longer text.
 bool lessNoCaseAscii(std::string_view a, std::string_view b);
 
+// Does `s` hold `part` anywhere (an empty part is held by every text)?
+bool contains(std::string_view s, std::string_view part);
+
 // Every occurrence of `what`, left to right, replaced by `with` or removed; an empty `what`
 // leaves the text as it is.
 std::string replaceAll(std::string_view s, std::string_view what, std::string_view with);

@@ -31,10 +31,6 @@ namespace kvq::reg {
 
 namespace {
 
-QColor colour(const Rgb& c) {
-    return QColor(c[0], c[1], c[2]);
-}
-
 const QString kCaptionStrip =
     QString(20, QLatin1Char(' ')) + QStringLiteral("Реестр компьютеров организации  -");
 
@@ -56,7 +52,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
            std::max(600, full.height() - 35));
     move(screen.center() - rect().center());
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour(ctx.CLRMAIN));
+    pal.setColor(QPalette::Window, ui::toColor(ctx.CLRMAIN));
     setPalette(pal);
     ui::setToolTipColours(*this, ctx.ACLR);
 
@@ -80,7 +76,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     lblTit1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTit1_->setAutoFillBackground(true);
     QPalette strip = lblTit1_->palette();
-    strip.setColor(QPalette::Window, colour(ctx.ACLR[1]));
+    strip.setColor(QPalette::Window, ui::toColor(ctx.ACLR[1]));
     lblTit1_->setPalette(strip);
 
     lblCount_ = new QLabel(QStringLiteral("000"), client_);
