@@ -19,6 +19,7 @@
 
 #include "EquipmentFixture.h"
 #include "app/Actions.h"
+#include "register/ComputerList.h"
 #include "register/gui/MainWin.h"
 #include "shared/Files.h"
 #include "support/GuiDriver.h"
@@ -226,7 +227,8 @@ TEST_F(DeviceWindowTest, CommentsAreShownAsTheyAreWritten) {
     main->selectRecord(2);
     auto* status = main->findChild<QLabel*>("StatusItem1");
     ASSERT_TRUE(status);
-    EXPECT_EQ(test::shownText(*status), QString::fromStdString(main->computers().commentOf(2)));
+    EXPECT_EQ(test::shownText(*status),
+              QString::fromStdString(reg::ComputerList(ws.ctx).commentOf(2)));
     EXPECT_TRUE(test::shownText(*status).contains(QString::fromStdString(comment)));
     test::GuiDriver driver;
     driver.onModal("WinDev", [&](test::ModalWindow& w) {

@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include "app/Actions.h"
+#include "register/ComputerList.h"
 #include "register/gui/MainWin.h"
 #include "shell/gui/Toolkit.h"
 #include "support/FocusChecks.h"
@@ -257,10 +258,10 @@ TEST_F(MainWindowTest, TheHighlightFollowsTheComputerAfterEveryDocument) {
             EXPECT_EQ(comp.recno(), 1u);  // the register put COMP on its first record
         }
         const int row = w->list()->currentIndex().row();
-        EXPECT_EQ(w->computers().recnoAt(row), comp.recno());
+        EXPECT_EQ(w->list()->currentIndex().data(Qt::UserRole).toUInt(), comp.recno());
         EXPECT_EQ(w->list()->selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(w->list()->selectionModel()->isRowSelected(row, {}));
-        EXPECT_EQ(status(*w, 1).toStdString(), w->computers().commentOf(comp.recno()));
+        EXPECT_EQ(status(*w, 1).toStdString(), ComputerList(ws.ctx).commentOf(comp.recno()));
     }
 }
 

@@ -44,7 +44,6 @@ class MainWin : public QMainWindow {
     void setEndsApplication(bool ends) { endsApplication_ = ends; }
 
     QTableView* list() const { return brw_; }
-    ComputerList& computers() { return computers_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
