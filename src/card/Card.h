@@ -37,7 +37,7 @@ struct DopRow {
     std::string comment;
 };
 
-// One row of GridDop.
+// One device as GridDop shows it: the names of its type and model beside their codes.
 struct DopGridRow {
     std::string typeName;
     std::string modelName;
@@ -59,7 +59,6 @@ struct Card : CardState {
     std::vector<DopGridRow> dop;  // GridDop
 };
 
-// The rows of a section.
 std::vector<CardRow>& sectionRows(CardState& card, Section section);
 
 // A card row's field name as the card compares it: trimmed, in upper case.

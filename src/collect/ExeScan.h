@@ -70,7 +70,7 @@ struct ScanSetup {
     std::string windowsFolder{sysinfo::kWindowsDirectory};
 };
 
-// The walk of one search.
+// What DIRECTORYRECURSE carries down the folders of one search.
 struct ScanWalk {
     ScanState& state;
     ScanProgress& progress;

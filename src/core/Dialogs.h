@@ -133,10 +133,10 @@ class Dialogs {
     // MSGMY: 1 when the first of two buttons closed the box, 2 otherwise.
     virtual int msgMy(const MessageBoxRequest& request) = 0;
 
-    // INPUTREC.
+    // INPUTREC: the request's rows in WinInPut.
     virtual InputRecordResult inputRecord(const InputRecordRequest& request) = 0;
 
-    // The generic input window.
+    // The generic input window (InputForm): labelled fields and two buttons.
     virtual FormResult inputForm(const FormRequest& request) = 0;
 
     // Pickers: the chosen path, or nothing when the user cancelled.

@@ -16,7 +16,7 @@ class ComputerList {
   public:
     explicit ComputerList(Context& ctx) : ctx_(ctx) {}
 
-    // The list build: reloads the three reference lists, takes the columns from the
+    // Builds the list: reloads the three reference lists, takes the columns from the
     // dictionary, reads the rows and leaves COMP on its first record. Returns the number of
     // computers shown.
     int rebuild();

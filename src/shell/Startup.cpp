@@ -99,7 +99,6 @@ RunMode startUp(Context& ctx, const StartupEnvironment& env,
     ctx.ACLRRGB = {15790320, 15790320, 12500670};
     ctx.APPTYPE = AppType::Unset;
 
-    // Insert toggle: on.
     ctx.insertMode = true;
 
     // Folders. The scratch folder belongs to this user alone.

@@ -8,7 +8,6 @@
 
 namespace kvq::ui {
 
-// The pattern for a typed text.
 std::string findPattern(std::string_view typed);
 
 // True when the whole value fits the pattern (characters, not bytes).

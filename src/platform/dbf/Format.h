@@ -54,7 +54,7 @@ uint32_t headerLength(std::string_view fixedPart);
 // the file for anything that is not a sound dBase III header of C, N, D and L fields.
 Layout parseHeader(std::string_view header, const std::string& file);
 
-// Field values.
+// Field values in the text form a record stores them in.
 std::string blankField(const FieldDef& f);
 std::string formatNumber(double v, int width, int decimals);  // asterisks when it does not fit
 double parseNumber(std::string_view text);  // leading number of a text; none gives 0

@@ -143,7 +143,6 @@ public:
     bool damaged() const;
     Damage damage() const;
 
-    // Structure.
     int fieldCount() const;
     const FieldDef& field(int index) const;  // 0-based
     const Structure& structure() const;
@@ -186,7 +185,6 @@ public:
     void set(int index, const Value& v);
     void set(std::string_view name, const Value& v);
 
-    // Records.
     void appendBlank();  // the new record becomes current
     // Records to build in memory: a blank one, or a copy of the current one (at eof an error).
     Record blankRecord() const;

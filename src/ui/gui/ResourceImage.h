@@ -36,7 +36,7 @@ inline constexpr std::array kImages = {Image::COMP,   Image::FIND,   Image::COMP
                                        Image::DOC16,  Image::SAVE16, Image::EXIT16, Image::OK16,
                                        Image::NO16,   Image::NU16,   Image::ST16};
 
-// The image's resource name.
+// The name of the image in the resources; its icon and pixmap are taken by that name.
 QString imageName(Image image);
 QIcon imageIcon(Image image);
 QPixmap imagePixmap(Image image);
