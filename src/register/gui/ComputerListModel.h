@@ -22,8 +22,6 @@ class ComputerListModel : public QAbstractTableModel {
     // After the mark of one row changed.
     void rowChanged(int row);
 
-    ComputerList& list() { return list_; }
-
   private:
     ComputerList& list_;
 };
