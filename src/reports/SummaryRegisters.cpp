@@ -100,22 +100,34 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
         KeyNumbers numbers(
             [&](uint32_t recno, std::string_view key) {
                 const std::string_view lic = soft.storedAt(recno, licence);
-                const std::string_view n = text::rtrimView(soft.storedAt(recno, name));
-                if (n.empty()) {
-                    return text::rtrimView(lic) == key;
+                const std::string_view names = soft.storedAt(recno, name);
+                if (key.size() <= lic.size()) {
+                    return text::rtrimView(lic) == key && text::rtrimView(names).empty();
                 }
-                return key.size() == lic.size() + n.size() && key.starts_with(lic) &&
-                       key.substr(lic.size()) == n;
+                const std::string_view n = key.substr(lic.size());
+                if (!key.starts_with(lic) || names.substr(0, n.size()) != n) {
+                    return false;
+                }
+                // The record's name, no shorter than n (which ends in no blank) and as long in
+                // the low byte of the key's length, is as long when less than 256 bytes follow.
+                return names.size() < n.size() + 256 || text::rtrimView(names).size() == n.size();
             },
             soft.recCount());
         std::string key;
+        // Most records count the same stored number: it is read once while it repeats.
+        std::string lastCount;
+        double lastValue = 0;
         soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
             const uint32_t k = numbers.number(keyOf(r, key), r);
             if (k == sums.size()) {
                 sums.push_back(0);
             }
-            sums[k] += numberAt(t, count);
+            if (const std::string_view c = t.stored(count); c != lastCount) {
+                lastCount.assign(c);
+                lastValue = numberAt(t, count);
+            }
+            sums[k] += lastValue;
         });
         first.reserve(numbers.size());
         for (uint32_t k = 0; k < numbers.size(); ++k) {

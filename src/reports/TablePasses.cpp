@@ -9,9 +9,12 @@ namespace kvq::reports {
 
 namespace {
 
+// The key's hash with its length's low byte on top, so that a key is compared only with keys
+// of a length that agrees with its own there.
 uint32_t hashOf(std::string_view key) {
     const size_t h = std::hash<std::string_view>{}(key);
-    return static_cast<uint32_t>(h ^ (h >> 32));
+    return (static_cast<uint32_t>(h ^ (h >> 32)) & 0x00FFFFFFu) |
+           static_cast<uint32_t>(key.size() & 0xFFu) << 24;
 }
 
 }  // namespace
@@ -153,7 +156,16 @@ std::string_view FieldGroups::keyAt(uint32_t recno) const {
 }
 
 bool FieldGroups::sameKey(uint32_t recno, std::string_view key) const {
-    return keyAt(recno) == key;
+    if (!text_) {
+        return true;
+    }
+    const std::string_view s = table_.storedAt(recno, field_);
+    if (s.substr(0, key.size()) != key) {
+        return false;
+    }
+    // The record's key, no shorter than this one (which ends in no blank) and as long in the
+    // low byte of its length, is as long when the field has less than 256 bytes past it.
+    return s.size() < key.size() + 256 || text::rtrimView(s).size() == key.size();
 }
 
 uint32_t FieldGroups::find(std::string_view value) const {

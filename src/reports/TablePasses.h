@@ -18,7 +18,8 @@ void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>&
 
 // Numbers distinct keys in the order they are first met. The keys are not kept, only their
 // hashes: a key is told from another by asking whether the row that first had it has it
-// (sameKey is asked only for a key of the same hash as that row's).
+// (sameKey is asked only for a key of the same hash as that row's, whose length agrees with
+// that row's key's in its low byte).
 class KeyNumbers {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;

@@ -1,5 +1,5 @@
 // The passes the registers share: the collation sort without kept keys, and the numbering of
-// keys in the order first met.
+// keys in the order first met, and the records of a table grouped by a field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/Workspace.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
 #include "reports/TablePasses.h"
+#include "support/TempDir.h"
 
 namespace kvq::reports {
 namespace {
@@ -81,6 +83,49 @@ TEST(TablePasses, KeyNumbersInTheOrderFirstMet) {
     EXPECT_EQ(numbers.find("key 1699"), 1699u);
     EXPECT_EQ(numbers.find("key 1700"), KeyNumbers::kNone);
     EXPECT_EQ(numbers.find(""), KeyNumbers::kNone);
+}
+
+std::vector<uint32_t> listOf(const FieldGroups::Chain& chain) {
+    return std::vector<uint32_t>(chain.begin(), chain.end());
+}
+
+// Names that differ by trailing blanks only are one group; a filtered record is in none; the
+// records of a group come in the order of the pass, in record order or in the table's order.
+TEST(TablePasses, FieldGroupsByStoredTextInPassOrder) {
+    test::TempDir dir;
+    dbf::Workspace ws;
+    dbf::Workspace::create(dir / "s.dbf", {{"NAME_", dbf::FieldType::Character, 10, 0}});
+    dbf::Table& t = ws.open(dir / "s.dbf");
+    for (const char* name : {"b", "a", "b  ", "c", "a", "", "b", "ab"}) {
+        t.appendBlank();
+        t.set("NAME_", std::string(name));
+    }
+    t.setFilter([](const dbf::Table& row) { return row.recno() != 4; });
+    t.setOrder("desc", [](const dbf::Table& row) {
+        return dbf::Key{static_cast<double>(-static_cast<int>(row.recno()))};
+    });
+
+    const FieldGroups inRecords(t, "NAME_", FieldGroups::Pass::RecordOrder);
+    ASSERT_EQ(inRecords.size(), 4u);  // b, a, "", ab
+    EXPECT_EQ(listOf(inRecords.records(0)), (std::vector<uint32_t>{1, 3, 7}));
+    EXPECT_EQ(listOf(inRecords.records(1)), (std::vector<uint32_t>{2, 5}));
+    EXPECT_EQ(inRecords.find("b   "), 0u);
+    EXPECT_EQ(inRecords.find("   "), 2u);
+    EXPECT_EQ(inRecords.find("ab"), 3u);
+    EXPECT_EQ(inRecords.find("c"), KeyNumbers::kNone);
+    EXPECT_TRUE(inRecords.records(inRecords.find("c")).empty());
+
+    const FieldGroups inOrder(t, "NAME_", FieldGroups::Pass::CurrentOrder);
+    ASSERT_EQ(inOrder.size(), 4u);  // ab, b, "", a
+    EXPECT_EQ(inOrder.firstRecord(0), 8u);
+    EXPECT_EQ(listOf(inOrder.records(1)), (std::vector<uint32_t>{7, 3, 1}));
+    EXPECT_EQ(listOf(inOrder.records(3)), (std::vector<uint32_t>{5, 2}));
+
+    const FieldGroups counted(t, "NAME_", FieldGroups::Pass::RecordOrder,
+                              FieldGroups::Keep::CountsOnly);
+    EXPECT_EQ(counted.count(0), 3u);
+    EXPECT_EQ(counted.count(1), 2u);
+    EXPECT_TRUE(counted.records(0).empty());
 }
 
 }  // namespace
