@@ -99,6 +99,10 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             if (portable && computerTable) {
                 tab->zap();
             } else if (alias != "COMPSTRU") {
+                if (alias == "SOFT" || alias == "DOPO") {
+                    // A card finds its computer's rows by ID_COMP: taken in the pack's pass.
+                    tab->holdRecordsOf("ID_COMP");
+                }
                 tab->pack();
             }
             if (!portable && alias == "COMP") {

@@ -485,45 +485,55 @@ TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
         {"all but the one after a long run", [](int r) { return r != 5001; }},
         {"runs of every length", [](int r) { return (r * 7 / 11) % 3 == 0; }},
         {"all", [](int) { return true; }},
+        {"one in the last part only", [](int r) { return r == 8500; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::TempDir dir;
-        const auto path = dir / "wide.dbf";
-        Workspace::create(path,
-                          {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
-        Workspace ws;
-        Table& t = ws.open(path);
-        std::vector<std::string> kept;
-        for (int r = 1; r <= kRecords; ++r) {
-            t.appendBlank();
-            t.set("C_", "record " + std::to_string(r) + std::string(200, 'x'));
-            t.set("N_", static_cast<double>(r));
-            if (c.deleted(r)) {
-                t.deleteRecord();
-            } else {
-                kept.push_back(std::to_string(r));
+    // Packed before, the table knows its flags already; else the pack's own pass learns them.
+    for (const bool packedBefore : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (packedBefore ? ", packed before" : ""));
+            test::TempDir dir;
+            const auto path = dir / "wide.dbf";
+            Workspace::create(
+                path, {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
+            Workspace ws;
+            Table& t = ws.open(path);
+            std::vector<std::string> kept;
+            for (int r = 1; r <= kRecords; ++r) {
+                t.appendBlank();
+                t.set("C_", "record " + std::to_string(r) + std::string(200, 'x'));
+                t.set("N_", static_cast<double>(r));
             }
+            if (packedBefore) {
+                t.pack();
+            }
+            for (int r = 1; r <= kRecords; ++r) {
+                if (c.deleted(r)) {
+                    t.go(static_cast<uint32_t>(r));
+                    t.deleteRecord();
+                } else {
+                    kept.push_back(std::to_string(r));
+                }
+            }
+            t.commit();  // the room appends took ahead goes
+            const std::string before = readFile(path);
+            t.pack();
+            EXPECT_EQ(t.recCount(), kept.size());
+            std::vector<std::string> left;
+            for (t.goTop(); !t.eof(); t.skip()) {
+                left.push_back(t.getTrimmed("N_"));
+            }
+            EXPECT_EQ(left, kept);
+            // The records are the old bytes, whole.
+            const std::string after = readFile(path);
+            const size_t header = 32 + 2 * 32 + 1;
+            const size_t length = 257;
+            std::string expected;
+            for (const std::string& n : kept) {
+                expected += before.substr(header + (std::stoul(n) - 1) * length, length);
+            }
+            EXPECT_TRUE(after.substr(header, after.size() - header - 1) == expected);
+            EXPECT_EQ(after.back(), '\x1A');
         }
-        t.commit();  // the room appends took ahead goes
-        const std::string before = readFile(path);
-        t.pack();
-        EXPECT_EQ(t.recCount(), kept.size());
-        std::vector<std::string> left;
-        for (t.goTop(); !t.eof(); t.skip()) {
-            left.push_back(t.getTrimmed("N_"));
-        }
-        EXPECT_EQ(left, kept);
-        // The records are the old bytes, whole.
-        const std::string after = readFile(path);
-        const size_t header = 32 + 2 * 32 + 1;
-        const size_t length = 257;
-        std::string expected;
-        for (const std::string& n : kept) {
-            expected += before.substr(header + (std::stoul(n) - 1) * length, length);
-        }
-        EXPECT_TRUE(after.substr(header, after.size() - header - 1) == expected);
-        EXPECT_EQ(after.back(), '\x1A');
     }
 }
 
@@ -569,6 +579,103 @@ TEST(DbfNavigation, RecordsHoldingCompareTheStoredText) {
     }
     EXPECT_THROW(t.recordsHolding("N_", "1"), DbfError);
     EXPECT_THROW(t.recordsHolding("NONE", "1"), DbfError);
+}
+
+// The records a search finds are the ones a pass over the table finds after every kind of
+// write, whether they were held from the pack on or taken by the first search.
+TEST(DbfNavigation, RecordsHoldingFollowEveryWrite) {
+    using Step = std::function<void(Table&)>;
+    const auto setId = [](uint32_t r, const char* id) {
+        return [=](Table& t) {
+            t.go(r);
+            t.set("ID_", std::string(id));
+        };
+    };
+    const std::vector<std::pair<const char*, Step>> steps = {
+        {"an identifier changed", setId(2, "b")},
+        {"another field changed",
+         [](Table& t) {
+             t.go(3);
+             t.set("N_", 7.0);
+         }},
+        {"a record written over",
+         [](Table& t) {
+             t.go(1);
+             Record r = t.currentRecord();
+             r.set("ID_", "c");
+             t.overwrite(r);
+         }},
+        {"records appended",
+         [](Table& t) {
+             Record r = t.blankRecord();
+             r.set("ID_", "a");
+             t.append({r, r});
+             t.appendBlank();
+             t.set("ID_", std::string("b"));
+         }},
+        {"marked and recalled",
+         [](Table& t) {
+             t.go(4);
+             t.deleteRecord();
+             t.go(5);
+             t.deleteRecord();
+             t.recall();
+         }},
+        {"packed", [](Table& t) { t.pack(); }},
+        {"set everywhere", [](Table& t) { t.replaceAll("ID_", std::string("a"), {}); }},
+        {"marked and packed",
+         [](Table& t) {
+             t.go(2);
+             t.deleteRecord();
+             t.pack();
+         }},
+        {"emptied", [](Table& t) { t.zap(); }},
+        {"appended to the empty table",
+         [](Table& t) {
+             t.appendBlank();
+             t.set("ID_", std::string("b"));
+         }},
+    };
+    for (const bool heldBeforePack : {true, false}) {
+        test::TempDir dir;
+        const auto path = dir / "ids.dbf";
+        Workspace::create(path,
+                          {{"ID_", FieldType::Character, 4, 0}, {"N_", FieldType::Numeric, 4, 0}});
+        Workspace ws;
+        {
+            Table& t = ws.open(path);
+            for (const char* id : {"a", "b", "a", "c", "a", "b"}) {
+                t.appendBlank();
+                t.set("ID_", std::string(id));
+            }
+            t.go(6);
+            t.deleteRecord();
+            ws.close("IDS");
+        }
+        Table& t = ws.open(path);
+        if (heldBeforePack) {
+            t.holdRecordsOf("ID_");
+        }
+        t.pack();
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(std::string(name) + (heldBeforePack ? ", held before the pack" : ""));
+            step(t);
+            for (const char* id : {"a", "b", "c"}) {
+                std::vector<uint32_t> passed;
+                for (uint32_t r = 1; r <= t.recCount(); ++r) {
+                    t.go(r);
+                    if (!t.deleted() && t.getTrimmed("ID_") == id) {
+                        passed.push_back(r);
+                    }
+                }
+                EXPECT_EQ(t.recordsHolding("ID_", id), passed) << id;
+            }
+        }
+    }
+    test::TempDir dir;
+    Workspace::create(dir / "n.dbf", {{"N_", FieldType::Numeric, 4, 0}});
+    Workspace ws;
+    EXPECT_THROW(ws.open(dir / "n.dbf").holdRecordsOf("N_"), DbfError);
 }
 
 TEST(DbfWorkspace, AliasesSelectAndClose) {

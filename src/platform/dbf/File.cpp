@@ -302,6 +302,13 @@ void Replacement::write(std::string_view bytes) {
     written_ += bytes.size();
 }
 
+void Replacement::writeOver(uint64_t offset, std::string_view bytes) {
+    if (offset + bytes.size() > written_) {
+        throw DbfError(name_ + ": a write over more than was written");
+    }
+    writeAt(fd_, bytes, offset, name_);
+}
+
 Fd Replacement::commit() {
     if (!out_->close()) {
         fail(name_, "cannot flush the new file", out_->error().value());

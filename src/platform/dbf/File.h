@@ -85,6 +85,8 @@ class Replacement {
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
     void write(std::string_view bytes);
+    // Writes over bytes written before (a header once its count is known).
+    void writeOver(uint64_t offset, std::string_view bytes);
     // Returns the new file open for reading and writing with the lock held.
     Fd commit();
 

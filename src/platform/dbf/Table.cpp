@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/dbf/TableImpl.h"
@@ -259,19 +260,49 @@ void Table::Impl::touchAll() {
     }
 }
 
-void Table::Impl::knowFlags() {
-    if (flagsKnown) {
+void Table::Impl::holdAdd(Holding& h, uint32_t r, std::string_view key) const {
+    auto it = h.records.find(key);
+    if (it == h.records.end()) {
+        it = h.records.emplace(std::string(key), std::vector<uint32_t>()).first;
+    }
+    std::vector<uint32_t>& rs = it->second;
+    if (rs.empty() || rs.back() < r) {
+        rs.push_back(r);
+    } else {
+        rs.insert(std::lower_bound(rs.begin(), rs.end(), r), r);
+    }
+}
+
+void Table::Impl::holdPart(Holding& h, uint32_t first, uint32_t n, const char* bytes) const {
+    const size_t at = layout.offsets[static_cast<size_t>(h.field)];
+    const auto width = static_cast<size_t>(layout.fields[static_cast<size_t>(h.field)].width);
+    for (uint32_t i = 0; i < n; ++i) {
+        holdAdd(h, first + i, {bytes + static_cast<size_t>(i) * recordLength() + at, width});
+    }
+}
+
+bool Table::Impl::holdsBytes(size_t at, size_t n) const {
+    if (!holding.built) {
+        return false;
+    }
+    const size_t from = layout.offsets[static_cast<size_t>(holding.field)];
+    const auto width = static_cast<size_t>(layout.fields[static_cast<size_t>(holding.field)].width);
+    return at < from + width && from < at + n;
+}
+
+void Table::Impl::holdRemove(uint32_t r) {
+    const auto it = holding.records.find(fieldBytes(r, holding.field));
+    if (it == holding.records.end()) {
         return;
     }
-    deletedFlags.assign(count, false);
-    forEachPart(1, count, [this](uint32_t first, uint32_t n, const char* bytes) {
-        for (uint32_t i = 0; i < n; ++i) {
-            if (bytes[static_cast<size_t>(i) * recordLength()] == format::kDeletedFlag) {
-                deletedFlags[first - 1 + i] = true;
-            }
-        }
-    });
-    flagsKnown = true;
+    std::vector<uint32_t>& rs = it->second;
+    const auto at = std::lower_bound(rs.begin(), rs.end(), r);
+    if (at != rs.end() && *at == r) {
+        rs.erase(at);
+    }
+    if (rs.empty()) {
+        holding.records.erase(it);
+    }
 }
 
 void Table::Impl::forEachPart(uint32_t first, uint32_t last,
@@ -315,8 +346,15 @@ void Table::Impl::flush() {
 void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {
     requireWritable();
     wrote();
+    const bool held = holdsBytes(at, bytes.size());
+    if (held) {
+        holdRemove(r);
+    }
     bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
     requireFile();
+    if (held) {
+        holdAdd(holding, r, fieldBytes(r, holding.field));
+    }
     if (flagsKnown && at == 0 && !bytes.empty()) {
         deletedFlags[r - 1] = bytes[0] == format::kDeletedFlag;
     }
@@ -357,9 +395,10 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
     wrote();
     const uint64_t end = offsetOf(count + 1);
     const uint64_t need = end + records.size() + 1;
-    // Room for a run of appends: an eighth of the file more, at least 64 KB. The room is never
-    // filled to its last byte, so that what an end in the middle leaves never ends in the end
-    // byte (see looksLikeMoreRecords).
+    // Room for a run of appends: an eighth of the file more, at least 64 KB and at most 4 MB
+    // (its zeros are written and flushed: a few records appended to a large table must not
+    // cost hundreds of megabytes). The room is never filled to its last byte, so that what an end
+    // in the middle leaves never ends in the end byte (see looksLikeMoreRecords).
     if (need >= fileSize) {
         // Room is never taken in a file cut short underneath: it would fill the gap with zeros.
         if (file::size(fd, name) < fileSize) {
@@ -367,7 +406,7 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
             requireFile();
         }
         const uint64_t was = fileSize;
-        const uint64_t ahead = std::max<uint64_t>(fileSize / 8, 64u << 10);
+        const uint64_t ahead = std::clamp<uint64_t>(fileSize / 8, 64u << 10, 4u << 20);
         try {
             file::resize(fd, need + ahead, name);
             fileSize = need + ahead;
@@ -393,6 +432,9 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
             deletedFlags.push_back(records[(i - 1) * recordLength()] == format::kDeletedFlag);
         }
     }
+    if (holding.built) {
+        holdPart(holding, count + 1, n, records.data());
+    }
     count += n;
     writeStamp();
 }
@@ -414,11 +456,16 @@ void Table::Impl::settle() {
 
 void Table::Impl::rewrite(uint32_t n, const std::function<void(file::Replacement&)>& body) {
     requireWritable();
+    file::Replacement out(path, false, name);
+    out.write(header);
+    body(out);
+    replaceWith(out, n);
+}
+
+void Table::Impl::replaceWith(file::Replacement& out, uint32_t n) {
     std::string stamped = header;
     format::stampHeader(stamped, n, stampDate());
-    file::Replacement out(path, false, name);
-    out.write(stamped);
-    body(out);
+    out.writeOver(0, stamped);
     out.write(std::string_view(&format::kFileEnd, 1));
     file::Fd fresh = out.commit();
     // The old descriptor goes, and with it its locks; the new file is already flock'ed.
@@ -432,6 +479,8 @@ void Table::Impl::rewrite(uint32_t n, const std::function<void(file::Replacement
     count = n;
     flagsKnown = false;
     deletedFlags.clear();
+    holding.built = false;
+    holding.records.clear();
     fileSize = length();
     roomAhead = false;
     unflushed = false;  // the new file was flushed before its rename
@@ -902,41 +951,111 @@ bool Table::deleted() const {
 void Table::pack() {
     Impl& d = *impl_;
     d.requireWritable();
-    d.knowFlags();
-    const auto n = static_cast<uint32_t>(
-        d.count - std::count(d.deletedFlags.begin(), d.deletedFlags.end(), true));
-    // Nothing marked: the file already is its packed form, and start-up packs every table.
-    if (n != d.count) {
-        d.rewrite(n, [&d](file::Replacement& out) {
-            // Runs of kept records go out as runs, read in large parts through the descriptor.
-            std::string kept;
-            kept.reserve(kPackChunk + d.recordLength());
-            const size_t length = d.recordLength();
-            d.forEachPart(1, d.count, [&](uint32_t first, uint32_t count, const char* bytes) {
-                for (uint32_t i = 0; i < count;) {
-                    if (d.deletedFlags[first - 1 + i]) {
-                        ++i;
-                        continue;
-                    }
-                    uint32_t end = i + 1;
-                    while (end < count && !d.deletedFlags[first - 1 + end]) {
-                        ++end;
-                    }
-                    kept.append(bytes + i * length, (end - i) * length);
-                    i = end;
+    const size_t length = d.recordLength();
+    std::optional<file::Replacement> out;
+    std::string kept;
+    uint32_t n = 0;
+    // Runs of live records of a part go out as runs.
+    const auto keepLive = [&](uint32_t first, uint32_t count, const char* bytes) {
+        for (uint32_t i = 0; i < count;) {
+            if (d.deletedFlags[first - 1 + i]) {
+                ++i;
+                continue;
+            }
+            uint32_t end = i + 1;
+            while (end < count && !d.deletedFlags[first - 1 + end]) {
+                ++end;
+            }
+            kept.append(bytes + i * length, (end - i) * length);
+            n += end - i;
+            i = end;
+        }
+        if (kept.size() >= kPackChunk) {
+            out->write(kept);
+            kept.clear();
+            KVQ_FAULT_POINT(fault::Point::PackMidStream);
+        }
+    };
+    const auto begin = [&] {
+        out.emplace(d.path, false, d.name);
+        out->write(d.header);  // its count once it is known
+        kept.reserve(kPackChunk + length);
+    };
+    if (d.flagsKnown) {
+        if (std::find(d.deletedFlags.begin(), d.deletedFlags.end(), true) != d.deletedFlags.end()) {
+            begin();
+            d.forEachPart(1, d.count, keepLive);
+        }
+    } else {
+        // One pass through the descriptor (not the mapping, so that a table nobody reads
+        // further stays out of memory) learns the flags and the held records and, from the
+        // first part with a marked record on, writes the live records; the parts before that
+        // one are read again.
+        d.deletedFlags.assign(d.count, false);
+        const bool hold = d.holding.field >= 0 && !d.holding.built;
+        if (hold) {
+            d.holding.records.clear();
+        }
+        d.forEachPart(1, d.count, [&](uint32_t first, uint32_t count, const char* bytes) {
+            bool marked = false;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (bytes[static_cast<size_t>(i) * length] == format::kDeletedFlag) {
+                    d.deletedFlags[first - 1 + i] = true;
+                    marked = true;
                 }
-                if (kept.size() >= kPackChunk) {
-                    out.write(kept);
-                    kept.clear();
-                    KVQ_FAULT_POINT(fault::Point::PackMidStream);
+            }
+            if (hold) {
+                d.holdPart(d.holding, first, count, bytes);
+            }
+            if (!out && marked) {
+                begin();
+                if (first > 1) {
+                    d.forEachPart(1, first - 1, keepLive);
                 }
-            });
-            d.requireFile();
-            out.write(kept);
+            }
+            if (out) {
+                keepLive(first, count, bytes);
+            }
         });
-        d.deletedFlags.assign(n, false);
         d.flagsKnown = true;
+        d.holding.built = d.holding.built || hold;
     }
+    // Nothing marked: the file already is its packed form, and start-up packs every table.
+    if (!out) {
+        goTop();
+        return;
+    }
+    d.requireFile();
+    out->write(kept);
+    // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
+    // to be taken again.
+    Impl::Holding was = std::move(d.holding);
+    d.holding = Impl::Holding{was.field, false, {}};
+    std::vector<uint32_t> renumbered;  // by old number, 0 for a record that goes
+    if (was.built) {
+        renumbered.assign(d.count + 1, 0);
+        uint32_t next = 0;
+        for (uint32_t r = 1; r <= d.count; ++r) {
+            renumbered[r] = d.deletedFlags[r - 1] ? 0 : ++next;
+        }
+    }
+    d.replaceWith(*out, n);
+    if (was.built) {
+        for (auto it = was.records.begin(); it != was.records.end();) {
+            std::vector<uint32_t>& rs = it->second;
+            size_t live = 0;
+            for (const uint32_t r : rs) {
+                if (renumbered[r] != 0) {
+                    rs[live++] = renumbered[r];
+                }
+            }
+            rs.resize(live);
+            it = rs.empty() ? was.records.erase(it) : std::next(it);
+        }
+        d.holding = std::move(was);
+    }
+    d.deletedFlags.assign(n, false);
+    d.flagsKnown = true;
     goTop();
 }
 
@@ -1030,9 +1149,21 @@ void Table::scanRecords(const std::function<void(Table&)>& body, const Predicate
     d.toEof();
 }
 
+void Table::holdRecordsOf(std::string_view fieldName) {
+    Impl& d = *impl_;
+    const int i = d.requireField(fieldName);
+    if (field(i).type != FieldType::Character) {
+        throw DbfError(d.name + ": field " + field(i).name + " holds no text");
+    }
+    if (d.holding.field != i) {
+        d.holding = Impl::Holding{i, false, {}};
+    }
+}
+
 std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
                                             std::string_view value) const {
-    const Impl& d = *impl_;
+    // The held records are a cache of what the file holds: taking them changes nothing seen.
+    Impl& d = *impl_;
     const int i = d.requireField(fieldName);
     const FieldDef& f = field(i);
     if (f.type != FieldType::Character) {
@@ -1047,17 +1178,26 @@ std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
         return out;
     }
     bytes.resize(static_cast<size_t>(f.width), ' ');
-    const size_t at = d.layout.offsets[static_cast<size_t>(i)];
-    constexpr uint32_t kAhead = 16;
-    for (uint32_t r = 1; r <= d.count; ++r) {
-        if (r + kAhead <= d.count) {
-            __builtin_prefetch(d.record(r + kAhead) + at);
-        }
-        if (std::memcmp(d.record(r) + at, bytes.data(), bytes.size()) == 0 &&
-            !(d.hideDeleted() && d.isDeleted(r))) {
+    if (d.holding.field != i) {
+        d.holding = Impl::Holding{i, false, {}};
+    }
+    if (!d.holding.built) {
+        d.holding.records.clear();
+        d.forEachPart(1, d.count, [&d](uint32_t first, uint32_t n, const char* part) {
+            d.holdPart(d.holding, first, n, part);
+        });
+        d.holding.built = true;
+    }
+    const auto it = d.holding.records.find(bytes);
+    if (it == d.holding.records.end()) {
+        return out;
+    }
+    for (const uint32_t r : it->second) {
+        if (!(d.hideDeleted() && d.isDeleted(r))) {
             out.push_back(r);
         }
     }
+    d.requireFile();
     return out;
 }
 

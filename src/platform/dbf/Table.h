@@ -221,6 +221,10 @@ public:
     // found by comparing stored bytes; marked ones only when the switch shows them. Filter and
     // order do not count, and the pointer stays.
     std::vector<uint32_t> recordsHolding(std::string_view field, std::string_view value) const;
+    // Makes recordsHolding on this text field find its records in memory: they are taken in
+    // the next pass over every record (a pack's) or at the first search, and every write keeps
+    // them. One field a table: asking for another lets the first go.
+    void holdRecordsOf(std::string_view field);
 
     // Filter of this work area; every pass respects it. An empty predicate clears it.
     void setFilter(Predicate pred);

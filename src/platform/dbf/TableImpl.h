@@ -52,6 +52,15 @@ struct Table::Impl {
     // a pass in an order then touches no record it does not show. Every write keeps them.
     std::vector<bool> deletedFlags;
     bool flagsKnown = false;
+    // The records of one text field by its stored bytes, in record order, for recordsHolding:
+    // taken in the pass of a pack when asked for before it, else by the first search; every
+    // write keeps them, a rewrite takes them again.
+    struct Holding {
+        int field = -1;
+        bool built = false;
+        std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> records;
+    };
+    Holding holding;
 
     uint32_t cur = 1;
     bool bof = true;
@@ -81,9 +90,13 @@ struct Table::Impl {
         return flagsKnown ? static_cast<bool>(deletedFlags[r - 1])
                           : record(r)[0] == format::kDeletedFlag;
     }
-    // Reads every record's deletion flag into deletedFlags, unless they are known. Read through
-    // the descriptor, not the mapping, so that a table nobody reads further stays out of memory.
-    void knowFlags();
+    // Adds n records from `first` on, their bytes laid out as in the file.
+    void holdPart(Holding& h, uint32_t first, uint32_t n, const char* bytes) const;
+    void holdAdd(Holding& h, uint32_t r, std::string_view key) const;
+    // Whether a write of n bytes at `at` into a record changes the held field.
+    bool holdsBytes(size_t at, size_t n) const;
+    // Takes record r out from under its present key, before a write changes it.
+    void holdRemove(uint32_t r);
     // Reads records first..last through the descriptor in parts of about a megabyte and hands
     // each part to body(first record of the part, records in it, their bytes). A file found
     // cut short underneath marks the table lost (TableLostError), as a read of the mapping does.
@@ -177,6 +190,9 @@ struct Table::Impl {
     // Replaces the whole file by the header for n records, what body writes, and the end byte
     // (temporary file and rename), then reads the new file.
     void rewrite(uint32_t n, const std::function<void(file::Replacement&)>& body);
+    // Puts the replacement in place of the file as a table of n records: its header written
+    // over with the count, the end byte after the records.
+    void replaceWith(file::Replacement& out, uint32_t n);
 };
 
 }  // namespace kvq::dbf
