@@ -108,10 +108,10 @@ CreateResult createBackup(Context& ctx, const fs::path& folder, const std::strin
         return {Outcome::TablesLost, {}};
     }
     if (!merged) {
-        ctx.dialogs->stop(
-            ctx.CNAMEAPP,
-            "Резервная копия не создана: " + merged.error +
-                (merged.diskFull ? ". Освободите место на диске и повторите." : std::string()));
+        ctx.dialogs->stop(ctx.CNAMEAPP, merged.diskFull
+                                            ? shell::diskFullText(merged.file.string(),
+                                                                  "резервная копия не создана")
+                                            : "Резервная копия не создана: " + merged.error);
         return {Outcome::Failed, {}};
     }
     const LocalTime now = ctx.clock->now();
@@ -203,6 +203,7 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
 
     // Everything is read and checked in a private folder before any table is touched.
     std::string refusal;
+    fs::path noRoom;  // the file a full disk had no room for
     bool putBack = true;
     bool reopened = false;
     {
@@ -218,6 +219,9 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                     break;
                 case common::ExtractStatus::WriteFailed:
                     refusal = "не удалось распаковать копию в " + scratch.path().string();
+                    if (r.diskFull) {
+                        noRoom = scratch.path() / r.member;
+                    }
                     break;
                 default:
                     refusal = "файл не является резервной копией или повреждён";
@@ -237,9 +241,16 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                 moves.emplace_back(member, targetOf(ctx.PATHDATA, member.filename().string()));
             }
             std::string error;
+            std::error_code cause;
+            const auto tellFull = [&](const fs::path& file) {
+                if (files::isDiskFull(cause)) {
+                    noRoom = file;
+                }
+            };
             for (const auto& [from, to] : moves) {
-                if (!kept.keep(to, error)) {
+                if (!kept.keep(to, error, &cause)) {
                     refusal = "не удалось сохранить таблицу " + to.string() + ": " + error;
+                    tellFull(to);
                     break;
                 }
             }
@@ -247,12 +258,14 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                 if (!refusal.empty()) {
                     break;
                 }
-                if (!group.stage(from, to, error)) {
+                if (!group.stage(from, to, error, &cause)) {
                     refusal = "не удалось заменить таблицу " + to.string() + ": " + error;
+                    tellFull(to);
                 }
             }
-            if (refusal.empty() && !group.commit(error)) {
+            if (refusal.empty() && !group.commit(error, &cause)) {
                 refusal = "не удалось заменить таблицы: " + error;
+                tellFull(ctx.PATHDATA / files::kGroupReplaceJournal);
             }
             // The old tables go only once the new ones open as the program opens them.
             if (refusal.empty() && !opened(ctx)) {
@@ -277,10 +290,12 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
         if (wereOpen && !reopen(ctx, true)) {
             return Outcome::TablesLost;
         }
+        const std::string why =
+            noRoom.empty() ? "Данные не восстановлены: " + refusal + "."
+                           : shell::diskFullText(noRoom.string(), "данные не восстановлены");
         ctx.dialogs->stop(ctx.CNAMEAPP,
-                          "Данные не восстановлены: " + refusal +
-                              (putBack ? ".\nТаблицы остались без изменений."
-                                       : ".\nПрежние таблицы не удалось вернуть на место."));
+                          why + (putBack ? "\nТаблицы остались без изменений."
+                                         : "\nПрежние таблицы не удалось вернуть на место."));
         return Outcome::Failed;
     }
     if (!reopened && !reopen(ctx, true)) {

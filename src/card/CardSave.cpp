@@ -362,13 +362,8 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     } catch (const dbf::DbfError& e) {
         // A write that failed part way (a full disk): what was written is undone, the card
         // keeps what was typed, and the user can make room and save again.
-        std::string undoError;
-        const bool undone = shell::undoSaveInPlace(ctx, undoError);
         ctx.dialogs->stop(ctx.CNAMEAPP,
-                          shell::writeFault(e, "данные карточки не сохранены") +
-                              (undone ? "\nТаблицы остались без изменений."
-                                      : "\nЗапись не удалось отменить (" + undoError +
-                                            "): ее отменит следующий запуск программы."));
+                          shell::undoFailedChanges(ctx, e, "данные карточки не сохранены"));
         if (!creating) {
             comp.go(card.record);
         }

@@ -152,7 +152,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     auto failWrite = [](std::string why, const fs::path& file, int err) {
         if (files::isDiskFull(err)) {
             return MergeResult{false, "недостаточно места на диске для файла " + file.string(),
-                               true};
+                               true, file};
         }
         return MergeResult{false, std::move(why)};
     };
@@ -298,32 +298,37 @@ ExtractResult EXTRFILE(const fs::path& container,
     // renamed into place.
     const fs::path folder = destination.empty() ? fs::path(".") : destination;
     std::vector<std::unique_ptr<files::AtomicFile>> outputs;
+    // A failed write on a full disk says so: the user can make room and try again.
+    const auto writeFailed = [](files::AtomicFile& out, const std::string& name) {
+        out.close();  // leaves the reason of a failed stream write
+        return ExtractResult{ExtractStatus::WriteFailed, name, files::isDiskFull(out.error())};
+    };
     for (const DescrEntry* e : wanted) {
         auto out = std::make_unique<files::AtomicFile>(folder / e->name);
         if (!out->ok()) {
-            return {ExtractStatus::WriteFailed, e->name};
+            return writeFailed(*out, e->name);
         }
         in.clear();
         in.seekg(static_cast<std::streamoff>(e->offset));
         if (decompress) {
             const lzss::Unpack status = lzss::decompressStream(in, e->size, out->stream());
             if (status == lzss::Unpack::WriteFailed) {
-                return {ExtractStatus::WriteFailed, e->name};
+                return writeFailed(*out, e->name);
             }
             if (status != lzss::Unpack::Ok) {
                 return {ExtractStatus::BadMember, e->name};
             }
         } else if (!copyBytes(in, out->stream(), e->size)) {
-            return {ExtractStatus::WriteFailed, e->name};
+            return writeFailed(*out, e->name);
         }
         if (!out->close()) {
-            return {ExtractStatus::WriteFailed, e->name};
+            return writeFailed(*out, e->name);
         }
         outputs.push_back(std::move(out));
     }
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (!outputs[i]->commit()) {
-            return {ExtractStatus::WriteFailed, wanted[i]->name};
+            return writeFailed(*outputs[i], wanted[i]->name);
         }
     }
     return {ExtractStatus::Ok, {}};

@@ -28,8 +28,9 @@ struct DescrEntry {
 
 struct MergeResult {
     bool ok = false;
-    std::string error;      // what failed, in Russian, for a message
-    bool diskFull = false;  // the disk had no room for it
+    std::string error;                // what failed, in Russian, for a message
+    bool diskFull = false;            // the disk had no room for it
+    std::filesystem::path file = {};  // diskFull: the file that did not fit
     explicit operator bool() const { return ok; }
 };
 
@@ -60,7 +61,8 @@ enum class ExtractStatus {
 
 struct ExtractResult {
     ExtractStatus status = ExtractStatus::Ok;
-    std::string member;  // the member concerned, when there is one
+    std::string member;     // the member concerned, when there is one
+    bool diskFull = false;  // WriteFailed: the disk had no room for it
     explicit operator bool() const { return status == ExtractStatus::Ok; }
 };
 

@@ -66,7 +66,7 @@ void writeAll(Context& ctx, const std::vector<Target>& targets, Size outer) {
         journal.noteTable(*t.table, 0);
         journal.noteOverwrite(*t.table, t.recno);
     }
-    shell::changeUnderJournal(ctx, journal, "План кабинета не сохранен.", [&] {
+    shell::changeUnderJournal(ctx, journal, "план кабинета не сохранен", [&] {
         for (const Target& t : targets) {
             write(t, outer);
         }

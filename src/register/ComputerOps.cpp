@@ -120,7 +120,7 @@ bool copyComputer(Context& ctx) {
     if (soft != nullptr) {
         journal.noteTable(*soft, static_cast<uint32_t>(programs.size()));
     }
-    const bool written = shell::changeUnderJournal(ctx, journal, "Компьютер не скопирован.", [&] {
+    const bool written = shell::changeUnderJournal(ctx, journal, "компьютер не скопирован", [&] {
         comp.append({copy});
         KVQ_FAULT_POINT(fault::Point::ComputerCopyComputer);
         if (soft != nullptr) {
@@ -177,7 +177,7 @@ bool deleteComputer(Context& ctx) {
     }
     journal.noteTable(comp, 0);
     journal.noteDeleteMark(comp, computer);
-    const bool written = shell::changeUnderJournal(ctx, journal, "Компьютер не удален.", [&] {
+    const bool written = shell::changeUnderJournal(ctx, journal, "компьютер не удален", [&] {
         for (const Rows& rows : dependent) {
             for (const uint32_t r : rows.records) {
                 rows.table->go(r);

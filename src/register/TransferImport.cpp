@@ -217,30 +217,37 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
                                                      "данные компьютера не занесены")
                                : "Не удалось записать журнал занесения данных: " + error);
     }
+    // What was appended goes again; the journal, when it cannot go (its flush of the tables
+    // fails as the appends did), stays for the next start to undo the same.
+    const auto dropAll = [&] {
+        dropAppended(comp, compBefore);
+        dropAppended(soft, softBefore);
+        dropAppended(dopo, dopoBefore);
+        try {
+            shell::removeSaveJournal(ctx);
+        } catch (const dbf::DbfError&) {
+        }
+    };
+    bool removed = false;
     try {
         comp.appendFrom(compa);
         soft.appendFrom(softa);
         dopo.appendFrom(dopoa);
+        removed = shell::removeSaveJournal(ctx);
     } catch (const dbf::DbfError& e) {
         // A write that failed (a full disk): nothing of the computer stays, and the program
         // goes on; the user can make room and import again.
-        dropAppended(comp, compBefore);
-        dropAppended(soft, softBefore);
-        dropAppended(dopo, dopoBefore);
-        shell::removeSaveJournal(ctx);
+        dropAll();
         comp.goTop();
         return refuse(shell::writeFault(e, "данные компьютера не занесены") +
                       "\nУже записанное отменено.");
     } catch (...) {
-        dropAppended(comp, compBefore);
-        dropAppended(soft, softBefore);
-        dropAppended(dopo, dopoBefore);
-        shell::removeSaveJournal(ctx);
+        dropAll();
         ctx.db.select("COMP");
         comp.goTop();
         throw;
     }
-    if (!shell::removeSaveJournal(ctx)) {
+    if (!removed) {
         // Left, it would undo this import at the next start.
         ctx.dialogs->stop(ctx.CNAMEAPP, "Данные занесены, но не удалось удалить журнал " +
                                             shell::saveJournalPath(ctx).string() +

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
 #include "platform/files/GroupReplace.h"
 #include "platform/text/Cp1251.h"
@@ -15,6 +16,8 @@ namespace kvq::shell {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kNotMoved = "данные не перенесены";
 
 // Lower case for the comparison of paths as Windows compares them (Latin and Cyrillic).
 std::u32string folded(const fs::path& p) {
@@ -96,6 +99,15 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     // puts them back at once.
     files::GroupReplace previous(ctx.PATHDATA);
     std::string error;
+    std::error_code cause;
+    // A full disk is told as such, naming the file that did not fit.
+    const auto refuseKeeping = [&](const fs::path& file) {
+        if (files::isDiskFull(cause)) {
+            ctx.dialogs->stop(ctx.CNAMEAPP, diskFullText(file.string(), kNotMoved));
+        } else {
+            refuse("Не удалось сохранить текущие таблицы: " + error);
+        }
+    };
     try {
         ctx.db.commit();
     } catch (const dbf::DbfError& e) {
@@ -103,13 +115,13 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         return;
     }
     for (const fs::path& target : targets) {
-        if (!previous.stage(target, target, error)) {
-            refuse("Не удалось сохранить текущие таблицы: " + error);
+        if (!previous.stage(target, target, error, &cause)) {
+            refuseKeeping(target);
             return;
         }
     }
-    if (!previous.writeJournal(error)) {
-        refuse("Не удалось сохранить текущие таблицы: " + error);
+    if (!previous.writeJournal(error, &cause)) {
+        refuseKeeping(ctx.PATHDATA / files::kGroupReplaceJournal);
         return;
     }
 
@@ -131,9 +143,12 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         // Back to the tables as they were: closed, put back whole, opened again.
         ctx.db.closeAll();
         const bool restored = previous.commit(error);
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Ошибка переноса данных: " + std::string(e.what()) +
-                                            (restored ? "\nТаблицы восстановлены в прежнем виде."
-                                                      : "\nТаблицы не удалось восстановить."));
+        const auto* full = dynamic_cast<const dbf::DiskFullError*>(&e);
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          (full != nullptr ? writeFault(*full, kNotMoved)
+                                           : "Ошибка переноса данных: " + std::string(e.what())) +
+                              (restored ? "\nТаблицы восстановлены в прежнем виде."
+                                        : "\nТаблицы не удалось восстановить."));
         OPENAPPDATA(ctx, ctx.PATHDATA);
         if (refreshList && ctx.db.isOpen("COMP")) {
             refreshList();

@@ -63,13 +63,14 @@ void widenPasswordField(const fs::path& ini, const std::function<dbf::Date()>& t
             records.push_back(std::move(values));
         });
     }
-    // Built beside the old file, then copied over it whole.
+    // Built beside the old file, then copied over it whole. A full disk is told of ini.dbf,
+    // the file the user knows, not of the temporary one.
     const files::ScratchFile temp(ini.parent_path());
     if (!temp.ok()) {
         throw dbf::DbfError(ini.string() + ": cannot create a temporary file beside it");
     }
-    dbf::Workspace::create(temp.path(), wider, today());
-    {
+    try {
+        dbf::Workspace::create(temp.path(), wider, today());
         dbf::Workspace ws(today);
         auto& t = ws.open(temp.path(), "INI_NEW", dbf::Access::Exclusive);
         for (const auto& values : records) {
@@ -78,9 +79,15 @@ void widenPasswordField(const fs::path& ini, const std::function<dbf::Date()>& t
                 t.set(static_cast<int>(i), values[i]);
             }
         }
+    } catch (const dbf::DiskFullError& e) {
+        throw dbf::DiskFullError(ini.string(), e.what());
     }
     std::string error;
-    if (!files::copyFileAtomically(temp.path(), ini, error)) {
+    std::error_code cause;
+    if (!files::copyFileAtomically(temp.path(), ini, error, &cause)) {
+        if (files::isDiskFull(cause)) {
+            throw dbf::DiskFullError(ini.string(), ini.string() + ": " + error);
+        }
         throw dbf::DbfError(ini.string() + ": " + error);
     }
 }
@@ -216,6 +223,8 @@ void SETLOGIN(Context& ctx) {
         auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
         t.goTop();
         t.set("P_32", value);
+    } catch (const dbf::DiskFullError& e) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, writeFault(e, "пароль не установлен"));
     } catch (const std::exception& e) {
         ctx.dialogs->stop(ctx.CNAMEAPP, std::string(e.what()) + "\nПароль не установлен.");
     }

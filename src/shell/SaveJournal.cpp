@@ -6,6 +6,7 @@
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::shell {
 
@@ -63,16 +64,25 @@ bool removeSaveJournal(Context& ctx) {
 
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
                         const std::function<void()>& changes) {
-    if (std::string error; !writeSaveJournal(ctx, journal, error)) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать журнал изменений " +
-                                            saveJournalPath(ctx).string() + ": " + error + "\n" +
-                                            notDone);
+    bool diskFull = false;
+    if (std::string error; !writeSaveJournal(ctx, journal, error, &diskFull)) {
+        const std::string file = saveJournalPath(ctx).string();
+        ctx.dialogs->stop(ctx.CNAMEAPP, diskFull ? diskFullText(file, notDone)
+                                                 : "Не удалось записать журнал изменений " + file +
+                                                       " (" + error + "): " + notDone + ".");
         return false;
     }
     KVQ_FAULT_POINT(fault::Point::JournalWritten);
-    changes();
-    KVQ_FAULT_POINT(fault::Point::JournalChangesMade);
-    if (!removeSaveJournal(ctx)) {
+    bool removed = false;
+    try {
+        changes();
+        KVQ_FAULT_POINT(fault::Point::JournalChangesMade);
+        removed = removeSaveJournal(ctx);
+    } catch (const dbf::DbfError& e) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, undoFailedChanges(ctx, e, notDone));
+        return false;
+    }
+    if (!removed) {
         // Left, it would undo these changes at the next start.
         ctx.dialogs->stop(ctx.CNAMEAPP, "Изменения записаны, но не удалось удалить журнал " +
                                             saveJournalPath(ctx).string() +
@@ -80,6 +90,14 @@ bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std
                                             "иначе он отменит эти изменения.");
     }
     return true;
+}
+
+std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::string& notDone) {
+    std::string error;
+    const bool undone = undoSaveInPlace(ctx, error);
+    return writeFault(e, notDone) + (undone ? "\nТаблицы остались без изменений."
+                                            : "\nЗапись не удалось отменить (" + error +
+                                                  "): ее отменит следующий запуск программы.");
 }
 
 bool undoSaveInPlace(Context& ctx, std::string& error) {
@@ -96,12 +114,13 @@ bool undoSaveInPlace(Context& ctx, std::string& error) {
         for (const std::string& alias : ctx.db.aliases()) {
             journal->undo(ctx.db.table(alias));
         }
+        // Its flush of the tables can fail as the changes did: the journal then stays.
+        if (!removeSaveJournal(ctx)) {
+            error = "журнал нельзя удалить";
+            return false;
+        }
     } catch (const dbf::DbfError& e) {
         error = e.what();
-        return false;
-    }
-    if (!removeSaveJournal(ctx)) {
-        error = "журнал нельзя удалить";
         return false;
     }
     return true;

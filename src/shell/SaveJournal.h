@@ -26,10 +26,15 @@ bool removeSaveJournal(Context& ctx);
 
 // Runs changes (appends, delete marks and overwrites of the tables the journal notes) under
 // the journal: written whole first, removed after. False, after a stop box saying that notDone
-// ("Компьютер не скопирован"), with nothing changed, when the journal cannot be written; a
-// journal that cannot be removed is told in a stop box (the changes are made).
+// ("компьютер не скопирован"), when the journal cannot be written (nothing changed) or a change
+// fails (a full disk: what was written is undone); a journal that cannot be removed is told in
+// a stop box (the changes are made).
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
                         const std::function<void()>& changes);
+
+// After changes under the journal failed part way on e: undoes them in place and gives the stop
+// box's text, why (a full disk names the file) and whether the tables are as they were.
+std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::string& notDone);
 
 // Undoes, in the tables open in ctx.db, a save whose writes failed part way (a full disk), by
 // its journal, and removes the journal. False, with the reason in error (the journal then stays

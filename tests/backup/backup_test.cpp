@@ -208,12 +208,12 @@ TEST_F(BackupTest, AFullDiskIsToldAsSuch) {
     if (!text || text->rfind("skip ", 0) == 0) {
         GTEST_SKIP() << "no small disk to fill: " << (text ? *text : why);
     }
-    EXPECT_TRUE(
-        text->starts_with("Резервная копия не создана: недостаточно места на диске для "
-                          "файла " +
-                          folder.string()))
+    EXPECT_TRUE(text->starts_with("Недостаточно места на диске для файла " + folder.string()))
         << *text;
-    EXPECT_TRUE(text->ends_with(". Освободите место на диске и повторите.")) << *text;
+    EXPECT_TRUE(
+        text->ends_with(": резервная копия не создана. Освободите место на диске и "
+                        "повторите."))
+        << *text;
 }
 
 TEST_F(BackupTest, TwoBackupsInOneSecondAreBothKept) {

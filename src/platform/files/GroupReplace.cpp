@@ -52,7 +52,8 @@ void GroupReplace::discard() {
     staged_.clear();
 }
 
-bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::string& error) {
+bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::string& error,
+                         std::error_code* cause) {
     const std::string name = target.filename().string();
     if (target.parent_path() != folder_ || !isBareFileName(name) || name == kGroupReplaceJournal) {
         error = target.string() + ": не в папке " + folder_.string();
@@ -74,25 +75,34 @@ bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::stri
     if (const fs::file_status st = fs::status(target, ec); fs::is_regular_file(st)) {
         fs::permissions(copy, st.permissions(), ec);
     }
-    return copyFileAtomically(from, copy, error);
+    return copyFileAtomically(from, copy, error, cause);
 }
 
-bool GroupReplace::writeJournal(std::string& error) {
+bool GroupReplace::writeJournal(std::string& error, std::error_code* cause) {
     std::string journal;
     for (const Staged& s : staged_) {
         journal += s.copy.filename().string() + '\t' + s.target.filename().string() + '\n';
     }
     const fs::path journalFile = folder_ / kGroupReplaceJournal;
-    if (!writeFileAtomically(journalFile, journal)) {
-        error = journalFile.string() + ": " + std::strerror(errno);
+    AtomicFile out(journalFile);
+    if (out.ok()) {
+        out.stream() << journal;
+    }
+    if (!out.ok() || !out.commit()) {
+        const std::error_code why =
+            out.error() ? out.error() : std::error_code(errno, std::generic_category());
+        error = journalFile.string() + ": " + why.message();
+        if (cause != nullptr) {
+            *cause = why;
+        }
         return false;
     }
     journal_ = true;
     return true;
 }
 
-bool GroupReplace::commit(std::string& error) {
-    if (!journal_ && !writeJournal(error)) {
+bool GroupReplace::commit(std::string& error, std::error_code* cause) {
+    if (!journal_ && !writeJournal(error, cause)) {
         return false;
     }
     const fs::path journalFile = folder_ / kGroupReplaceJournal;

@@ -16,6 +16,7 @@
 // copies back; commit() puts them back at once, discard() keeps the changes.
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kvq::files {
@@ -33,16 +34,17 @@ class GroupReplace {
     GroupReplace& operator=(const GroupReplace&) = delete;
 
     // Copies `from` beside `target`, which must lie in the folder. False, with the reason, when
-    // the copy could not be made whole.
+    // the copy could not be made whole (cause, when given, gets the system's reason of a failed
+    // write, as below).
     bool stage(const std::filesystem::path& from, const std::filesystem::path& target,
-               std::string& error);
+               std::string& error, std::error_code* cause = nullptr);
     // Writes the journal now: from here a start puts every staged copy in place. False, with
     // the reason, when it could not be written whole.
-    bool writeJournal(std::string& error);
+    bool writeJournal(std::string& error, std::error_code* cause = nullptr);
     // Puts every staged copy in place. False, with the reason, when the journal could not be
     // written (nothing changed) or a rename failed (the targets renamed before it are new, the
     // others old: the caller puts back what it kept; no journal is left).
-    bool commit(std::string& error);
+    bool commit(std::string& error, std::error_code* cause = nullptr);
     // Drops the journal, then the staged copies: the targets stay as they are now.
     void discard();
 

@@ -14,7 +14,7 @@ KeepAside::~KeepAside() {
     restore();
 }
 
-bool KeepAside::keep(const fs::path& file, std::string& error) {
+bool KeepAside::keep(const fs::path& file, std::string& error, std::error_code* cause) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(file, ec))) {
         kept_.push_back({file, {}});
@@ -33,6 +33,9 @@ bool KeepAside::keep(const fs::path& file, std::string& error) {
     fs::copy_file(file, copy, ec);
     if (ec) {
         error = file.string() + ": " + ec.message();
+        if (cause != nullptr) {
+            *cause = ec;
+        }
         return false;
     }
     kept_.push_back({file, copy});

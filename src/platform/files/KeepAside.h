@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/ScratchFolder.h"
@@ -24,8 +25,9 @@ class KeepAside {
     KeepAside& operator=(const KeepAside&) = delete;
 
     // Copies the file aside; a missing file is remembered as absent. False, with the reason,
-    // when the copy could not be made.
-    bool keep(const std::filesystem::path& file, std::string& error);
+    // when the copy could not be made (cause, when given, gets the system's reason).
+    bool keep(const std::filesystem::path& file, std::string& error,
+              std::error_code* cause = nullptr);
     // The replacement succeeded: what was kept is dropped.
     void commit();
     // Puts every kept file back now, each whole, and removes the file made where one was absent;
