@@ -263,6 +263,8 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                     tellFull(to);
                 }
             }
+            // Until the renames nothing of DATA has changed: nothing is put back.
+            const bool renamed = refusal.empty();
             if (refusal.empty() && !group.commit(error, &cause)) {
                 refusal = "не удалось заменить таблицы: " + error;
                 tellFull(ctx.PATHDATA / files::kGroupReplaceJournal);
@@ -280,7 +282,11 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                 reopened = true;
             } else {
                 ctx.db.closeAll();
-                putBack = kept.restore();
+                if (renamed) {
+                    putBack = kept.restore();
+                } else {
+                    kept.commit();
+                }
             }
         }
     }

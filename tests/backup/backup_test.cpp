@@ -216,6 +216,79 @@ TEST_F(BackupTest, AFullDiskIsToldAsSuch) {
         << *text;
 }
 
+// A restore on a full disk: no room to unpack the copy, or no room for the new tables beside the
+// old ones. The box says so, naming the file, the tables are as they were and open again, and
+// once there is room the same copy is restored.
+TEST_F(BackupTest, ARestoreOnAFullDiskIsToldAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool dataFull;  // else the temporary folder the copy is unpacked in
+    };
+    const Case cases[] = {{"no room to unpack", false}, {"no room beside the tables", true}};
+    const BackupRow row = make("перед заполнением");
+    ws.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        const auto result = test::inOwnMounts(
+            [&]() -> std::string {
+                const fs::path disk = c.dataFull ? data() : ws.dir / "small-tmp";
+                if (c.dataFull) {
+                    fs::rename(data(), ws.dir / "aside");
+                }
+                std::string error;
+                if (!test::mountSmallDisk(disk, 512u << 10, error)) {
+                    return "skip " + error;
+                }
+                if (c.dataFull) {
+                    fs::copy(ws.dir / "aside", disk);
+                } else {
+                    ws.ctx.PATHTMP = disk;
+                }
+                ws.open();
+                {
+                    std::ofstream filler(disk / "filler", std::ios::binary);
+                    const std::string block(4096, 'x');
+                    while (filler.write(block.data(), block.size())) {
+                    }
+                }
+                const auto before = snapshot(data());
+                std::string out;
+                const auto note = [&](const std::string& what, bool ok) {
+                    out += what + (ok ? "=yes\n" : "=NO\n");
+                };
+                ws.dialogs->answer(true);
+                note("failed", restoreBackup(ws.ctx, &row, {}) == Outcome::Failed);
+                const std::string text = ws.dialogs->boxes.back().text;
+                note("a stop box", ws.dialogs->boxes.back().kind == "stop");
+                note("says the disk is full",
+                     text.rfind("Недостаточно места на диске для файла " +
+                                    (c.dataFull ? data() : ws.ctx.PATHTMP).string() + "/",
+                                0) == 0);
+                note("and what was not done",
+                     text.ends_with(": данные не восстановлены. Освободите место на диске и "
+                                    "повторите.\nТаблицы остались без изменений."));
+                note("tables open", ws.ctx.db.isOpen("COMP"));
+                ws.close();
+                note("tables as they were", snapshot(data()) == before);
+                fs::remove(disk / "filler");
+                note("nothing left in the temporary folder", fs::is_empty(ws.ctx.PATHTMP));
+                ws.open();
+                ws.dialogs->answer(true);
+                note("restored once there is room",
+                     restoreBackup(ws.ctx, &row, {}) == Outcome::Done);
+                ws.close();
+                return out + "box: " + text;
+            },
+            why);
+        if (!result || result->rfind("skip ", 0) == 0) {
+            GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+        }
+        EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+        EXPECT_NE(result->find("restored once there is room=yes"), std::string::npos) << *result;
+    }
+}
+
 TEST_F(BackupTest, TwoBackupsInOneSecondAreBothKept) {
     const BackupRow a = make("первая");
     const BackupRow b = make("вторая");

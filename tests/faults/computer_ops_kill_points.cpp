@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +14,11 @@
 #include "faults/support/ChildRun.h"
 #include "faults/support/Installation.h"
 #include "faults/support/Register.h"
+#include "platform/dbf/Table.h"
+#include "platform/fault/FaultPoint.h"
 #include "register/ComputerOps.h"
+#include "shared/Files.h"
+#include "support/OwnMounts.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kvq;
@@ -21,10 +27,9 @@ using test::Installation;
 
 namespace {
 
-// "Копия" with the programs, or "Удалить", of the first computer.
-void run(const Installation& in, bool copy) {
-    Context ctx;
-    test::startOn(ctx, in);
+// "Копия" with the programs, or "Удалить", of the first computer, in a context started on the
+// installation: true when it was done.
+bool runIn(Context& ctx, bool copy) {
     auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs);
     dbf::Table& comp = ctx.db.select("COMP");
     if (!comp.locate(
@@ -36,9 +41,32 @@ void run(const Installation& in, bool copy) {
     } else {
         boxes.answer(true);
     }
-    if (!(copy ? reg::copyComputer(ctx) : reg::deleteComputer(ctx))) {
+    return copy ? reg::copyComputer(ctx) : reg::deleteComputer(ctx);
+}
+
+void run(const Installation& in, bool copy) {
+    Context ctx;
+    test::startOn(ctx, in);
+    if (!runIn(ctx, copy)) {
         throw std::runtime_error("nothing done");
     }
+}
+
+// Takes every free block of the file system of folder.
+void fill(const fs::path& folder) {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+}
+
+// The live records of every table (what a deleted-marked one held does not count).
+Installation::Contents liveContents(const Installation& in) {
+    Installation::Contents live = in.contents();
+    for (auto& [file, rows] : live) {
+        std::erase_if(rows, [](const std::string& row) { return row.starts_with("*"); });
+    }
+    return live;
 }
 
 Installation::Contents startAndLook(const Installation& in) {
@@ -109,4 +137,152 @@ TEST(ComputerOpsKillPoints, TheNextStartShowsTheComputerBeforeOrAfterTheWholeOpe
             EXPECT_TRUE(now == before || now == after);
         }
     }
+}
+
+// A full disk in "Копия" or "Удалить": the box says so, naming the file and what was not done,
+// what was written is undone, no journal is left, the program goes on, and once there is room
+// the same operation is done.
+TEST(ComputerOpsFullDisk, IsToldUndoneAndDoneOnceThereIsRoom) {
+    struct Case {
+        const char* what;
+        bool copy;
+        bool smallData;        // only DATA on the small disk, else the whole program folder
+        bool fillAfterRecord;  // the disk fills once the copy's computer record is in
+        const char* file;      // the file the box names, under the program folder
+        const char* notDone;
+        bool undone;  // the box says the tables stayed as they were
+    };
+    const Case cases[] = {
+        {"copy, no room for the journal", true, false, false, "savekart.jnl",
+         "компьютер не скопирован", false},
+        {"copy, no room for the computer", true, true, false, "DATA/comp.dbf",
+         "компьютер не скопирован", true},
+        {"copy, no room for its programs", true, true, true, "DATA/soft.dbf",
+         "компьютер не скопирован", true},
+        {"delete, no room for the journal", false, false, false, "savekart.jnl",
+         "компьютер не удален", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation in;
+        test::storeComputers(in);
+        std::string why;
+        const auto result = test::inOwnMounts(
+            [&]() -> std::string {
+                const fs::path disk = c.smallData ? in.data() : in.app();
+                const fs::path aside = disk.parent_path() / "aside";
+                fs::rename(disk, aside);
+                std::string error;
+                if (!test::mountSmallDisk(disk, 1u << 20, error)) {
+                    return "skip " + error;
+                }
+                fs::copy(aside, disk, fs::copy_options::recursive);
+                const auto before = liveContents(in);
+                Context ctx;
+                test::startOn(ctx, in);
+                if (c.fillAfterRecord) {
+                    fault::armAction(fault::Point::ComputerCopyComputer, [&] { fill(disk); });
+                } else {
+                    fill(disk);
+                }
+                std::string out;
+                const auto note = [&](const std::string& what, bool ok) {
+                    out += what + (ok ? "=yes\n" : "=NO\n");
+                };
+                const auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs).boxes;
+                note("refused", !runIn(ctx, c.copy));
+                fault::disarm();
+                const std::string text = boxes.empty() ? std::string() : boxes.back().text;
+                note("a stop box", !boxes.empty() && boxes.back().kind == "stop");
+                note("says the disk is full",
+                     text.rfind("Недостаточно места на диске для файла " +
+                                    (in.app() / c.file).string() + ": " + c.notDone + ".",
+                                0) == 0);
+                note("says whether it was undone",
+                     (text.find("\nТаблицы остались без изменений.") != std::string::npos) ==
+                         c.undone);
+                note("no journal left", !fs::exists(in.app() / "savekart.jnl"));
+                note("tables open", ctx.db.isOpen("COMP") && ctx.db.isOpen("SOFT"));
+                const uint32_t computers = ctx.db.table("COMP").count();
+                ctx.db.closeAll();
+                note("tables as they were", liveContents(in) == before);
+                fs::remove(disk / "filler");
+                Context again;
+                test::startOn(again, in);
+                note("done once there is room", runIn(again, c.copy));
+                note("and kept", again.db.table("COMP").count() == computers + (c.copy ? 1 : -1));
+                return out + "box: " + text;
+            },
+            why);
+        if (!result || result->rfind("skip ", 0) == 0) {
+            GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+        }
+        EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+        EXPECT_NE(result->find("and kept=yes"), std::string::npos) << *result;
+    }
+}
+
+// The flush before the journal goes fails (a full disk, a failing drive), and so does the one
+// after the undo: the box says so, the journal stays, and the next start undoes the operation.
+TEST(ComputerOpsFullDisk, AFlushThatFailsLeavesTheUndoToTheNextStart) {
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "delete");
+        Installation in;
+        test::storeComputers(in);
+        const Installation::Contents before = startAndLook(in);
+        const std::string table = (in.data() / "comp.dbf").string();
+        {
+            Context ctx;
+            test::startOn(ctx, in);
+            fault::armAction(fault::Point::TableFlush, [&] {
+                throw dbf::DiskFullError(table, table + ": cannot write the changes to the disk");
+            });
+            const bool done = runIn(ctx, copy);
+            fault::disarm();
+            EXPECT_FALSE(done);
+            const auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs).boxes;
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back().kind, "stop");
+            EXPECT_TRUE(boxes.back().text.starts_with("Недостаточно места на диске для файла " +
+                                                      table + ": компьютер не " +
+                                                      (copy ? "скопирован." : "удален.")))
+                << boxes.back().text;
+            EXPECT_TRUE(boxes.back().text.ends_with("): ее отменит следующий запуск программы."))
+                << boxes.back().text;
+            EXPECT_TRUE(fs::exists(in.app() / "savekart.jnl"));
+        }
+        EXPECT_EQ(startAndLook(in), before);
+    }
+}
+
+// A table outside the operation cut short underneath while the copy is written: found lost by
+// the flush before the journal goes and again by the one after the undo. The box says so, the
+// journal stays for the next start, and the failure does not leave the undo.
+TEST(ComputerOpsFullDisk, ATableLostDuringTheCopyLeavesTheUndoToTheNextStart) {
+    Installation in;
+    test::storeComputers(in);
+    const Installation::Contents before = startAndLook(in);
+    const fs::path devices = in.data() / "dopo.dbf";
+    const std::string deviceBytes = test::readFile(devices);
+    {
+        Context ctx;
+        test::startOn(ctx, in);
+        dbf::Table& dopo = ctx.db.table("DOPO");
+        dopo.go(1);
+        dopo.set("COMNT_", dopo.getString("COMNT_"));  // written, not yet flushed
+        fault::armAction(fault::Point::JournalChangesMade, [&] { fs::resize_file(devices, 32); });
+        bool done = true;
+        EXPECT_NO_THROW(done = runIn(ctx, true));
+        fault::disarm();
+        EXPECT_FALSE(done);
+        const auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs).boxes;
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().text.starts_with("Нет доступа к файлу: компьютер не скопирован."))
+            << boxes.back().text;
+        EXPECT_TRUE(boxes.back().text.ends_with("): ее отменит следующий запуск программы."))
+            << boxes.back().text;
+        EXPECT_TRUE(fs::exists(in.app() / "savekart.jnl"));
+    }
+    test::writeFile(devices, deviceBytes);
+    EXPECT_EQ(startAndLook(in), before);
 }

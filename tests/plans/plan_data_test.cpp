@@ -1,10 +1,13 @@
 // Plan entries from the tables, the stored placement after the closing questions, and the page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "PlanFixture.h"
 #include "plans/Picker.h"
 #include "plans/PlanReport.h"
 #include "plans/PlanSave.h"
+#include "support/OwnMounts.h"
 
 namespace kvq::plans {
 namespace {
@@ -156,6 +159,58 @@ TEST_F(PlanDataTest, OnlyChangedEntriesAreWrittenARemovedOneAsEmpty) {
     EXPECT_EQ(placementOf("COMP", computerB), (test::Placement{"PICT2", 40, 50, 64, 90, 1, 0}));
     EXPECT_EQ(placementOf("COMP", computerD), (test::Placement{"", 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ctx.db.table("COMP").recCount(), 3u);
+}
+
+// No room for the journal: the box says so and names it, no record is written, and once there
+// is room the same plan is saved.
+TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
+    const test::Placement storedB{"PICT2", 40, 50, 64, 90, 1, 0};
+    std::string why;
+    const auto result = test::inOwnMounts(
+        [&]() -> std::string {
+            const std::filesystem::path disk = dir / "small";
+            std::string error;
+            if (!test::mountSmallDisk(disk, 256u << 10, error)) {
+                return "skip " + error;
+            }
+            ctx.PATHAPP = disk;  // where the journal goes
+            {
+                std::ofstream filler(disk / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            auto e = entriesOf(3);
+            e[1].row = 70;
+            e[1].col = 80;
+            e[1].changed = true;
+            std::string out;
+            const auto note = [&](const std::string& what, bool ok) {
+                out += what + (ok ? "=yes\n" : "=NO\n");
+            };
+            dialogs->answer(true);
+            SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
+            const std::string text = dialogs->boxes.back().text;
+            note("a stop box", dialogs->boxes.back().kind == "stop");
+            note("says the disk is full",
+                 text == "Недостаточно места на диске для файла " +
+                             (disk / "savekart.jnl").string() +
+                             ": план кабинета не сохранен. Освободите место на диске и "
+                             "повторите.");
+            note("nothing written", placementOf("COMP", computerB) == storedB);
+            std::filesystem::remove(disk / "filler");
+            dialogs->answer(true);
+            SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
+            note("saved once there is room", placementOf("COMP", computerB).row == 70);
+            note("no journal left", !std::filesystem::exists(disk / "savekart.jnl"));
+            return out + "box: " + text;
+        },
+        why);
+    if (!result || result->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+    }
+    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    EXPECT_NE(result->find("saved once there is room=yes"), std::string::npos) << *result;
 }
 
 TEST_F(PlanDataTest, ThePageAgainstItsExpectedFile) {

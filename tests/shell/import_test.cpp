@@ -9,6 +9,7 @@
 #include "shell/Import.h"
 #include "shell/ShippedTables.h"
 #include "shell/Tables.h"
+#include "support/OwnMounts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -209,5 +210,97 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         for (const auto& e : fs::directory_iterator(in.ctx.PATHDATA)) {
             EXPECT_FALSE(kvq::files::isOwnTemporary(e.path().filename().string())) << e.path();
         }
+    }
+}
+
+// A full disk: no room for the copies of the current tables kept aside, or room for them but not
+// for the records taken over. The box says so, naming the file and what was not done, the
+// tables are as they were and open, and once there is room the import is done.
+TEST(CopyOldVer, AFullDiskIsToldAndTheTablesStayAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool roomForTheCopies;
+        const char* then;  // what the box says after the full-disk sentence
+    };
+    const Case cases[] = {
+        {"no room for the copies", false, ""},
+        {"no room for the records", true, "\nТаблицы восстановлены в прежнем виде."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installs in;
+        {
+            // Far more programs than the copies of the current tables take.
+            kvq::dbf::Workspace ws;
+            auto& soft = ws.open(in.old / "DATA/soft.dbf", "SOFT");
+            for (int i = 0; i < 600; ++i) {
+                soft.appendBlank();
+                soft.set("NAME_", "program " + std::to_string(i));
+            }
+        }
+        std::string why;
+        const auto result = kvq::test::inOwnMounts(
+            [&]() -> std::string {
+                const fs::path data = in.ctx.PATHDATA;
+                in.ctx.db.closeAll();
+                fs::rename(data, in.dir / "aside");
+                std::string error;
+                if (!kvq::test::mountSmallDisk(data, 2u << 20, error)) {
+                    return "skip " + error;
+                }
+                fs::copy(in.dir / "aside", data);
+                if (!kvq::shell::OPENAPPDATA(in.ctx, data)) {
+                    return "not opened";
+                }
+                const auto before = in.files();
+                {
+                    // Every block taken but, when asked, what the copies and the journal need.
+                    uintmax_t keep = 0;
+                    if (c.roomForTheCopies) {
+                        for (const auto& e : fs::directory_iterator(data)) {
+                            keep += (fs::file_size(e.path()) / 4096 + 2) * 4096;
+                        }
+                        keep += 16 * 4096;
+                    }
+                    std::ofstream filler(data / "filler", std::ios::binary);
+                    const std::string block(4096, 'x');
+                    while (fs::space(data).available > keep &&
+                           filler.write(block.data(), block.size()).flush()) {
+                    }
+                }
+                std::string out;
+                const auto note = [&](const std::string& what, bool ok) {
+                    out += what + (ok ? "=yes\n" : "=NO\n");
+                };
+                in.boxes->answerFolder(in.old);
+                in.boxes->answer(true);
+                int refreshed = 0;
+                kvq::shell::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+                const kvq::test::RecordedBox last = in.boxes->boxes.back();
+                note("a stop box", last.kind == "stop");
+                const std::string says =
+                    "Недостаточно места на диске для файла " + data.string() + "/";
+                note("says the disk is full", last.text.rfind(says, 0) == 0);
+                note("and what was not done",
+                     last.text.find(": данные не перенесены. Освободите место на диске и "
+                                    "повторите.") != std::string::npos);
+                note("and what became of the tables", *c.then == 0 || last.text.ends_with(c.then));
+                note("tables open", in.ctx.db.isOpen("COMP"));
+                note("tables as they were", in.files() == before);
+                fs::remove(data / "filler");
+                in.boxes->answerFolder(in.old);
+                in.boxes->answer(true);
+                kvq::shell::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+                note("done once there is room",
+                     in.boxes->boxes.back().text == "Данные перенесены в версию 2.7" &&
+                         in.ctx.db.table("SOFT").count() == 600);
+                return out + "box: " + last.text + "\nthen: " + in.boxes->boxes.back().text;
+            },
+            why);
+        if (!result || result->rfind("skip ", 0) == 0) {
+            GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+        }
+        EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+        EXPECT_NE(result->find("done once there is room=yes"), std::string::npos) << *result;
     }
 }

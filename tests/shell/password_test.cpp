@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
 #include "shared/Files.h"
 #include "shell/Password.h"
 #include "shell/ShippedTables.h"
+#include "support/OwnMounts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -195,4 +198,63 @@ TEST(SetLogin, OldNarrowIniIsWidenedAndMissingOrEmptyIniIsReported) {
                   0u)
             << p.boxes->boxes[0].text;
     }
+}
+
+// An older ini.dbf widened on a full disk: the box says so and names it, the old password stays,
+// and once there is room the new one is set.
+TEST(SetLogin, AFullDiskIsToldAndTheOldPasswordStays) {
+    Program p;
+    std::string why;
+    const auto result = kvq::test::inOwnMounts(
+        [&]() -> std::string {
+            const fs::path disk = p.dir / "small";
+            std::string error;
+            if (!kvq::test::mountSmallDisk(disk, 256u << 10, error)) {
+                return "skip " + error;
+            }
+            p.ctx.PATHAPP = disk;
+            const fs::path ini = disk / "ini.dbf";
+            kvq::dbf::Workspace::create(ini, {{"P_32", kvq::dbf::FieldType::Character, 10, 0}});
+            {
+                kvq::dbf::Workspace ws;
+                auto& t = ws.open(ini);
+                t.appendBlank();
+                t.set("P_32", std::string("3421780262"));
+            }
+            const std::string before = kvq::test::readFile(ini);
+            {
+                std::ofstream filler(disk / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
+            }
+            std::string out;
+            const auto note = [&](const std::string& what, bool ok) {
+                out += what + (ok ? "=yes\n" : "=NO\n");
+            };
+            p.setLogin("новый", "новый");
+            const std::string text = p.boxes->boxes.back().text;
+            note("a stop box", p.boxes->boxes.back().kind == "stop");
+            note("says the disk is full",
+                 text.rfind("Недостаточно места на диске для файла " + ini.string() +
+                                ": пароль не установлен. Освободите место на диске и повторите.",
+                            0) == 0);
+            note("ini.dbf as it was", kvq::test::readFile(ini) == before);
+            note("no file left beside it",
+                 fs::exists(disk / "filler") &&
+                     std::distance(fs::directory_iterator(disk), fs::directory_iterator()) == 2);
+            fs::remove(disk / "filler");
+            p.setLogin("новый", "новый");
+            kvq::dbf::Workspace ws;
+            auto& t = ws.open(ini, "INI", kvq::dbf::Access::SharedReadOnly);
+            t.goTop();
+            note("set once there is room", passwordAccepted(t.getTrimmed("P_32"), "новый"));
+            return out + "box: " + text;
+        },
+        why);
+    if (!result || result->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+    }
+    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    EXPECT_NE(result->find("set once there is room=yes"), std::string::npos) << *result;
 }

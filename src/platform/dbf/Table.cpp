@@ -336,6 +336,7 @@ void Table::Impl::flush() {
     }
     // On Linux the data flush writes back the pages stored through the shared mapping as well
     // as those written with pwrite, and the length.
+    KVQ_FAULT_POINT(fault::Point::TableFlush);
     file::flushData(fd, name);
     // Cut short underneath meanwhile, the file on the disk is not the table written.
     checkLength();

@@ -31,6 +31,7 @@ enum class Point {
     JournalChangesMade,    // every change made, the journal not yet removed
     ComputerCopyComputer,  // a copy's computer record appended, its programs not yet
     ComputerDeleteMarked,  // one more record of a deleted computer marked or detached
+    TableFlush,            // a table's changes about to be flushed to the disk
 };
 
 inline constexpr int kFaultExitCode = 86;
