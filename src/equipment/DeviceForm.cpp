@@ -3,6 +3,7 @@
 #include "common/Ident.h"
 #include "equipment/DeviceList.h"
 #include "platform/text/TextUtil.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::equipment {
 
@@ -122,7 +123,9 @@ bool DEVICESAVE(Context& ctx, const DeviceForm& form) {
 
     dbf::Table& dopo = ctx.db.select(kDevices);
     if (add) {
-        dopo.appendBlank();
+        if (!shell::appendBlankOrTell(ctx, dopo, "устройство не добавлено")) {
+            return false;
+        }
         dopo.set("ID_DEV", common::CREATEID(*ctx.clock, "d"));
         dopo.set("COUNT_", 1.0);
     } else {

@@ -29,7 +29,9 @@ bool EDITCABIN(Context& ctx, EditMode mode) {
         return false;
     }
     if (mode == EditMode::Add) {
-        appendWithCode(t, mode, *code);
+        if (!appendWithCode(ctx, t, mode, *code)) {
+            return false;
+        }
         t.set("SIZE_W", static_cast<double>(kNewCabinetWidth));
         t.set("SIZE_H", static_cast<double>(kNewCabinetHeight));
     }

@@ -3,6 +3,7 @@
 #include "reflists/Messages.h"
 #include "reflists/RefCodes.h"
 #include "reflists/RefList.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::reflists {
 
@@ -62,11 +63,15 @@ std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditM
     return takeCode(ctx, alias);
 }
 
-void appendWithCode(dbf::Table& t, EditMode mode, const std::string& code) {
-    if (mode == EditMode::Add) {
-        t.appendBlank();
-        t.set("ID_", code);
+bool appendWithCode(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code) {
+    if (mode != EditMode::Add) {
+        return true;
     }
+    if (!shell::appendBlankOrTell(ctx, t, "запись не добавлена")) {
+        return false;
+    }
+    t.set("ID_", code);
+    return true;
 }
 
 }  // namespace kvq::reflists

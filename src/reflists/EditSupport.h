@@ -31,7 +31,8 @@ void leaveDeletedRecord(dbf::Table& t);
 // new entry's code (empty for an edit).
 std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditMode mode);
 // The end of an add: the new entry appended with its code. An edit changes the current entry.
-void appendWithCode(dbf::Table& t, EditMode mode, const std::string& code);
+// False, after a stop box, when the disk has no room for the entry (nothing appended).
+bool appendWithCode(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code);
 
 // Takes a new code for the table, or shows the stop box and gives nothing.
 std::optional<std::string> takeCode(Context& ctx, std::string_view alias);

@@ -40,7 +40,9 @@ bool EDITSPIS(Context& ctx, std::string_view alias, EditMode mode) {
     if (!texts) {
         return false;
     }
-    appendWithCode(t, mode, *code);
+    if (!appendWithCode(ctx, t, mode, *code)) {
+        return false;
+    }
     t.set("NAME_", (*texts)[0]);
     t.commit();
     return true;

@@ -74,7 +74,9 @@ bool EDITDOPT(Context& ctx, EditMode mode) {
     if (!name) {
         return false;
     }
-    appendWithCode(t, mode, *code);
+    if (!appendWithCode(ctx, t, mode, *code)) {
+        return false;
+    }
     t.set("NAME_", *name);
     t.commit();
     return true;
@@ -113,7 +115,9 @@ bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
     if (!name) {
         return false;
     }
-    appendWithCode(m, mode, *code);
+    if (!appendWithCode(ctx, m, mode, *code)) {
+        return false;
+    }
     m.set("ID_T", *type);
     m.set("NAME_", *name);
     m.commit();

@@ -7,6 +7,7 @@
 
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
+#include "shell/TableCheck.h"
 
 namespace kvq::service {
 
@@ -184,7 +185,9 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
     const std::string* description = valueAt<std::string>(v, 5);
 
     if (mode == FormMode::Add) {
-        t.appendBlank();
+        if (!shell::appendBlankOrTell(ctx, t, "запись не добавлена")) {
+            return false;
+        }
     } else {
         t.go(record);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Context.h"
 #include "platform/dbf/Workspace.h"
 
 namespace kvq::shell {
@@ -37,6 +38,10 @@ std::string diskFullText(const std::string& file, const std::string& notDone);
 // Why a write failed, for a stop box: a full disk as "Недостаточно места на диске для файла
 // ...: <notDone>.", no access as "Нет доступа к файлу ...", anything else with the engine's text.
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone);
+
+// Appends a blank record to t, the current one after. On a full disk nothing is appended: a stop
+// box says so, naming the file and notDone ("устройство не добавлено"), and the answer is false.
+bool appendBlankOrTell(Context& ctx, dbf::Table& t, const std::string& notDone);
 
 // Opens file for reading in a workspace of its own, judges it as above and closes it again:
 // empty when the table can serve, else what stands in the way.

@@ -2,12 +2,17 @@
 // entries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "reflists/CabinLogic.h"
 #include "reflists/ListsLogic.h"
 #include "reflists/RefFixture.h"
 #include "reflists/RefList.h"
 #include "reflists/TypesLogic.h"
+#include "shared/Files.h"
 #include "shell/ShippedTables.h"
+#include "support/OwnMounts.h"
 
 namespace kvq::test {
 namespace {
@@ -51,6 +56,89 @@ TEST(ShippedTables, ReservedEntriesFirstAndEveryAddLands) {
     ASSERT_TRUE(EDITDOPM(f.ctx, EditMode::Add, models));
     EXPECT_EQ(DOPTCHANGE(f.ctx).rows, (std::vector<ModelRow>{{"HP 1020", "0001"}}));
     EXPECT_TRUE(f.dialogs->allAnswered());
+}
+
+// A full disk: each add says so, naming the table, and appends nothing; the list goes on, and
+// once there is room the entry is added.
+TEST(ShippedTables, AnAddOnAFullDiskIsToldAndAppendsNothing) {
+    RefFixture f;
+    struct Case {
+        const char* table;
+        const char* alias;
+        std::vector<std::string> typed;
+        std::function<bool()> add;
+    };
+    ModelsList models;
+    const Case cases[] = {
+        {"sotl.dbf",
+         "SOTL",
+         {"Иванов И.И."},
+         [&] { return EDITSPIS(f.ctx, "SOTL", EditMode::Add); }},
+        {"scab.dbf", "SCAB", {"205", "Серверная"}, [&] { return EDITCABIN(f.ctx, EditMode::Add); }},
+        {"dopt.dbf", "DOPT", {"Принтер"}, [&] { return EDITDOPT(f.ctx, EditMode::Add); }},
+        {"dopm.dbf", "DOPM", {"HP 1020"}, [&] { return EDITDOPM(f.ctx, EditMode::Add, models); }},
+    };
+    std::string why;
+    const auto result = inOwnMounts(
+        [&]() -> std::string {
+            std::string error;
+            if (!mountSmallDisk(f.ctx.PATHDATA, 512u << 10, error)) {
+                return "skip " + error;
+            }
+            shell::writeShippedData(f.ctx.PATHDATA);
+            for (const shell::DataTable& t : shell::dataTables()) {
+                f.ctx.db.open(f.ctx.PATHDATA / t.file, t.alias);
+            }
+            std::string out;
+            const auto note = [&](const std::string& what, bool ok) {
+                out += what + (ok ? "=yes\n" : "=NO\n");
+            };
+            for (const Case& c : cases) {
+                {
+                    // Records until the next one needs a page more, then every free page taken.
+                    const std::filesystem::path file = f.ctx.PATHDATA / c.table;
+                    dbf::Table& t = f.ctx.db.table(c.alias);
+                    const auto size = [&] { return std::filesystem::file_size(file); };
+                    const uintmax_t was = size();
+                    t.appendBlank();
+                    t.commit();
+                    const uintmax_t record = size() - was;
+                    while (size() % 4096 != 0 && size() % 4096 + record <= 4096) {
+                        t.appendBlank();
+                        t.commit();
+                    }
+                    std::ofstream filler(f.ctx.PATHDATA / "filler", std::ios::binary);
+                    const std::string block(4096, 'x');
+                    while (filler.write(block.data(), block.size())) {
+                    }
+                }
+                if (std::string(c.table) == "dopm.dbf") {
+                    models = DOPTCHANGE(f.ctx);
+                }
+                const std::string before = test::readFile(f.ctx.PATHDATA / c.table);
+                f.dialogs->answerForm(RefFixture::texts(c.typed));
+                const std::string what = c.table;
+                note(what + " refused", !c.add());
+                const std::string text = f.dialogs->boxes.back().text;
+                note(what + " said",
+                     f.dialogs->boxes.back().kind == "stop" &&
+                         text.starts_with("Недостаточно места на диске для файла " +
+                                          (f.ctx.PATHDATA / c.table).string() +
+                                          ": запись не добавлена. Освободите место на диске и "
+                                          "повторите."));
+                note(what + " unchanged", test::readFile(f.ctx.PATHDATA / c.table) == before);
+                std::filesystem::remove(f.ctx.PATHDATA / "filler");
+                f.dialogs->answerForm(RefFixture::texts(c.typed));
+                note(what + " added once there is room", c.add());
+            }
+            return out;
+        },
+        why);
+    if (!result || result->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
+    }
+    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    EXPECT_NE(result->find("dopm.dbf added once there is room=yes"), std::string::npos) << *result;
 }
 
 }  // namespace
