@@ -13,7 +13,9 @@ constexpr const char* kAlias = "SRVC";
 constexpr const char* kColumnOrder = "srvcsort";
 
 bool isComputerWork(const dbf::Table& t) {
-    return text::equalTrimmed(t.getString("ID_T"), kComputerTypeCode);
+    // The stored bytes against the code, which is plain ASCII: every row of SRVC passes here
+    // at each opening, and none needs converting.
+    return text::equalTrimmed(t.stored(t.fieldIndex("ID_T")), kComputerTypeCode);
 }
 
 }  // namespace

@@ -537,6 +537,35 @@ TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
     }
 }
 
+// A set everywhere judges each record by the filter, the deleted switch and its condition,
+// whatever part of the file the record is read in.
+TEST(DbfRecords, ReplaceAllJudgesEveryRecordWhateverItsPart) {
+    constexpr uint32_t kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    test::TempDir dir;
+    const auto path = dir / "wide.dbf";
+    Workspace::create(path,
+                      {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
+    Workspace ws;
+    Table& t = ws.open(path);
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        t.appendBlank();
+        t.set("N_", static_cast<double>(r));
+        if (r % 7 == 0) {
+            t.deleteRecord();
+        }
+    }
+    t.setFilter([](const Table& x) { return x.recno() % 2 == 0; });
+    t.replaceAll("C_", std::string("set"),
+                 [](const Table& x) { return static_cast<uint32_t>(x.getNumber("N_")) % 3 == 0; });
+    EXPECT_TRUE(t.eof());
+    t.setFilter({});
+    ws.setHideDeleted(false);
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        t.go(r);
+        ASSERT_EQ(t.getTrimmed("C_") == "set", r % 7 != 0 && r % 2 == 0 && r % 3 == 0) << r;
+    }
+}
+
 // Records of a text field found by its stored bytes, as a comparison of the texts without
 // trailing blanks finds them.
 TEST(DbfNavigation, RecordsHoldingCompareTheStoredText) {

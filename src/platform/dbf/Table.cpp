@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -260,24 +261,89 @@ void Table::Impl::touchAll() {
     }
 }
 
-void Table::Impl::holdAdd(Holding& h, uint32_t r, std::string_view key) const {
-    auto it = h.records.find(key);
-    if (it == h.records.end()) {
-        it = h.records.emplace(std::string(key), std::vector<uint32_t>()).first;
+void Table::Impl::Holding::add(uint32_t r, std::string_view key) {
+    if (next.size() <= r) {
+        next.resize(std::max<size_t>(r + 1, next.size() + next.size() / 2), 0);
     }
-    std::vector<uint32_t>& rs = it->second;
-    if (rs.empty() || rs.back() < r) {
-        rs.push_back(r);
+    next[r] = 0;
+    auto it = keys.find(key);
+    if (it == keys.end()) {
+        keys.emplace(std::string(key), Chain{r, r});
+        return;
+    }
+    Chain& c = it->second;
+    if (r > c.last) {  // the usual case: records come in record order
+        next[c.last] = r;
+        c.last = r;
+    } else if (r < c.first) {
+        next[r] = c.first;
+        c.first = r;
     } else {
-        rs.insert(std::lower_bound(rs.begin(), rs.end(), r), r);
+        uint32_t p = c.first;
+        while (next[p] != 0 && next[p] < r) {
+            p = next[p];
+        }
+        next[r] = next[p];
+        next[p] = r;
     }
 }
 
-void Table::Impl::holdPart(Holding& h, uint32_t first, uint32_t n, const char* bytes) const {
-    const size_t at = layout.offsets[static_cast<size_t>(h.field)];
-    const auto width = static_cast<size_t>(layout.fields[static_cast<size_t>(h.field)].width);
+void Table::Impl::Holding::remove(uint32_t r, std::string_view key) {
+    const auto it = keys.find(key);
+    if (it == keys.end()) {
+        return;
+    }
+    Chain& c = it->second;
+    if (c.first == r) {
+        c.first = next[r];
+        if (c.first == 0) {
+            keys.erase(it);
+        }
+        return;
+    }
+    uint32_t p = c.first;
+    while (p != 0 && next[p] != r) {
+        p = next[p];
+    }
+    if (p != 0) {
+        next[p] = next[r];
+        if (c.last == r) {
+            c.last = p;
+        }
+    }
+}
+
+void Table::Impl::Holding::renumber(const std::vector<uint32_t>& renumbered, uint32_t n) {
+    std::vector<uint32_t> fresh(static_cast<size_t>(n) + 1, 0);
+    for (auto it = keys.begin(); it != keys.end();) {
+        Chain kept;
+        for (uint32_t r = it->second.first; r != 0; r = next[r]) {
+            const uint32_t to = renumbered[r];
+            if (to == 0) {
+                continue;
+            }
+            if (kept.last != 0) {
+                fresh[kept.last] = to;
+            } else {
+                kept.first = to;
+            }
+            kept.last = to;
+        }
+        if (kept.first == 0) {
+            it = keys.erase(it);
+        } else {
+            it->second = kept;
+            ++it;
+        }
+    }
+    next = std::move(fresh);
+}
+
+void Table::Impl::holdPart(uint32_t first, uint32_t n, const char* bytes) {
+    const size_t at = layout.offsets[static_cast<size_t>(holding.field)];
+    const auto width = static_cast<size_t>(layout.fields[static_cast<size_t>(holding.field)].width);
     for (uint32_t i = 0; i < n; ++i) {
-        holdAdd(h, first + i, {bytes + static_cast<size_t>(i) * recordLength() + at, width});
+        holding.add(first + i, {bytes + static_cast<size_t>(i) * recordLength() + at, width});
     }
 }
 
@@ -291,35 +357,29 @@ bool Table::Impl::holdsBytes(size_t at, size_t n) const {
 }
 
 void Table::Impl::holdRemove(uint32_t r) {
-    const auto it = holding.records.find(fieldBytes(r, holding.field));
-    if (it == holding.records.end()) {
-        return;
-    }
-    std::vector<uint32_t>& rs = it->second;
-    const auto at = std::lower_bound(rs.begin(), rs.end(), r);
-    if (at != rs.end() && *at == r) {
-        rs.erase(at);
-    }
-    if (rs.empty()) {
-        holding.records.erase(it);
-    }
+    holding.remove(r, fieldBytes(r, holding.field));
 }
 
 void Table::Impl::forEachPart(uint32_t first, uint32_t last,
                               const std::function<void(uint32_t, uint32_t, const char*)>& body) {
     const uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kPackChunk / recordLength()));
-    std::string part;
     checkLength();
-    for (uint32_t r = first; r <= last && last > 0;) {
+    if (last < first || last == 0) {
+        return;
+    }
+    // Every byte is read into before it is looked at: no zeros written first.
+    const auto part = std::make_unique_for_overwrite<char[]>(
+        static_cast<size_t>(std::min(per, last - first + 1)) * recordLength());
+    for (uint32_t r = first; r <= last;) {
         const uint32_t n = std::min(per, last - r + 1);
-        part.resize(static_cast<size_t>(n) * recordLength());
         try {
-            file::readAt(fd, part.data(), part.size(), offsetOf(r), name);
+            file::readAt(fd, part.get(), static_cast<size_t>(n) * recordLength(), offsetOf(r),
+                         name);
         } catch (const DbfError&) {
             checkLength();  // cut short while read: the table is lost, not damaged
             throw;
         }
-        body(r, n, part.data());
+        body(r, n, part.get());
         r += n;
     }
 }
@@ -354,7 +414,7 @@ void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool
     bytes.copy(map.writable() + offsetOf(r) + at, bytes.size());
     requireFile();
     if (held) {
-        holdAdd(holding, r, fieldBytes(r, holding.field));
+        holding.add(r, fieldBytes(r, holding.field));
     }
     if (flagsKnown && at == 0 && !bytes.empty()) {
         deletedFlags[r - 1] = bytes[0] == format::kDeletedFlag;
@@ -434,7 +494,7 @@ void Table::Impl::append(std::string_view records, uint32_t n) {
         }
     }
     if (holding.built) {
-        holdPart(holding, count + 1, n, records.data());
+        holdPart(count + 1, n, records.data());
     }
     count += n;
     writeStamp();
@@ -480,8 +540,7 @@ void Table::Impl::replaceWith(file::Replacement& out, uint32_t n) {
     count = n;
     flagsKnown = false;
     deletedFlags.clear();
-    holding.built = false;
-    holding.records.clear();
+    holding = Holding{holding.field, false, {}, {}};
     fileSize = length();
     roomAhead = false;
     unflushed = false;  // the new file was flushed before its rename
@@ -995,7 +1054,8 @@ void Table::pack() {
         d.deletedFlags.assign(d.count, false);
         const bool hold = d.holding.field >= 0 && !d.holding.built;
         if (hold) {
-            d.holding.records.clear();
+            d.holding = Impl::Holding{d.holding.field, false, {}, {}};
+            d.holding.next.reserve(static_cast<size_t>(d.count) + 1);
         }
         d.forEachPart(1, d.count, [&](uint32_t first, uint32_t count, const char* bytes) {
             bool marked = false;
@@ -1006,7 +1066,7 @@ void Table::pack() {
                 }
             }
             if (hold) {
-                d.holdPart(d.holding, first, count, bytes);
+                d.holdPart(first, count, bytes);
             }
             if (!out && marked) {
                 begin();
@@ -1031,7 +1091,7 @@ void Table::pack() {
     // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
     // to be taken again.
     Impl::Holding was = std::move(d.holding);
-    d.holding = Impl::Holding{was.field, false, {}};
+    d.holding = Impl::Holding{was.field, false, {}, {}};
     std::vector<uint32_t> renumbered;  // by old number, 0 for a record that goes
     if (was.built) {
         renumbered.assign(d.count + 1, 0);
@@ -1042,17 +1102,7 @@ void Table::pack() {
     }
     d.replaceWith(*out, n);
     if (was.built) {
-        for (auto it = was.records.begin(); it != was.records.end();) {
-            std::vector<uint32_t>& rs = it->second;
-            size_t live = 0;
-            for (const uint32_t r : rs) {
-                if (renumbered[r] != 0) {
-                    rs[live++] = renumbered[r];
-                }
-            }
-            rs.resize(live);
-            it = rs.empty() ? was.records.erase(it) : std::next(it);
-        }
+        was.renumber(renumbered, n);
         d.holding = std::move(was);
     }
     d.deletedFlags.assign(n, false);
@@ -1073,17 +1123,25 @@ void Table::replaceAll(std::string_view name, const Value& v, const Predicate& p
     d.requireWritable();
     const std::string bytes = format::encode(field(i), v, d.name);
     std::vector<uint32_t> targets;
-    for (uint32_t r = 1; r <= d.count; ++r) {
-        if (!d.visible(*this, r)) {
-            continue;
-        }
-        if (pred) {
-            CurrentRecord at(d.cur, d.eof, r);
-            if (!pred(*this)) {
-                continue;
+    {
+        // The records are judged as read through the descriptor: a pass that writes few of
+        // them (the marks cleared at every start) leaves the table's pages out of memory.
+        const Impl::PartRead reading(d);
+        d.forEachPart(1, d.count, [&](uint32_t first, uint32_t n, const char* part) {
+            d.part = {part, first, n};
+            for (uint32_t r = first; r < first + n; ++r) {
+                if (!d.visible(*this, r)) {
+                    continue;
+                }
+                if (pred) {
+                    CurrentRecord at(d.cur, d.eof, r);
+                    if (!pred(*this)) {
+                        continue;
+                    }
+                }
+                targets.push_back(r);
             }
-        }
-        targets.push_back(r);
+        });
     }
     const size_t offset = d.layout.offsets[static_cast<size_t>(i)];
     for (const uint32_t r : targets) {
@@ -1157,7 +1215,7 @@ void Table::holdRecordsOf(std::string_view fieldName) {
         throw DbfError(d.name + ": field " + field(i).name + " holds no text");
     }
     if (d.holding.field != i) {
-        d.holding = Impl::Holding{i, false, {}};
+        d.holding = Impl::Holding{i, false, {}, {}};
     }
 }
 
@@ -1179,21 +1237,19 @@ std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
         return out;
     }
     bytes.resize(static_cast<size_t>(f.width), ' ');
-    if (d.holding.field != i) {
-        d.holding = Impl::Holding{i, false, {}};
-    }
-    if (!d.holding.built) {
-        d.holding.records.clear();
+    if (d.holding.field != i || !d.holding.built) {
+        d.holding = Impl::Holding{i, false, {}, {}};
+        d.holding.next.reserve(static_cast<size_t>(d.count) + 1);
         d.forEachPart(1, d.count, [&d](uint32_t first, uint32_t n, const char* part) {
-            d.holdPart(d.holding, first, n, part);
+            d.holdPart(first, n, part);
         });
         d.holding.built = true;
     }
-    const auto it = d.holding.records.find(bytes);
-    if (it == d.holding.records.end()) {
+    const auto it = d.holding.keys.find(bytes);
+    if (it == d.holding.keys.end()) {
         return out;
     }
-    for (const uint32_t r : it->second) {
+    for (uint32_t r = it->second.first; r != 0; r = d.holding.next[r]) {
         if (!(d.hideDeleted() && d.isDeleted(r))) {
             out.push_back(r);
         }

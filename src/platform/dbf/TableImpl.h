@@ -52,13 +52,24 @@ struct Table::Impl {
     // a pass in an order then touches no record it does not show. Every write keeps them.
     std::vector<bool> deletedFlags;
     bool flagsKnown = false;
-    // The records of one text field by its stored bytes, in record order, for recordsHolding:
-    // taken in the pass of a pack when asked for before it, else by the first search; every
-    // write keeps them, a rewrite takes them again.
+    // The records of one text field by its stored bytes, for recordsHolding: each key's
+    // records chained in record order through one number a record. Taken in the pass of a pack
+    // when asked for before it, else by the first search; every write keeps them, a rewrite
+    // takes them again.
     struct Holding {
+        struct Chain {
+            uint32_t first = 0;
+            uint32_t last = 0;
+        };
         int field = -1;
         bool built = false;
-        std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> records;
+        std::unordered_map<std::string, Chain, NameHash, std::equal_to<>> keys;
+        std::vector<uint32_t> next;  // by record number: the key's next record, 0 after its last
+
+        void add(uint32_t r, std::string_view key);
+        void remove(uint32_t r, std::string_view key);
+        // Keeps the records that renumbered (by old number) gives a number, under it.
+        void renumber(const std::vector<uint32_t>& renumbered, uint32_t n);
     };
     Holding holding;
 
@@ -78,7 +89,29 @@ struct Table::Impl {
     uint64_t offsetOf(uint32_t r) const {
         return layout.headerLength + static_cast<uint64_t>(r - 1) * layout.recordLength;
     }
-    const char* record(uint32_t r) const { return map.data() + offsetOf(r); }
+    // Records a pass reads through the descriptor (replaceAll): while it holds them, they are
+    // read from its bytes, not from the mapping.
+    struct Part {
+        const char* bytes = nullptr;
+        uint32_t first = 0;
+        uint32_t n = 0;
+    };
+    Part part;
+    struct PartRead {
+        explicit PartRead(Impl& d) : d_(d) {}
+        ~PartRead() { d_.part = Part{}; }
+        PartRead(const PartRead&) = delete;
+        PartRead& operator=(const PartRead&) = delete;
+
+      private:
+        Impl& d_;
+    };
+    const char* record(uint32_t r) const {
+        if (r - part.first < part.n) {  // unsigned: never below first
+            return part.bytes + static_cast<size_t>(r - part.first) * recordLength();
+        }
+        return map.data() + offsetOf(r);
+    }
     // Header, records and the end byte.
     uint64_t length() const { return offsetOf(count + 1) + 1; }
     std::string_view fieldBytes(uint32_t r, int i) const {
@@ -91,8 +124,7 @@ struct Table::Impl {
                           : record(r)[0] == format::kDeletedFlag;
     }
     // Adds n records from `first` on, their bytes laid out as in the file.
-    void holdPart(Holding& h, uint32_t first, uint32_t n, const char* bytes) const;
-    void holdAdd(Holding& h, uint32_t r, std::string_view key) const;
+    void holdPart(uint32_t first, uint32_t n, const char* bytes);
     // Whether a write of n bytes at `at` into a record changes the held field.
     bool holdsBytes(size_t at, size_t n) const;
     // Takes record r out from under its present key, before a write changes it.
