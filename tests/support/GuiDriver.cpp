@@ -117,6 +117,12 @@ void ModalWindow::press(Qt::Key k) {
 }
 
 GuiDriver::GuiDriver(int waitMs) : waitMs_(waitMs) {
+    // The test's own windows are open before it: a modal one is above no step's box until a
+    // step's action has opened that box (a pop-up menu may still be on its way).
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            own_.push_back(w);
+    }
     timer_.setInterval(kPollMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
 }
@@ -191,7 +197,7 @@ void GuiDriver::poll() {
         // window manager would, and still act only once the focus has arrived.
         if (QApplication::activeWindow() != w && (waitedMs_ / kPollMs) % kReactivatePolls == 0)
             w->activateWindow();
-    } else if (w) {
+    } else if (w && !ownWindow(w)) {
         // No step waits for this window: nobody would answer it.
         if (!handled(w) && !letRun_.contains(w->objectName())) {
             unexpected(*w, "opened with no step waiting for it");
@@ -216,6 +222,11 @@ void GuiDriver::poll() {
 
 bool GuiDriver::acting(const QWidget* w) const {
     return std::find(acting_.begin(), acting_.end(), w) != acting_.end();
+}
+
+bool GuiDriver::ownWindow(const QWidget* w) const {
+    return std::any_of(own_.begin(), own_.end(),
+                       [w](const QPointer<QWidget>& o) { return o == w; });
 }
 
 bool GuiDriver::handled(const QWidget* w) const {

@@ -107,11 +107,13 @@ class GuiDriver {
     void unexpected(QWidget& w, const char* why);
     bool acting(const QWidget* w) const;
     bool handled(const QWidget* w) const;
+    bool ownWindow(const QWidget* w) const;
     std::deque<Step> steps_;
     // Windows whose step is still running (waiting, or inside a nested modal window).
     std::vector<const QWidget*> acting_;
     // Windows a step acted on.
     std::vector<QPointer<QWidget>> handled_;
+    std::vector<QPointer<QWidget>> own_;  // open when the driver was made: the test's own
     QStringList letRun_;
     QTimer timer_;
     int waitMs_;

@@ -105,6 +105,29 @@ TEST(GuiDriver, BoxBeforeTheStepsWindowFailsAtOnce) {
     EXPECT_TRUE(anyHas(messages, "step for \"YesNoBox\" never ran"));
 }
 
+// The test's own modal window, open before the driver, is not a box nobody answers: the event
+// loop may run while the action that opens the step's box is still on its way.
+TEST(GuiDriver, TheTestsOwnModalWindowIsNoUnexpectedBox) {
+    QtDialogs dialogs;
+    QWidget own;
+    own.setObjectName("OwnWindow");
+    own.setWindowModality(Qt::ApplicationModal);
+    own.show();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeModalWidget() == &own; }));
+    std::vector<std::string> messages;
+    {
+        Failures failures;
+        GuiDriver driver;
+        driver.onModal("InformationBox", [](ModalWindow& w) { w.click("Ok"); });
+        test::waitUntil([] { return false; }, 300);  // polls while only the own window is up
+        dialogs.information("Kestrova-VQ", "Данные сохранены в базе");
+        driver.finish();
+        messages = failures.messages();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    own.close();
+}
+
 // A step acts only on the active window with the focus inside it, where a key would go.
 TEST(GuiDriver, StepRunsOnceItsWindowHasTheFocus) {
     QtDialogs dialogs;
