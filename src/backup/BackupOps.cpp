@@ -109,7 +109,7 @@ CreateResult createBackup(Context& ctx, const fs::path& folder, const std::strin
     }
     if (!merged) {
         ctx.dialogs->stop(ctx.CNAMEAPP, merged.diskFull
-                                            ? shell::diskFullText(merged.file.string(),
+                                            ? files::diskFullText(merged.file.string(),
                                                                   "резервная копия не создана")
                                             : "Резервная копия не создана: " + merged.error);
         return {Outcome::Failed, {}};
@@ -298,7 +298,7 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
         }
         const std::string why =
             noRoom.empty() ? "Данные не восстановлены: " + refusal + "."
-                           : shell::diskFullText(noRoom.string(), "данные не восстановлены");
+                           : files::diskFullText(noRoom.string(), "данные не восстановлены");
         ctx.dialogs->stop(ctx.CNAMEAPP,
                           why + (putBack ? "\nТаблицы остались без изменений."
                                          : "\nПрежние таблицы не удалось вернуть на место."));

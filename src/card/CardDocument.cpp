@@ -6,6 +6,7 @@
 #include "card/CardSave.h"
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 
@@ -160,8 +161,9 @@ fs::path KARTCREATERTF(Context& ctx, const Card& card, const std::string& commen
     }
     const std::string document = fillCardDocument(ctx, card, cleaned, comment);
 
-    if (!documents::writeRtfDocument(out, document)) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + out.string());
+    if (std::error_code cause; !documents::writeRtfDocument(out, document, &cause)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          files::notWrittenText(out, cause, "карточка компьютера не записана"));
         return {};
     }
     if (ctx.desktop) {

@@ -11,6 +11,7 @@
 #include "platform/dbf/UndoJournal.h"
 #include "platform/dbf/Workspace.h"
 #include "platform/fault/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
@@ -215,7 +216,7 @@ SaveOutcome exportCard(Context& ctx, const std::string& id) {
         return SaveOutcome::Exported;
     }
     std::string text =
-        (written.diskFull ? shell::diskFullText(file.string(), "файл данных компьютера не записан")
+        (written.diskFull ? files::diskFullText(file.string(), "файл данных компьютера не записан")
                           : "Не удалось записать файл данных компьютера\n" + file.string() + "\n" +
                                 written.error) +
         "\nДанные компьютера остались в папке " + ctx.PATHDATA.string();
@@ -371,7 +372,7 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     }
     if (!written) {
         ctx.dialogs->stop(ctx.CNAMEAPP,
-                          diskFull ? shell::diskFullText(shell::saveJournalPath(ctx).string(),
+                          diskFull ? files::diskFullText(shell::saveJournalPath(ctx).string(),
                                                          "данные карточки не сохранены")
                                    : "Не удалось записать журнал сохранения " +
                                          shell::saveJournalPath(ctx).string() + ": " + error +

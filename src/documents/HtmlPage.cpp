@@ -356,10 +356,11 @@ PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field
 
 bool PageWriter::finish(Context& ctx) {
     spill();
-    const bool ok = out_->ok() && static_cast<bool>(out_->stream()) && out_->commit();
-    if (!ok) {
+    // commit() keeps the reason of a failed write, from the first spill on.
+    if (!out_->commit()) {
         if (ctx.dialogs) {
-            ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + file_.string());
+            ctx.dialogs->stop(ctx.CNAMEAPP,
+                              files::notWrittenText(file_, out_->error(), "страница не записана"));
         }
         return false;
     }

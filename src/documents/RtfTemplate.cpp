@@ -86,12 +86,19 @@ std::string TagFiller::finish(const std::vector<std::string>& tags) && {
     return out;
 }
 
-bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf) {
+bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf,
+                      std::error_code* cause) {
     files::AtomicFile file(out);
-    if (!file.ok())
-        return false;
-    file.stream() << rtf << '\x1A';
-    return file.commit();
+    if (file.ok()) {
+        file.stream() << rtf << '\x1A';
+    }
+    if (file.commit()) {
+        return true;
+    }
+    if (cause != nullptr) {
+        *cause = file.error();
+    }
+    return false;
 }
 
 }  // namespace kvq::documents

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +59,9 @@ class TagFiller {
     std::unordered_map<std::string, size_t> searchFrom_;
 };
 
-// Writes the document whole or not at all, with the end-of-file byte 0x1A after the text.
-bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf);
+// Writes the document whole or not at all, with the end-of-file byte 0x1A after the text; cause,
+// when given, gets the system's reason of a failed write.
+bool writeRtfDocument(const std::filesystem::path& out, std::string_view rtf,
+                      std::error_code* cause = nullptr);
 
 }  // namespace kvq::documents

@@ -1,7 +1,10 @@
 #include "register/Labels.h"
 
+#include <system_error>
+
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "register/ComputerList.h"
@@ -86,8 +89,8 @@ bool makeLabelSheet(Context& ctx, dbf::Table& table, const LabelSheet& sheet) {
     const std::string filled = sheet.fill(cleaned);
 
     const std::filesystem::path out = ctx.PATHRPT / sheet.output;
-    if (!documents::writeRtfDocument(out, filled)) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать файл " + out.string());
+    if (std::error_code cause; !documents::writeRtfDocument(out, filled, &cause)) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, files::notWrittenText(out, cause, "наклейки не записаны"));
         return false;
     }
     ctx.desktop->open(out, 5);

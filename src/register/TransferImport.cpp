@@ -8,6 +8,7 @@
 
 #include "common/Container.h"
 #include "platform/dbf/UndoJournal.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
@@ -213,7 +214,7 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     journal.noteTable(soft, appends.soft);
     journal.noteTable(dopo, appends.dopo);
     if (std::string error; !shell::writeSaveJournal(ctx, journal, error, &diskFull)) {
-        return refuse(diskFull ? shell::diskFullText(shell::saveJournalPath(ctx).string(),
+        return refuse(diskFull ? files::diskFullText(shell::saveJournalPath(ctx).string(),
                                                      "данные компьютера не занесены")
                                : "Не удалось записать журнал занесения данных: " + error);
     }

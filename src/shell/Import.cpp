@@ -103,7 +103,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     // A full disk is told as such, naming the file that did not fit.
     const auto refuseKeeping = [&](const fs::path& file) {
         if (files::isDiskFull(cause)) {
-            ctx.dialogs->stop(ctx.CNAMEAPP, diskFullText(file.string(), kNotMoved));
+            ctx.dialogs->stop(ctx.CNAMEAPP, files::diskFullText(file.string(), kNotMoved));
         } else {
             refuse("Не удалось сохранить текущие таблицы: " + error);
         }

@@ -67,7 +67,7 @@ bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std
     bool diskFull = false;
     if (std::string error; !writeSaveJournal(ctx, journal, error, &diskFull)) {
         const std::string file = saveJournalPath(ctx).string();
-        ctx.dialogs->stop(ctx.CNAMEAPP, diskFull ? diskFullText(file, notDone)
+        ctx.dialogs->stop(ctx.CNAMEAPP, diskFull ? files::diskFullText(file, notDone)
                                                  : "Не удалось записать журнал изменений " + file +
                                                        " (" + error + "): " + notDone + ".");
         return false;

@@ -1,5 +1,6 @@
 #include "shell/TableCheck.h"
 
+#include "platform/files/AtomicFile.h"
 #include "shell/ShippedTables.h"
 
 namespace kvq::shell {
@@ -77,14 +78,9 @@ std::string fieldFault(const dbf::Table& t, std::string_view alias) {
     return {};
 }
 
-std::string diskFullText(const std::string& file, const std::string& notDone) {
-    return "Недостаточно места на диске для файла " + file + ": " + notDone +
-           ". Освободите место на диске и повторите.";
-}
-
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone) {
     if (const auto* full = dynamic_cast<const dbf::DiskFullError*>(&e)) {
-        return diskFullText(full->file(), notDone) + "\n\n" + e.what();
+        return files::diskFullText(full->file(), notDone) + "\n\n" + e.what();
     }
     if (dynamic_cast<const dbf::TableAccessError*>(&e) != nullptr) {
         return "Нет доступа к файлу: " + notDone + ".\n" + kAccessHint + "\n\n" + e.what();

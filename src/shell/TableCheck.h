@@ -32,11 +32,8 @@ std::string tableFault(const dbf::Table& t, const std::string& shown, Advice adv
 // M_", or "поле M_ в ней другого типа"; empty when it has every field (and for an empty alias).
 std::string fieldFault(const dbf::Table& t, std::string_view alias);
 
-// "Недостаточно места на диске для файла <file>: <notDone>." and what the user can do.
-std::string diskFullText(const std::string& file, const std::string& notDone);
-
-// Why a write failed, for a stop box: a full disk as "Недостаточно места на диске для файла
-// ...: <notDone>.", no access as "Нет доступа к файлу ...", anything else with the engine's text.
+// Why a write failed, for a stop box: a full disk as files::diskFullText, no access as "Нет
+// доступа к файлу ...", anything else with the engine's text.
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone);
 
 // Appends a blank record to t, the current one after. On a full disk nothing is appended: a stop

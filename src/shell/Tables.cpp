@@ -78,7 +78,7 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 std::error_code cause;
                 if (!files::copyFileAtomically(file, copy, error, &cause)) {
                     if (files::isDiskFull(cause)) {
-                        return fail(shell::diskFullText(copy.string(),
+                        return fail(files::diskFullText(copy.string(),
                                                         "рабочая копия таблицы не записана"));
                     }
                     return fail("Нельзя записать рабочую копию " + copy.string() + ": " + error +

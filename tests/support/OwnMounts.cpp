@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace kvq::test {
 
@@ -96,6 +97,13 @@ bool mountSmallDisk(const fs::path& at, size_t bytes, std::string& why) {
         return false;
     }
     return true;
+}
+
+void fillDisk(const fs::path& folder) {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
 }
 
 bool mountReadOnly(const fs::path& folder, std::string& why) {

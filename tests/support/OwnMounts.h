@@ -19,6 +19,9 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& body,
 // Within inOwnMounts: a RAM disk of that many bytes over the folder (created when missing).
 // False, with the reason in why, when it cannot be mounted.
 bool mountSmallDisk(const std::filesystem::path& at, size_t bytes, std::string& why);
+// Takes every free block of the file system of folder into the file folder/filler: the next
+// write there meets a full disk, until filler is removed.
+void fillDisk(const std::filesystem::path& folder);
 // Within inOwnMounts: the folder on a read-only view of itself.
 bool mountReadOnly(const std::filesystem::path& folder, std::string& why);
 

@@ -238,6 +238,17 @@ bool isDiskFull(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
+std::string diskFullText(const std::string& file, const std::string& notDone) {
+    return "Недостаточно места на диске для файла " + file + ": " + notDone +
+           ". Освободите место на диске и повторите.";
+}
+
+std::string notWrittenText(const fs::path& file, const std::error_code& cause,
+                           const std::string& notDone) {
+    return isDiskFull(cause) ? diskFullText(file.string(), notDone)
+                             : "Не удалось записать файл " + file.string();
+}
+
 ScratchFile::ScratchFile(const fs::path& folder) {
     path_ =
         makeUniqueFile((folder.empty() ? fs::path(".") : folder) / temporaryPattern("kvq-scratch"));

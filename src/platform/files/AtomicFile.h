@@ -64,6 +64,14 @@ inline bool isDiskFull(const std::error_code& ec) {
     return ec.category() == std::generic_category() && isDiskFull(ec.value());
 }
 
+// "Недостаточно места на диске для файла <file>: <notDone>." and what the user can do.
+std::string diskFullText(const std::string& file, const std::string& notDone);
+
+// Why a file the user asked for was not written, for a stop box: a full disk as diskFullText,
+// anything else as "Не удалось записать файл <file>".
+std::string notWrittenText(const std::filesystem::path& file, const std::error_code& cause,
+                           const std::string& notDone);
+
 // A file of a unique name in a folder, open for reading and writing, removed with its object.
 class ScratchFile {
   public:
