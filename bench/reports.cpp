@@ -20,10 +20,8 @@
 #include "core/Context.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/TextUtil.h"
-#include "reports/ChosenColumns.h"
-#include "reports/SoftwareRegisters.h"
-#include "reports/SummaryRegisters.h"
 #include "support/PrivateMemory.h"
+#include "support/Registers.h"
 #include "support/Workstation.h"
 
 namespace fs = std::filesystem;
@@ -55,55 +53,34 @@ struct Register {
     std::vector<Read> reads;
 };
 
-void chosen(Context& c, const std::string& page, bool grouped) {
-    std::vector<reports::AvailableColumn> available =
-        reports::availableColumns(c.db.table("COMPSTRU"));
-    reports::RegisterLayout layout;
-    for (size_t i = 0; i < available.size(); ++i) {
-        const std::string& f = available[i].field;
-        if (f == "COMP_NAME" || f == "INV_N" || f == "CABIN_" || f == "OS_LIC" || f == "CPU_" ||
-            f == "id_") {
-            layout.output.push_back(available[i]);
-        }
-        if (f == "CABIN_") {
-            layout.groupIndex = static_cast<int>(i);
-        }
-    }
-    layout.grouped = grouped;
-    reports::EXPTO(c, c.PATHRPT / (page + ".html"), available, layout, {});
-}
-
 const Read kComp = {"COMP", {"ID_", "M_", "COMP_NAME", "INV_N"}};
 const Read kChosen = {"COMP", {"M_", "COMP_NAME", "INV_N", "CABIN_", "OS_LIC", "CPU_", "ID_"}};
 
-const std::map<std::string, Register>& registers() {
-    static const std::map<std::string, Register> kRegisters = {
-        {"Licences", {"softlic", reports::REPSOFTLICH, {{"SOFT", {"ID_LIC", "NAME_", "COUNT_"}}}}},
-        {"SoftByComputer",
-         {"softcomp",
-          reports::REPSOFTCOMPH,
-          {{"COMP", {"ID_", "COMP_NAME"}},
-           {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_", "PATH_"}}}}},
-        {"Kestrova",
-         {"kestrova",
-          reports::REPKESTROVAH,
-          {kComp, {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_"}}}}},
-        {"OperatingSystems",
-         {"os",
-          reports::REPOSH,
-          {{"COMP", {"OS_NAME", "OS_ID", "ID_", "COMP_NAME", "OS_DATE", "OS_LIC", "COUNT_"}}}}},
-        {"SoftTotals", {"softh", reports::REPSOFTH, {{"SOFT", {"NAME_"}}}}},
-        {"ChosenColumns",
-         {"chosen", [](Context& c, const std::string& p) { chosen(c, p, false); }, {kChosen}}},
-        {"ChosenColumnsGrouped",
-         {"chosen_grouped",
-          [](Context& c, const std::string& p) { chosen(c, p, true); },
-          {kChosen}}},
-        {"Equipment",
-         {"compdopo",
-          reports::REPCOMPDOPO,
-          {kComp, {"DOPO", {"ID_COMP", "ID_T", "ID_M", "INV_N", "DATE_"}}}}},
+// What each register's page reads, for its floor.
+const std::map<std::string, std::vector<Read>>& readsByPage() {
+    static const std::map<std::string, std::vector<Read>> kReads = {
+        {"softlic", {{"SOFT", {"ID_LIC", "NAME_", "COUNT_"}}}},
+        {"softcomp",
+         {{"COMP", {"ID_", "COMP_NAME"}},
+          {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_", "PATH_"}}}},
+        {"kestrova", {kComp, {"SOFT", {"ID_COMP", "NAME_", "ID_LIC", "DATE_"}}}},
+        {"os", {{"COMP", {"OS_NAME", "OS_ID", "ID_", "COMP_NAME", "OS_DATE", "OS_LIC", "COUNT_"}}}},
+        {"softh", {{"SOFT", {"NAME_"}}}},
+        {"chosen", {kChosen}},
+        {"chosen_grouped", {kChosen}},
+        {"compdopo", {kComp, {"DOPO", {"ID_COMP", "ID_T", "ID_M", "INV_N", "DATE_"}}}},
     };
+    return kReads;
+}
+
+const std::map<std::string, Register>& registers() {
+    static const std::map<std::string, Register> kRegisters = [] {
+        std::map<std::string, Register> made;
+        for (const bench::RegisterWriter& w : bench::registerWriters()) {
+            made.emplace(w.name, Register{w.page, w.write, readsByPage().at(w.page)});
+        }
+        return made;
+    }();
     return kRegisters;
 }
 

@@ -5,40 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "reflists/RefList.h"
-#include "register/ComputerList.h"
-#include "reports/ChosenColumns.h"
-#include "reports/SoftwareRegisters.h"
-#include "reports/SummaryRegisters.h"
+#include "support/Registers.h"
 #include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
 
 namespace {
-
-void chosen(Context& c, const std::string& name, bool grouped) {
-    std::vector<reports::AvailableColumn> available =
-        reports::availableColumns(c.db.table("COMPSTRU"));
-    reports::RegisterLayout layout;
-    for (size_t i = 0; i < available.size(); ++i) {
-        const std::string& f = available[i].field;
-        if (f == "COMP_NAME" || f == "INV_N" || f == "CABIN_" || f == "OS_LIC" || f == "CPU_" ||
-            f == "id_") {
-            layout.output.push_back(available[i]);
-        }
-        if (f == "CABIN_") {
-            layout.groupIndex = static_cast<int>(i);
-        }
-    }
-    layout.grouped = grouped;
-    reports::EXPTO(c, c.PATHRPT / (name + ".html"), available, layout, {});
-}
 
 void markAndFilter(Context& c) {
     dbf::Table& comp = c.db.table("COMP");
@@ -71,28 +46,17 @@ int main(int argc, char** argv) {
                                      : bench::Spread::Realistic;
     bench::Workstation ws("kvq-pages", bench::OpenTables::Yes, computers, programs, spread);
     Context& c = ws.ctx;
-    using Report = std::pair<const char*, std::function<void(Context&, const std::string&)>>;
-    const std::vector<Report> reports = {
-        {"softlic", reports::REPSOFTLICH},
-        {"softcomp", reports::REPSOFTCOMPH},
-        {"kestrova", reports::REPKESTROVAH},
-        {"os", reports::REPOSH},
-        {"softh", reports::REPSOFTH},
-        {"compdopo", reports::REPCOMPDOPO},
-        {"chosen", [](Context& x, const std::string& n) { chosen(x, n, false); }},
-        {"chosen_grouped", [](Context& x, const std::string& n) { chosen(x, n, true); }},
-    };
     for (const char* pass : {"plain", "twisted"}) {
         const bool twisted = std::string(pass) == "twisted";
         if (twisted) {
             markAndFilter(c);
         }
-        for (const auto& [name, report] : reports) {
+        for (const bench::RegisterWriter& w : bench::registerWriters()) {
             if (twisted) {
                 orderByName(c);
             }
-            const std::string page = std::string(pass) + "_" + name;
-            report(c, page);
+            const std::string page = std::string(pass) + "_" + w.page;
+            w.write(c, page);
             fs::copy_file(c.PATHRPT / (page + ".html"), out / (page + ".html"),
                           fs::copy_options::overwrite_existing);
             std::printf("%s\n", page.c_str());

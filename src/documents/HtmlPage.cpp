@@ -240,11 +240,11 @@ std::string VAL2CHAR(const dbf::Value& value, int decimals) {
 }
 
 std::string htmlValue(const dbf::Value& value, int decimals) {
-    return htmlEscape(VAL2CHAR(value, decimals));
+    return text::htmlEscape(VAL2CHAR(value, decimals));
 }
 
 std::string htmlText(std::string_view text) {
-    return htmlEscape(trimmed(text));
+    return text::htmlEscape(trimmed(text));
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/dbf/Table.h"
-#include "platform/text/TextUtil.h"
 
 namespace kvq {
 struct Context;
@@ -49,11 +48,9 @@ std::string COLORHTML1(int red, int green, int blue);
 // "dd.mm.yyyy" (blanks for the empty date), a logical value empty.
 std::string VAL2CHAR(const dbf::Value& value, int decimals = 0);
 
-// Every value taken from a table, a reference list or the column dictionary is escaped before
-// it becomes part of a page.
-using text::htmlEscape;
-
-// The one way to put a table value into a cell: VAL2CHAR, then escaped.
+// Every value taken from a table, a reference list or the column dictionary is escaped
+// (text::htmlEscape) before it becomes part of a page; the one way to put a table value into a
+// cell: VAL2CHAR, then escaped.
 std::string htmlValue(const dbf::Value& value, int decimals = 0);
 // A text value from a table or a list (trimmed like VAL2CHAR), escaped.
 std::string htmlText(std::string_view text);
@@ -71,7 +68,7 @@ class PageWriter {
     // UTF-8 text placed as given.
     PageWriter& operator<<(std::string_view utf8);
     PageWriter& operator<<(long long n);
-    // Stored bytes of a character field (Windows-1251) escaped, as htmlEscape of their text.
+    // Stored bytes of a character field (Windows-1251) escaped, as text::htmlEscape of their text.
     PageWriter& stored(std::string_view cp1251);
     // The stored bytes of a character field trimmed and escaped: what
     // htmlValue gives for its value, without converting it twice.

@@ -8,7 +8,7 @@
 
 namespace kvq::plans {
 
-using documents::htmlEscape;
+using text::htmlEscape;
 using documents::htmlText;
 
 std::vector<size_t> shownPictures(const std::vector<PlanEntry>& entries) {

@@ -11,7 +11,7 @@ namespace kvq::reports {
 
 namespace {
 
-using documents::htmlEscape;
+using text::htmlEscape;
 
 constexpr std::string_view kTitle = "Общий реестр компьютеров";
 constexpr std::string_view kUngroupedStyle = "height:2px";

@@ -29,12 +29,12 @@ bool listed(const dbf::Table& comp, bool onlyMarked) {
 }
 
 PageNames::PageNames(const RefList& list)
-    : fallback_(documents::htmlEscape(reflists::nameOrFallback(list, {}))) {
+    : fallback_(text::htmlEscape(reflists::nameOrFallback(list, {}))) {
     long position = 0;
     for (const RefRow& row : list) {
         const std::string code = text::rtrim(row.code);
         const auto [it, added] =
-            byCode_.try_emplace(code, Entry{position++, documents::htmlEscape(row.name)});
+            byCode_.try_emplace(code, Entry{position++, text::htmlEscape(row.name)});
         // A code the code page cannot hold is never stored so: it is found by its text only.
         std::string stored = text::toCp1251(code);
         if (added && !code.empty() && text::fromCp1251(stored) == code) {

@@ -64,7 +64,7 @@ std::string dateCell(const dbf::Table& t) {
 // The name of a code in a list, escaped; a single blank for a code that is not in it.
 std::string nameOrBlank(const RefList& list, std::string_view code) {
     const std::string name = reflists::NAMESPR(list, code);
-    return name.empty() ? std::string(" ") : documents::htmlEscape(name);
+    return name.empty() ? std::string(" ") : text::htmlEscape(name);
 }
 
 std::string periodTitle(std::string_view name, const Period& p) {
@@ -173,7 +173,7 @@ std::filesystem::path REPSERVIS1(ServiceSession& session) {
                 htmlText(r.getString("INV_N")),
                 dateCell(r),
                 nameOrBlank(kinds, r.getString("ID_SRVC")),
-                documents::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE"))),
+                text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE"))),
                 htmlText(r.getString("ISP_"))};
         });
 }
@@ -194,7 +194,7 @@ std::filesystem::path REPSERVISKAT(ServiceSession& session) {
     return groupedRegister(session, kByCategoryName, [&](const RefList&) {
         return Grouping{
             "typm", "ISP_TYPE", [&](const dbf::Table& r) {
-                return documents::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE")));
+                return text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE")));
             }};
     });
 }

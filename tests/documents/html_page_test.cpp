@@ -9,6 +9,7 @@
 #include "documents/HtmlPage.h"
 #include "platform/desktop/XdgDesktop.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 #include "shared/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -266,7 +267,7 @@ TEST(PageWriter, StoredBytesAsTheirDecodedText) {
             out.storedText(v) << "|";
             out.stored(v) << "|";
             expected += text::toCp1251(htmlValue(dbf::Value{text::fromCp1251(v)})) + "|";
-            expected += text::toCp1251(htmlEscape(text::fromCp1251(v))) + "|";
+            expected += text::toCp1251(text::htmlEscape(text::fromCp1251(v))) + "|";
         }
         EXPECT_TRUE(out.finish(ctx));
     }

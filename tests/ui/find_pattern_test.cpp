@@ -1,6 +1,7 @@
 // The find-by-beginning rule shared by the grid and browse searches.
 #include <gtest/gtest.h>
 
+#include "platform/text/Wildcard.h"
 #include "ui/FindPattern.h"
 
 namespace kvq::ui {
@@ -19,7 +20,7 @@ TEST(FindPattern, MatchesBeginningWithWildcards) {
         {"", "anything", true},      {"x", "", false},          {"**", "", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(wildcardMatch(findPattern(c.typed), c.value), c.match)
+        EXPECT_EQ(text::wildcardMatch(findPattern(c.typed), c.value), c.match)
             << c.typed << " / " << c.value;
     }
 }

@@ -123,6 +123,17 @@ bool Table::Impl::visible(const Table& self, uint32_t r) {
     return filter(self);
 }
 
+bool Table::Impl::passes(const Table& self, uint32_t r, const Predicate& pred) {
+    if (!visible(self, r)) {
+        return false;
+    }
+    if (!pred) {
+        return true;
+    }
+    CurrentRecord at(cur, eof, r);
+    return pred(self);
+}
+
 void Table::Impl::appendKey(const Table& self, Order& o, uint32_t r) {
     if (o.field >= 0) {
         format::appendFieldKey(o.keys, layout.fields[static_cast<size_t>(o.field)],
@@ -221,15 +232,8 @@ size_t Table::Impl::positionOf(const Order* o, uint32_t r) const {
 
 bool Table::Impl::seekForward(const Table& self, Order* o, size_t p, const Predicate& pred) {
     for (; p < count; ++p) {
-        const uint32_t r = at(o, p);
-        if (!visible(self, r)) {
+        if (!passes(self, at(o, p), pred)) {
             continue;
-        }
-        if (pred) {
-            CurrentRecord atR(cur, eof, r);
-            if (!pred(self)) {
-                continue;
-            }
         }
         requireFile();
         toPosition(o, p);
@@ -779,17 +783,9 @@ uint32_t Table::count(const Predicate& pred) {
     Order* o = d.active(*this);
     uint32_t n = 0;
     for (size_t p = 0; p < d.count; ++p) {
-        const uint32_t r = Impl::at(o, p);
-        if (!d.visible(*this, r)) {
-            continue;
+        if (d.passes(*this, Impl::at(o, p), pred)) {
+            ++n;
         }
-        if (pred) {
-            CurrentRecord at(d.cur, d.eof, r);
-            if (!pred(*this)) {
-                continue;
-            }
-        }
-        ++n;
     }
     d.requireFile();
     d.toEof();
@@ -1130,16 +1126,9 @@ void Table::replaceAll(std::string_view name, const Value& v, const Predicate& p
         d.forEachPart(1, d.count, [&](uint32_t first, uint32_t n, const char* part) {
             d.part = {part, first, n};
             for (uint32_t r = first; r < first + n; ++r) {
-                if (!d.visible(*this, r)) {
-                    continue;
+                if (d.passes(*this, r, pred)) {
+                    targets.push_back(r);
                 }
-                if (pred) {
-                    CurrentRecord at(d.cur, d.eof, r);
-                    if (!pred(*this)) {
-                        continue;
-                    }
-                }
-                targets.push_back(r);
             }
         });
     }

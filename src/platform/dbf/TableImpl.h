@@ -167,6 +167,8 @@ struct Table::Impl {
 
     // Visibility and keys are judged with the record made current for the predicate.
     bool visible(const Table& self, uint32_t r);
+    // Visible, and passes pred (any record when pred is empty).
+    bool passes(const Table& self, uint32_t r, const Predicate& pred);
     void appendKey(const Table& self, Order& o, uint32_t r);
 
     // The pass sequence: record order or the current order, brought up to date.

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include "platform/text/Wildcard.h"
 #include "ui/FindPattern.h"
 #include "ui/gui/DbfTableModel.h"
 #include "ui/gui/WindowFrame.h"
@@ -137,7 +138,7 @@ std::optional<bool> GRIDFIND(QTableWidget& grid, int column, std::string_view te
         const QVariant v = rawValue(grid.item(r, column - 1));
         if (v.typeId() != QMetaType::QString)
             continue;
-        if (wildcardMatch(pattern, v.toString().toStdString())) {
+        if (text::wildcardMatch(pattern, v.toString().toStdString())) {
             selectRow(grid, r);
             return true;
         }
@@ -162,7 +163,7 @@ std::optional<bool> BROWSEFIND(QTableView& browse, dbf::Table& table, std::strin
         for (; !table.eof(); table.skip(1)) {
             const dbf::Value v = table.get(index);
             const auto* s = std::get_if<std::string>(&v);
-            if (s && wildcardMatch(pattern, *s)) {
+            if (s && text::wildcardMatch(pattern, *s)) {
                 found = table.recno();
                 break;
             }
