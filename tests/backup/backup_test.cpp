@@ -189,12 +189,7 @@ TEST_F(BackupTest, AFullDiskIsToldAsSuch) {
             if (!test::mountSmallDisk(folder, 64u << 10, error)) {
                 return "skip " + error;
             }
-            {
-                std::ofstream filler(folder / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
+            test::fillDisk(folder);
             const CreateResult r = createBackup(ws.ctx, folder, "Копия");
             if (r.outcome != Outcome::Failed || ws.dialogs->boxes.size() != 1) {
                 return "not refused";
@@ -233,30 +228,18 @@ TEST_F(BackupTest, ARestoreOnAFullDiskIsToldAndChangesNothing) {
         const auto result = test::inOwnMounts(
             [&]() -> std::string {
                 const fs::path disk = c.dataFull ? data() : ws.dir / "small-tmp";
-                if (c.dataFull) {
-                    fs::rename(data(), ws.dir / "aside");
-                }
                 std::string error;
-                if (!test::mountSmallDisk(disk, 512u << 10, error)) {
+                if (!(c.dataFull ? test::mountSmallDiskHolding(disk, 512u << 10, error)
+                                 : test::mountSmallDisk(disk, 512u << 10, error))) {
                     return "skip " + error;
                 }
-                if (c.dataFull) {
-                    fs::copy(ws.dir / "aside", disk);
-                } else {
+                if (!c.dataFull) {
                     ws.ctx.PATHTMP = disk;
                 }
                 ws.open();
-                {
-                    std::ofstream filler(disk / "filler", std::ios::binary);
-                    const std::string block(4096, 'x');
-                    while (filler.write(block.data(), block.size())) {
-                    }
-                }
+                test::fillDisk(disk);
                 const auto before = snapshot(data());
-                std::string out;
-                const auto note = [&](const std::string& what, bool ok) {
-                    out += what + (ok ? "=yes\n" : "=NO\n");
-                };
+                test::Checks note;
                 ws.dialogs->answer(true);
                 note("failed", restoreBackup(ws.ctx, &row, {}) == Outcome::Failed);
                 const std::string text = ws.dialogs->boxes.back().text;
@@ -278,7 +261,7 @@ TEST_F(BackupTest, ARestoreOnAFullDiskIsToldAndChangesNothing) {
                 note("restored once there is room",
                      restoreBackup(ws.ctx, &row, {}) == Outcome::Done);
                 ws.close();
-                return out + "box: " + text;
+                return note.text() + "box: " + text;
             },
             why);
         if (!result || result->rfind("skip ", 0) == 0) {

@@ -264,30 +264,16 @@ TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {
         [&]() -> std::string {
             StoredComputer s;
             s.ctx.db.closeAll();
-            const fs::path aside = s.dir / "aside";
-            fs::rename(s.ctx.PATHDATA, aside);
             std::string error;
-            if (!test::mountSmallDisk(s.ctx.PATHDATA, 256u << 10, error)) {
+            if (!test::mountSmallDiskHolding(s.ctx.PATHDATA, 256u << 10, error)) {
                 return "skip " + error;
-            }
-            for (const auto& e : fs::directory_iterator(aside)) {
-                fs::copy_file(e.path(), s.ctx.PATHDATA / e.path().filename());
             }
             s.open();
             Card card = readCard(s, CardMode::NewComputer);
-            {
-                // Every block of the disk taken.
-                std::ofstream filler(s.ctx.PATHDATA / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
+            test::fillDisk(s.ctx.PATHDATA);
             const std::string comp = test::readFile(s.ctx.PATHDATA / "comp.dbf");
             const std::string soft = test::readFile(s.ctx.PATHDATA / "soft.dbf");
-            std::string out;
-            const auto note = [&](const std::string& what, bool ok) {
-                out += what + (ok ? "=yes\n" : "=NO\n");
-            };
+            test::Checks note;
             note("refused", SAVEKART(s.ctx, card, "typed") == SaveOutcome::Refused);
             const std::string text = s.dialogs->boxes.back().text;
             note("says the disk is full", text.rfind("Недостаточно места на диске для файла " +
@@ -306,7 +292,7 @@ TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {
             note("saved once there is room", SAVEKART(s.ctx, card, "typed") == SaveOutcome::Stored);
             note("with its programs", softOf(s.ctx, kNewId).size() == 2);
             s.ctx.db.closeAll();
-            return out + "box: " + text;
+            return note.text() + "box: " + text;
         },
         why);
     if (!result || result->rfind("skip ", 0) == 0) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -49,14 +48,6 @@ void run(const Installation& in, bool copy) {
     test::startOn(ctx, in);
     if (!runIn(ctx, copy)) {
         throw std::runtime_error("nothing done");
-    }
-}
-
-// Takes every free block of the file system of folder.
-void fill(const fs::path& folder) {
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
     }
 }
 
@@ -170,25 +161,20 @@ TEST(ComputerOpsFullDisk, IsToldUndoneAndDoneOnceThereIsRoom) {
         const auto result = test::inOwnMounts(
             [&]() -> std::string {
                 const fs::path disk = c.smallData ? in.data() : in.app();
-                const fs::path aside = disk.parent_path() / "aside";
-                fs::rename(disk, aside);
                 std::string error;
-                if (!test::mountSmallDisk(disk, 1u << 20, error)) {
+                if (!test::mountSmallDiskHolding(disk, 1u << 20, error)) {
                     return "skip " + error;
                 }
-                fs::copy(aside, disk, fs::copy_options::recursive);
                 const auto before = liveContents(in);
                 Context ctx;
                 test::startOn(ctx, in);
                 if (c.fillAfterRecord) {
-                    fault::armAction(fault::Point::ComputerCopyComputer, [&] { fill(disk); });
+                    fault::armAction(fault::Point::ComputerCopyComputer,
+                                     [&] { test::fillDisk(disk); });
                 } else {
-                    fill(disk);
+                    test::fillDisk(disk);
                 }
-                std::string out;
-                const auto note = [&](const std::string& what, bool ok) {
-                    out += what + (ok ? "=yes\n" : "=NO\n");
-                };
+                test::Checks note;
                 const auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs).boxes;
                 note("refused", !runIn(ctx, c.copy));
                 fault::disarm();
@@ -211,7 +197,7 @@ TEST(ComputerOpsFullDisk, IsToldUndoneAndDoneOnceThereIsRoom) {
                 test::startOn(again, in);
                 note("done once there is room", runIn(again, c.copy));
                 note("and kept", again.db.table("COMP").count() == computers + (c.copy ? 1 : -1));
-                return out + "box: " + text;
+                return note.text() + "box: " + text;
             },
             why);
         if (!result || result->rfind("skip ", 0) == 0) {

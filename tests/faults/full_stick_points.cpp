@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "card/Card.h"
@@ -19,14 +18,6 @@ using namespace kvq;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Takes every free block of the file system of folder.
-void fill(const fs::path& folder) {
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
-    }
-}
 
 uint32_t liveRecords(const fs::path& table) {
     dbf::Workspace ws;
@@ -55,13 +46,10 @@ TEST(FullStick, ThePortableSaveSaysSoKeepsTheReadingAndSavesOnceThereIsRoom) {
             [&]() -> std::string {
                 // The whole program folder on a small stick.
                 const fs::path stick = s.ctx.PATHAPP;
-                const fs::path aside = s.dir / "aside";
-                fs::rename(stick, aside);
                 std::string error;
-                if (!test::mountSmallDisk(stick, 1u << 20, error)) {
+                if (!test::mountSmallDiskHolding(stick, 1u << 20, error)) {
                     return "skip " + error;
                 }
-                fs::copy(aside, stick, fs::copy_options::recursive);
                 s.ctx.PATHTMP = stick / "TMP";
                 fs::create_directories(s.ctx.PATHTMP);
                 if (!shell::OPENAPPDATA(s.ctx, s.ctx.PATHDATA)) {
@@ -72,14 +60,12 @@ TEST(FullStick, ThePortableSaveSaysSoKeepsTheReadingAndSavesOnceThereIsRoom) {
                 card::afterReading(*card);
                 card::fillGrids(s.ctx, *card);
                 if (std::string(c.when) == "before the save") {
-                    fill(stick);
+                    test::fillDisk(stick);
                 } else {
-                    fault::armAction(fault::Point::TransferBeforeWrite, [&] { fill(stick); });
+                    fault::armAction(fault::Point::TransferBeforeWrite,
+                                     [&] { test::fillDisk(stick); });
                 }
-                std::string out;
-                const auto note = [&](const std::string& what, bool ok) {
-                    out += what + (ok ? "=yes\n" : "=NO\n");
-                };
+                test::Checks note;
                 note("outcome", card::SAVEKART(s.ctx, *card, "typed") == c.outcome);
                 fault::disarm();
                 const std::string text = s.dialogs->boxes.back().text;
@@ -101,7 +87,7 @@ TEST(FullStick, ThePortableSaveSaysSoKeepsTheReadingAndSavesOnceThereIsRoom) {
                 note("saved once there is room",
                      card::SAVEKART(s.ctx, *card, "typed") == card::SaveOutcome::Exported);
                 note("into one file", fs::exists(s.ctx.PATHPXW / "WS-17_c4045378154.pxw"));
-                return out + "box: " + text;
+                return note.text() + "box: " + text;
             },
             why);
         if (!result || result->rfind("skip ", 0) == 0) {

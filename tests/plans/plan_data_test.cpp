@@ -1,7 +1,6 @@
 // Plan entries from the tables, the stored placement after the closing questions, and the page.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "PlanFixture.h"
 #include "plans/Picker.h"
@@ -174,20 +173,12 @@ TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
                 return "skip " + error;
             }
             ctx.PATHAPP = disk;  // where the journal goes
-            {
-                std::ofstream filler(disk / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
+            test::fillDisk(disk);
             auto e = entriesOf(3);
             e[1].row = 70;
             e[1].col = 80;
             e[1].changed = true;
-            std::string out;
-            const auto note = [&](const std::string& what, bool ok) {
-                out += what + (ok ? "=yes\n" : "=NO\n");
-            };
+            test::Checks note;
             dialogs->answer(true);
             SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
             const std::string text = dialogs->boxes.back().text;
@@ -203,7 +194,7 @@ TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
             SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
             note("saved once there is room", placementOf("COMP", computerB).row == 70);
             note("no journal left", !std::filesystem::exists(disk / "savekart.jnl"));
-            return out + "box: " + text;
+            return note.text() + "box: " + text;
         },
         why);
     if (!result || result->rfind("skip ", 0) == 0) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -153,12 +152,7 @@ TEST(AtomicFile, AFailedWriteKeepsItsReason) {
             if (!test::mountSmallDisk(dir / "stick", 512u << 10, error)) {
                 return "skip " + error;
             }
-            return attempt(dir / "stick", [&] {
-                std::ofstream filler(dir / "stick" / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            });
+            return attempt(dir / "stick", [&] { test::fillDisk(dir / "stick"); });
         },
         why);
     if (!got || got->rfind("skip ", 0) == 0) {

@@ -2,7 +2,6 @@
 // entries.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 #include "reflists/CabinLogic.h"
@@ -89,10 +88,7 @@ TEST(ShippedTables, AnAddOnAFullDiskIsToldAndAppendsNothing) {
             for (const shell::DataTable& t : shell::dataTables()) {
                 f.ctx.db.open(f.ctx.PATHDATA / t.file, t.alias);
             }
-            std::string out;
-            const auto note = [&](const std::string& what, bool ok) {
-                out += what + (ok ? "=yes\n" : "=NO\n");
-            };
+            Checks note;
             for (const Case& c : cases) {
                 {
                     // Records until the next one needs a page more, then every free page taken.
@@ -107,10 +103,7 @@ TEST(ShippedTables, AnAddOnAFullDiskIsToldAndAppendsNothing) {
                         t.appendBlank();
                         t.commit();
                     }
-                    std::ofstream filler(f.ctx.PATHDATA / "filler", std::ios::binary);
-                    const std::string block(4096, 'x');
-                    while (filler.write(block.data(), block.size())) {
-                    }
+                    fillDisk(f.ctx.PATHDATA);
                 }
                 if (std::string(c.table) == "dopm.dbf") {
                     models = DOPTCHANGE(f.ctx);
@@ -131,7 +124,7 @@ TEST(ShippedTables, AnAddOnAFullDiskIsToldAndAppendsNothing) {
                 f.dialogs->answerForm(RefFixture::texts(c.typed));
                 note(what + " added once there is room", c.add());
             }
-            return out;
+            return note.text();
         },
         why);
     if (!result || result->rfind("skip ", 0) == 0) {

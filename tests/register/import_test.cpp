@@ -248,26 +248,13 @@ TEST_F(ImportTest, AFullDiskIsToldAndNothingComesIn) {
     const auto result = test::inOwnMounts(
         [&]() -> std::string {
             ws.close();
-            const fs::path aside = ws.dir / "aside";
-            fs::rename(ws.ctx.PATHDATA, aside);
             std::string error;
-            if (!test::mountSmallDisk(ws.ctx.PATHDATA, 512u << 10, error)) {
+            if (!test::mountSmallDiskHolding(ws.ctx.PATHDATA, 512u << 10, error)) {
                 return "skip " + error;
             }
-            for (const auto& e : fs::directory_iterator(aside)) {
-                fs::copy_file(e.path(), ws.ctx.PATHDATA / e.path().filename());
-            }
             ws.open();
-            {
-                std::ofstream filler(ws.ctx.PATHDATA / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
-            std::string out;
-            const auto note = [&](const std::string& what, bool ok) {
-                out += what + (ok ? "=yes\n" : "=NO\n");
-            };
+            test::fillDisk(ws.ctx.PATHDATA);
+            test::Checks note;
             ws.dialogs->boxes.clear();
             note("refused", importTransfer(ws.ctx, file) == ImportOutcome::Refused);
             const std::string text = ws.dialogs->boxes.empty() ? "" : ws.dialogs->boxes[0].text;
@@ -282,7 +269,7 @@ TEST_F(ImportTest, AFullDiskIsToldAndNothingComesIn) {
                  importTransfer(ws.ctx, file) == ImportOutcome::Imported &&
                      ws.countWhere("SOFT", "ID_COMP", kId) == 202);
             ws.close();
-            return out + "box: " + text;
+            return note.text() + "box: " + text;
         },
         why);
     if (!result || result->rfind("skip ", 0) == 0) {

@@ -78,10 +78,7 @@ TEST(DocumentsOnAFullDisk, ToldAsSuchTheOldOneKeptAndWrittenOnceThereIsRoom) {
                 }
                 test::writeFile(file, "old");
                 test::fillDisk(folder);
-                std::string out;
-                const auto note = [&](const std::string& what, bool ok) {
-                    out += what + (ok ? "=yes\n" : "=NO\n");
-                };
+                test::Checks note;
                 c.write(s);
                 const bool boxed = s.dialogs->boxes.size() == 1;
                 const std::string text = boxed ? s.dialogs->boxes[0].text : "";
@@ -101,7 +98,7 @@ TEST(DocumentsOnAFullDisk, ToldAsSuchTheOldOneKeptAndWrittenOnceThereIsRoom) {
                          namesIn(folder) == std::set<std::string>{c.file});
                 note("and opened", s.desktop->opened ==
                                        std::vector<desktop::RecordingDesktop::Opened>{{file, 5}});
-                return out + "box: " + text;
+                return note.text() + "box: " + text;
             },
             why);
         if (!result || result->rfind("skip ", 0) == 0) {

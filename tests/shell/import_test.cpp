@@ -243,12 +243,10 @@ TEST(CopyOldVer, AFullDiskIsToldAndTheTablesStayAsTheyWere) {
             [&]() -> std::string {
                 const fs::path data = in.ctx.PATHDATA;
                 in.ctx.db.closeAll();
-                fs::rename(data, in.dir / "aside");
                 std::string error;
-                if (!kvq::test::mountSmallDisk(data, 2u << 20, error)) {
+                if (!kvq::test::mountSmallDiskHolding(data, 2u << 20, error)) {
                     return "skip " + error;
                 }
-                fs::copy(in.dir / "aside", data);
                 if (!kvq::shell::OPENAPPDATA(in.ctx, data)) {
                     return "not opened";
                 }
@@ -262,16 +260,9 @@ TEST(CopyOldVer, AFullDiskIsToldAndTheTablesStayAsTheyWere) {
                         }
                         keep += 16 * 4096;
                     }
-                    std::ofstream filler(data / "filler", std::ios::binary);
-                    const std::string block(4096, 'x');
-                    while (fs::space(data).available > keep &&
-                           filler.write(block.data(), block.size()).flush()) {
-                    }
+                    kvq::test::fillDisk(data, keep);
                 }
-                std::string out;
-                const auto note = [&](const std::string& what, bool ok) {
-                    out += what + (ok ? "=yes\n" : "=NO\n");
-                };
+                kvq::test::Checks note;
                 in.boxes->answerFolder(in.old);
                 in.boxes->answer(true);
                 int refreshed = 0;
@@ -294,7 +285,7 @@ TEST(CopyOldVer, AFullDiskIsToldAndTheTablesStayAsTheyWere) {
                 note("done once there is room",
                      in.boxes->boxes.back().text == "Данные перенесены в версию 2.7" &&
                          in.ctx.db.table("SOFT").count() == 600);
-                return out + "box: " + last.text + "\nthen: " + in.boxes->boxes.back().text;
+                return note.text() + "box: " + last.text + "\nthen: " + in.boxes->boxes.back().text;
             },
             why);
         if (!result || result->rfind("skip ", 0) == 0) {

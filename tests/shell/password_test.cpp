@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
@@ -222,16 +221,8 @@ TEST(SetLogin, AFullDiskIsToldAndTheOldPasswordStays) {
                 t.set("P_32", std::string("3421780262"));
             }
             const std::string before = kvq::test::readFile(ini);
-            {
-                std::ofstream filler(disk / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
-            std::string out;
-            const auto note = [&](const std::string& what, bool ok) {
-                out += what + (ok ? "=yes\n" : "=NO\n");
-            };
+            kvq::test::fillDisk(disk);
+            kvq::test::Checks note;
             p.setLogin("новый", "новый");
             const std::string text = p.boxes->boxes.back().text;
             note("a stop box", p.boxes->boxes.back().kind == "stop");
@@ -249,7 +240,7 @@ TEST(SetLogin, AFullDiskIsToldAndTheOldPasswordStays) {
             auto& t = ws.open(ini, "INI", kvq::dbf::Access::SharedReadOnly);
             t.goTop();
             note("set once there is room", passwordAccepted(t.getTrimmed("P_32"), "новый"));
-            return out + "box: " + text;
+            return note.text() + "box: " + text;
         },
         why);
     if (!result || result->rfind("skip ", 0) == 0) {

@@ -324,21 +324,11 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
     std::string why;
     const auto text = kvq::test::inOwnMounts(
         [&]() -> std::string {
-            const fs::path aside = in.dir / "aside";
-            fs::rename(in.data, aside);
             std::string error;
-            if (!kvq::test::mountSmallDisk(in.data, 256u << 10, error)) {
+            if (!kvq::test::mountSmallDiskHolding(in.data, 256u << 10, error)) {
                 return "skip " + error;
             }
-            for (const auto& e : fs::directory_iterator(aside)) {
-                fs::copy_file(e.path(), in.data / e.path().filename());
-            }
-            {
-                std::ofstream filler(in.data / "filler", std::ios::binary);
-                const std::string block(4096, 'x');
-                while (filler.write(block.data(), block.size())) {
-                }
-            }
+            kvq::test::fillDisk(in.data);
             const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
             if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
                 return "opened";
@@ -374,29 +364,19 @@ TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
         std::string why;
         const auto text = kvq::test::inOwnMounts(
             [&]() -> std::string {
-                const fs::path aside = in.dir / "aside";
-                fs::rename(in.data, aside);
                 std::string error;
-                if (!kvq::test::mountSmallDisk(in.data, 512u << 10, error)) {
+                if (!kvq::test::mountSmallDiskHolding(in.data, 512u << 10, error)) {
                     return "skip " + error;
                 }
                 std::map<std::string, std::string> before;
-                for (const auto& e : fs::directory_iterator(aside)) {
-                    fs::copy_file(e.path(), in.data / e.path().filename());
+                for (const auto& e : fs::directory_iterator(in.data)) {
                     before[e.path().filename().string()] = kvq::test::readFile(e.path());
                 }
-                {
-                    std::ofstream filler(in.data / "filler", std::ios::binary);
-                    const std::string block(4096, 'x');
-                    while (filler.write(block.data(), block.size())) {
-                    }
-                }
-                if (std::string(c.room) == "compa.dbf") {
-                    // Room for one copy of comp.dbf, in whole pages.
-                    const auto pages = (fs::file_size(in.data / "comp.dbf") + 4095) / 4096;
-                    fs::resize_file(in.data / "filler",
-                                    fs::file_size(in.data / "filler") - pages * 4096);
-                }
+                // No room at all, or room for one copy of comp.dbf, in whole pages.
+                kvq::test::fillDisk(in.data,
+                                    std::string(c.room) == "compa.dbf"
+                                        ? (fs::file_size(in.data / "comp.dbf") + 4095) / 4096 * 4096
+                                        : 0);
                 if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
                     return "opened";
                 }

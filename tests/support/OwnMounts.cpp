@@ -99,10 +99,22 @@ bool mountSmallDisk(const fs::path& at, size_t bytes, std::string& why) {
     return true;
 }
 
-void fillDisk(const fs::path& folder) {
+bool mountSmallDiskHolding(const fs::path& folder, size_t bytes, std::string& why) {
+    const fs::path held = folder.parent_path() / (folder.filename().string() + ".held");
+    fs::copy(folder, held, fs::copy_options::recursive);
+    const bool mounted = mountSmallDisk(folder, bytes, why);
+    if (mounted) {
+        fs::copy(held, folder, fs::copy_options::recursive);
+    }
+    fs::remove_all(held);
+    return mounted;
+}
+
+void fillDisk(const fs::path& folder, uintmax_t leave) {
     std::ofstream filler(folder / "filler", std::ios::binary);
     const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
+    while (fs::space(folder).available > leave &&
+           filler.write(block.data(), block.size()).flush()) {
     }
 }
 

@@ -4,6 +4,7 @@
 // that nothing it mounts outlives it. Where the test may not mount (no right to), the caller
 // skips with the reason.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,14 +20,30 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& body,
 // Within inOwnMounts: a RAM disk of that many bytes over the folder (created when missing).
 // False, with the reason in why, when it cannot be mounted.
 bool mountSmallDisk(const std::filesystem::path& at, size_t bytes, std::string& why);
-// Takes every free block of the file system of folder into the file folder/filler: the next
-// write there meets a full disk, until filler is removed.
-void fillDisk(const std::filesystem::path& folder);
+// The same over a folder that keeps what it holds: the disk gets a copy of everything in it
+// (the folder itself stays as it was beneath the disk). Its tables must not be open.
+bool mountSmallDiskHolding(const std::filesystem::path& folder, size_t bytes, std::string& why);
+// Takes the free blocks of the file system of folder, all but `leave` bytes (whole blocks),
+// into the file folder/filler: a write there that needs more meets a full disk, until filler
+// is removed.
+void fillDisk(const std::filesystem::path& folder, uintmax_t leave = 0);
+
 // Within inOwnMounts: the folder on a read-only view of itself.
 bool mountReadOnly(const std::filesystem::path& folder, std::string& why);
 
 // Sets or clears the immutable attribute (as chattr +i): false when the file system or the
 // process may not.
 bool setImmutable(const std::filesystem::path& file, bool on);
+
+// What a body in its own mounts checked, told back to its parent a line a check: "what=yes" or
+// "what=NO".
+class Checks {
+  public:
+    void operator()(const std::string& what, bool ok) { text_ += what + (ok ? "=yes\n" : "=NO\n"); }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
 
 }  // namespace kvq::test
