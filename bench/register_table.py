@@ -3,6 +3,8 @@
 the same run, private memory added, and the growth per tenfold of computers.
 
     bench/register_table.py BUILD/bench/bench_reports [benchmark options...]
+
+With --benchmark_repetitions=N each figure is the median of the N repetitions.
 """
 import json
 import os
@@ -20,10 +22,14 @@ def main():
                         *sys.argv[2:]], check=True, stdout=subprocess.DEVNULL)
         with open(out) as f:
             result = json.load(f)
+    # With repetitions, the median of them; else the one run.
     runs = {}
     for b in result["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
         name, size = b["run_name"].split("/")[:2]
-        runs[(name, int(size))] = b
+        if b.get("run_type") == "aggregate" or (name, int(size)) not in runs:
+            runs[(name, int(size))] = b
     names = sorted({n for n, _ in runs if not n.endswith("_floor")})
     print("| register | computers | time ms | floor ms | × floor | page MB | RssAnon added MB"
           " | time × per tenfold |")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "core/Context.h"
@@ -292,8 +293,8 @@ PageWriter& PageWriter::operator<<(std::string_view utf8) {
 
 PageWriter& PageWriter::operator<<(long long n) {
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%lld", n);
-    buffer_.append(digits, static_cast<size_t>(length));
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    buffer_.append(digits, static_cast<size_t>(end - digits));
     return *this;
 }
 
@@ -351,7 +352,11 @@ PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field
     if (table.field(field).type == dbf::FieldType::Character) {
         return storedText(table.storedAt(recno, field));
     }
-    return *this << htmlValue(table.getAt(recno, field));
+    const dbf::Value v = table.getAt(recno, field);
+    if (const auto* d = std::get_if<dbf::Date>(&v)) {
+        return *this << d->toText();  // digits, dots or blanks: nothing to escape
+    }
+    return *this << htmlValue(v);
 }
 
 bool PageWriter::finish(Context& ctx) {

@@ -40,8 +40,22 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::RecordPointerGuard keep(comp);
     const bool marked = onlyMarked(comp);
-    // One pass over SOFT instead of one per computer; rows stay in table order.
-    const FieldGroups programs(soft, "ID_COMP", FieldGroups::Pass::RecordOrder);
+    // A computer's rows in table order: through the records of ID_COMP the table holds in
+    // memory; under a filter of SOFT (which they do not follow), one pass over SOFT instead.
+    const int held = soft.fieldIndex("ID_COMP");
+    const bool byHeld =
+        held >= 0 && soft.field(held).type == dbf::FieldType::Character && !soft.hasFilter();
+    const FieldGroups programs(soft, byHeld ? "" : "ID_COMP", FieldGroups::Pass::RecordOrder);
+    const auto rowsOf = [&](std::string_view computerId) {
+        if (byHeld) {
+            return soft.recordsHoldingStored("ID_COMP", computerId);
+        }
+        std::vector<uint32_t> rows;
+        for (const uint32_t r : programs.records(programs.find(computerId))) {
+            rows.push_back(r);
+        }
+        return rows;
+    };
     const PageNames licences(ctx.ASPISLIC);
     const int id = comp.fieldIndex("ID_");
     const int compName = comp.fieldIndex("COMP_NAME");
@@ -60,7 +74,7 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
         computerCaption(page.openGroup(), c, compName) << " (" << Stored{c.stored(id)} << ")";
         page.closeGroup();
         int n = 0;
-        for (const uint32_t r : programs.records(programs.find(c.stored(id)))) {
+        for (const uint32_t r : rowsOf(c.stored(id))) {
             page.beginRow();
             page.number(++n);
             page.cell().value(soft, r, name);

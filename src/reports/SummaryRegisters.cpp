@@ -85,8 +85,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // The summary of SOFT ordered by licence and name: one row per licence and name, the
     // first record in record order with the count of all. Without trailing blanks the key
     // orders and compares as the whole text does.
-    const auto keyOf = [&](uint32_t recno, std::string& out) {
-        const std::string_view n = text::rtrimView(soft.storedAt(recno, name));
+    const auto keyOfName = [&](uint32_t recno, std::string_view n, std::string& out) {
         out.assign(n.empty() ? text::rtrimView(soft.storedAt(recno, licence))
                              : soft.storedAt(recno, licence));
         out += n;
@@ -94,8 +93,12 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     };
     std::vector<uint32_t> first;  // the first record of each key, by key number
     std::vector<double> sums;
+    // The length of each key's name without trailing blanks: its record is read again out of
+    // order, and so only up to the name's end.
+    std::vector<uint16_t> nameLength;
     // Room for a key a record, never copied to grow (room not written takes no memory).
     sums.reserve(soft.recCount());
+    nameLength.reserve(soft.recCount());
     {
         KeyNumbers numbers(
             [&](uint32_t recno, std::string_view key) {
@@ -119,9 +122,11 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
         double lastValue = 0;
         soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
-            const uint32_t k = numbers.number(keyOf(r, key), r);
+            const std::string_view n = text::rtrimView(t.stored(name));
+            const uint32_t k = numbers.number(keyOfName(r, n, key), r);
             if (k == sums.size()) {
                 sums.push_back(0);
+                nameLength.push_back(static_cast<uint16_t>(n.size()));
             }
             if (const std::string_view c = t.stored(count); c != lastCount) {
                 lastCount.assign(c);
@@ -134,11 +139,20 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             first.push_back(numbers.firstRow(k));
         }
     }
+    const auto nameOfKey = [&](uint32_t k) {
+        return soft.storedAt(first[k], name).substr(0, nameLength[k]);
+    };
     // Key numbers follow the record order of their first records: ties stay in record order.
     std::vector<uint32_t> order(first.size());
     std::iota(order.begin(), order.end(), 0u);
-    sortByCollation(order, [&](uint32_t k, std::string& out) { return keyOf(first[k], out); });
-    const auto totalAt = [&](size_t i) { return soft.asStored(count, sums[order[i]]); };
+    sortByCollation(order, [&](uint32_t k, std::string& out) {
+        return keyOfName(first[k], nameOfKey(k), out);
+    });
+    // Each total as the summary's number field holds it.
+    for (double& sum : sums) {
+        sum = soft.asStored(count, sum);
+    }
+    const auto totalAt = [&](size_t i) { return sums[order[i]]; };
 
     // Grouped by licence kind, the groups in the order first met. Rows come by licence, so a
     // group is made of runs of rows; codes not in the list make runs of the kinds not determined.
@@ -184,8 +198,8 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             for (uint32_t i = run->begin; i < run->end; ++i) {
                 page.beginRow();
                 page.number(++n);
-                page.cell().value(soft, first[order[i]], name);
-                page.cell() << centred(wholeNumber(totalAt(i)));
+                page.cell().storedText(nameOfKey(order[i]));
+                page.cell() << "<center> " << std::llround(totalAt(i)) << " </center>";
                 page.endRow();
             }
         }

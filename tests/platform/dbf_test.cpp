@@ -109,6 +109,20 @@ TEST(DbfValues, RoundTripThroughTheFile) {
     }
 }
 
+TEST(DbfValues, DateTextIsDayMonthYearWithZeros) {
+    const std::vector<std::pair<Date, std::string>> cases = {
+        {Date{2023, 12, 31}, "31.12.2023"},
+        {Date{1, 1, 1}, "01.01.0001"},
+        {Date{987, 6, 5}, "05.06.0987"},
+        {Date{9999, 10, 20}, "20.10.9999"},
+        {Date{}, "  .  .    "},
+    };
+    for (const auto& [date, text] : cases) {
+        EXPECT_EQ(date.toText(), text);
+        EXPECT_EQ(Date::fromText(text), date);
+    }
+}
+
 TEST(DbfValues, WritesThatCannotBecomeTheFieldTypeAreRefused) {
     test::TempDir dir;
     const auto path = dir / "t.dbf";
@@ -604,9 +618,17 @@ TEST(DbfNavigation, RecordsHoldingCompareTheStoredText) {
             SCOPED_TRACE(std::string(c.value) + (hide ? " hidden" : " shown"));
             EXPECT_EQ(t.recordsHolding("ID_", c.value), hide ? c.shown : c.withDeleted);
             EXPECT_EQ(t.recno(), 4u);
+            // The same by the bytes another table's field stores, wherever the code page
+            // holds the text.
+            const std::string stored = text::toCp1251(c.value);
+            if (text::fromCp1251(stored) == c.value) {
+                EXPECT_EQ(t.recordsHoldingStored("ID_", stored), hide ? c.shown : c.withDeleted);
+            }
         }
     }
     EXPECT_THROW(t.recordsHolding("N_", "1"), DbfError);
+    EXPECT_THROW(t.recordsHolding("N_", "c41ツ"), DbfError);
+    EXPECT_THROW(t.recordsHoldingStored("N_", "1"), DbfError);
     EXPECT_THROW(t.recordsHolding("NONE", "1"), DbfError);
 }
 

@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Registers, RegisterPages, ::testing::ValuesIn(kPages),
                              return name.substr(0, name.find('.'));
                          });
 
+// Under a filter of SOFT a computer's rows are found by a pass over SOFT, not through the
+// records it holds by ID_COMP: the same page.
+TEST(RegisterPagesUnderASoftFilter, ComputersWithProgramsIsTheSamePage) {
+    ReportsData d;
+    d.ws.ctx.db.table("SOFT").setFilter([](const dbf::Table&) { return true; });
+    REPKESTROVAH(d.ws.ctx, "Реестр");
+    test::expectPage(d.page("Реестр"), "kestrova_all.html");
+}
+
 // Where COMP stands after each register: record, order, filter and the current table.
 struct StateCase {
     const char* name;

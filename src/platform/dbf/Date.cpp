@@ -31,6 +31,14 @@ int number(std::string_view s) {
     return v;
 }
 
+// The digits of 0 <= v < 10^width, zero-padded, at out; a register writes a date a row.
+void putDigits(char* out, int v, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+}
+
 }  // namespace
 
 bool Date::valid(int y, int m, int d) {
@@ -49,9 +57,16 @@ std::string Date::toText() const {
     if (empty()) {
         return "  .  .    ";
     }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, month, year);
-    return buf;
+    if (day < 0 || day > 99 || month < 0 || month > 99 || year < 0 || year > 9999) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", day, month, year);
+        return buf;
+    }
+    std::string s = "00.00.0000";
+    putDigits(s.data(), day, 2);
+    putDigits(s.data() + 3, month, 2);
+    putDigits(s.data() + 6, year, 4);
+    return s;
 }
 
 std::string Date::toDbf() const {

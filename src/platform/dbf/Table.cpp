@@ -1210,6 +1210,20 @@ void Table::holdRecordsOf(std::string_view fieldName) {
 
 std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
                                             std::string_view value) const {
+    // The stored bytes compared, as a comparison of the texts would: both without trailing
+    // blanks, and never equal to a text the code page cannot hold.
+    const std::string wanted = text::rtrim(value);
+    const std::string bytes = text::toCp1251(wanted);
+    const bool storable = text::fromCp1251(bytes) == wanted;
+    std::vector<uint32_t> out = recordsHoldingStored(fieldName, storable ? bytes : "");
+    if (!storable) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<uint32_t> Table::recordsHoldingStored(std::string_view fieldName,
+                                                  std::string_view cp1251) const {
     // The held records are a cache of what the file holds: taking them changes nothing seen.
     Impl& d = *impl_;
     const int i = d.requireField(fieldName);
@@ -1217,14 +1231,12 @@ std::vector<uint32_t> Table::recordsHolding(std::string_view fieldName,
     if (f.type != FieldType::Character) {
         throw DbfError(d.name + ": field " + f.name + " holds no text");
     }
-    // The stored bytes compared, as a comparison of the texts would: both without trailing
-    // blanks, and never equal to a text the code page cannot hold.
-    const std::string wanted = text::rtrim(value);
-    std::string bytes = text::toCp1251(wanted);
     std::vector<uint32_t> out;
-    if (bytes.size() > static_cast<size_t>(f.width) || text::fromCp1251(bytes) != wanted) {
+    const std::string_view wanted = text::rtrimView(cp1251);
+    if (wanted.size() > static_cast<size_t>(f.width)) {
         return out;
     }
+    std::string bytes(wanted);
     bytes.resize(static_cast<size_t>(f.width), ' ');
     if (d.holding.field != i || !d.holding.built) {
         d.holding = Impl::Holding{i, false, {}, {}};

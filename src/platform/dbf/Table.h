@@ -221,6 +221,10 @@ public:
     // found by comparing stored bytes; marked ones only when the switch shows them. Filter and
     // order do not count, and the pointer stays.
     std::vector<uint32_t> recordsHolding(std::string_view field, std::string_view value) const;
+    // The same for a value as a character field stores it (Windows-1251), another table's
+    // field for one: found without converting it.
+    std::vector<uint32_t> recordsHoldingStored(std::string_view field,
+                                               std::string_view cp1251) const;
     // Makes recordsHolding on this text field find its records in memory: they are taken in
     // the next pass over every record (a pack's) or at the first search, and every write keeps
     // them. One field a table: asking for another lets the first go.
