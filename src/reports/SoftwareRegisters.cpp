@@ -123,6 +123,27 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     const int licence = soft.fieldIndex("ID_LIC");
     const int folder = soft.fieldIndex("PATH_");
 
+    // The rows come by program, out of record order: the SOFT bytes of a row some way ahead
+    // are asked for early.
+    uint32_t aheadGroup = 0;
+    FieldGroups::Chain::iterator aheadRow;
+    const auto askAhead = [&] {
+        while (aheadRow == FieldGroups::Chain::iterator() && aheadGroup < programs.size()) {
+            aheadRow = programs.records(aheadGroup).begin();
+            readAhead(soft, programs.firstRecord(aheadGroup++), name);
+        }
+        if (aheadRow == FieldGroups::Chain::iterator()) {
+            return;
+        }
+        const uint32_t r = *aheadRow++;
+        for (const int f : {computer, date, licence, folder}) {
+            readAhead(soft, r, f);
+        }
+    };
+    for (uint32_t i = 0; i < kReadAhead; ++i) {
+        askAhead();
+    }
+
     FixedRegister page(reportName, ctx, {30, 150, 100, 120, 280},
                        "Реестр установленного ПО по компьютерам",
                        {"№№", "Компьютер", "Дата установ", "Лицензия", "Место установки"});
@@ -131,6 +152,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
         page.closeGroup();
         int n = 0;
         for (const uint32_t r : programs.records(p)) {
+            askAhead();
             page.beginRow();
             page.number(++n);
             const uint32_t c = computers.find(soft.storedAt(r, computer));

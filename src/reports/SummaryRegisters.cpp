@@ -99,6 +99,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // Room for a key a record, never copied to grow (room not written takes no memory).
     sums.reserve(soft.recCount());
     nameLength.reserve(soft.recCount());
+    first.reserve(soft.recCount());
     {
         KeyNumbers numbers(
             [&](uint32_t recno, std::string_view key) {
@@ -127,6 +128,9 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             if (k == sums.size()) {
                 sums.push_back(0);
                 nameLength.push_back(static_cast<uint16_t>(n.size()));
+                first.push_back(r);
+            } else {
+                numbers.moveRow(k, r);
             }
             if (const std::string_view c = t.stored(count); c != lastCount) {
                 lastCount.assign(c);
@@ -134,10 +138,6 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             }
             sums[k] += lastValue;
         });
-        first.reserve(numbers.size());
-        for (uint32_t k = 0; k < numbers.size(); ++k) {
-            first.push_back(numbers.firstRow(k));
-        }
     }
     const auto nameOfKey = [&](uint32_t k) {
         return soft.storedAt(first[k], name).substr(0, nameLength[k]);
@@ -145,9 +145,13 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // Key numbers follow the record order of their first records: ties stay in record order.
     std::vector<uint32_t> order(first.size());
     std::iota(order.begin(), order.end(), 0u);
-    sortByCollation(order, [&](uint32_t k, std::string& out) {
-        return keyOfName(first[k], nameOfKey(k), out);
-    });
+    const auto readKeyAhead = [&](uint32_t k) {
+        readAhead(soft, first[k], licence);
+        readAhead(soft, first[k], name, nameLength[k]);
+    };
+    sortByCollation(
+        order, [&](uint32_t k, std::string& out) { return keyOfName(first[k], nameOfKey(k), out); },
+        readKeyAhead);
     // Each total as the summary's number field holds it.
     for (double& sum : sums) {
         sum = soft.asStored(count, sum);
@@ -168,6 +172,9 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     std::string code;
     std::string_view lastStored;
     for (uint32_t i = 0; i < order.size(); ++i) {
+        if (i + kReadAhead < order.size()) {
+            readKeyAhead(order[i + kReadAhead]);
+        }
         const std::string_view stored = text::rtrimView(soft.storedAt(first[order[i]], licence));
         if (runs.empty() || stored != lastStored) {
             lastStored = stored;
@@ -196,6 +203,10 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
         int n = 0;
         for (; run != runs.end() && run->group == g; ++run) {
             for (uint32_t i = run->begin; i < run->end; ++i) {
+                if (i + kReadAhead < run->end) {
+                    readAhead(soft, first[order[i + kReadAhead]], name,
+                              nameLength[order[i + kReadAhead]]);
+                }
                 page.beginRow();
                 page.number(++n);
                 page.cell().storedText(nameOfKey(order[i]));

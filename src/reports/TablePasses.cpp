@@ -19,6 +19,18 @@ uint32_t hashOf(std::string_view key) {
 
 }  // namespace
 
+void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes) {
+    constexpr size_t kLine = 64;
+    const std::string_view s = table.storedAt(recno, field);
+    const size_t n = std::min(bytes, s.size());
+    for (size_t at = 0; at < n; at += kLine) {
+        __builtin_prefetch(s.data() + at);
+    }
+    if (n > 0) {
+        __builtin_prefetch(s.data() + n - 1);
+    }
+}
+
 void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body) {
     const std::string order = table.currentOrder();
     table.selectOrder("");
@@ -121,10 +133,9 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     }
     // Room for a group a record, never copied to grow (room not written takes no memory).
     const bool chain = keep == Keep::Records;
-    std::vector<uint32_t> last;  // of each group, while the chains are made
     if (chain) {
         next_.assign(static_cast<size_t>(table.recCount()) + 1, 0);
-        last.reserve(table.recCount());
+        first_.reserve(table.recCount());
     } else {
         counts_.reserve(table.recCount());
     }
@@ -138,10 +149,10 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
             }
             ++counts_[g];
         } else if (g == groups) {
-            last.push_back(r);
+            first_.push_back(r);
         } else {
-            next_[last[g]] = r;
-            last[g] = r;
+            next_[numbers_.firstRow(g)] = r;
+            numbers_.moveRow(g, r);
         }
     };
     if (pass == Pass::RecordOrder) {
@@ -214,7 +225,8 @@ Word keyWord(const std::string& key, size_t at) {
 
 class CollationSort {
   public:
-    explicit CollationSort(const StoredTextOf& textOf) : textOf_(textOf) {}
+    CollationSort(const StoredTextOf& textOf, const std::function<void(uint32_t)>& ahead)
+        : textOf_(textOf), ahead_(ahead) {}
 
     const std::string& keyOf(uint32_t item) {
         key_.clear();
@@ -225,6 +237,9 @@ class CollationSort {
     // Entries [begin, end) in order of their 12 bytes of key at offset, then by item.
     void byWordsAt(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
         for (size_t i = begin; i < end; ++i) {
+            if (ahead_ && i + kReadAhead < end) {
+                ahead_(e[i + kReadAhead].item);
+            }
             const std::string& k = keyOf(e[i].item);
             e[i].high = keyWord<uint64_t>(k, offset);
             e[i].low = keyWord<uint32_t>(k, offset + 8);
@@ -269,13 +284,15 @@ class CollationSort {
 
   private:
     const StoredTextOf& textOf_;
+    const std::function<void(uint32_t)>& ahead_;
     std::string buffer_;
     std::string key_;
 };
 
 }  // namespace
 
-void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf) {
+void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf,
+                     const std::function<void(uint32_t)>& ahead) {
     // Sorted by 12 bytes of each text's compact sort key at a time, so that most comparisons
     // are of two numbers and no key is kept: first the first 12 bytes; runs that agree there
     // are sorted again by the 12 bytes past all they share.
@@ -284,7 +301,7 @@ void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf) {
     for (const uint32_t item : items) {
         entries.push_back({0, 0, item});
     }
-    CollationSort sort(textOf);
+    CollationSort sort(textOf, ahead);
     sort.byWordsAt(entries, 0, entries.size(), 0);
     sort.splitAndRefine(entries, 0, entries.size(), kWordBytes);
     for (size_t i = 0; i < entries.size(); ++i) {

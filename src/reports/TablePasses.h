@@ -32,6 +32,10 @@ class KeyNumbers {
     // The number of a key, or kNone.
     uint32_t find(std::string_view key) const;
     uint32_t firstRow(uint32_t number) const { return keys_[number].row; }
+    // Makes sameKey be asked about another row of the key (firstRow then gives it): a pass
+    // in record order that names the last row met compares with a row read moments ago, not
+    // with one read long before.
+    void moveRow(uint32_t number, uint32_t row) { keys_[number].row = row; }
     uint32_t size() const { return static_cast<uint32_t>(keys_.size()); }
 
   private:
@@ -112,7 +116,9 @@ class FieldGroups {
     uint32_t size() const { return numbers_.size(); }
     // The group of a value as stored (trailing blanks do not count), or kNone.
     uint32_t find(std::string_view value) const;
-    uint32_t firstRecord(uint32_t group) const { return numbers_.firstRow(group); }
+    uint32_t firstRecord(uint32_t group) const {
+        return first_.empty() ? numbers_.firstRow(group) : first_[group];
+    }
     // The number of records of a group, with Keep::CountsOnly.
     uint32_t count(uint32_t group) const { return counts_[group]; }
     // The records of a group in pass order; none for kNone. Empty with Keep::CountsOnly.
@@ -127,14 +133,26 @@ class FieldGroups {
     bool text_;
     KeyNumbers numbers_;
     std::vector<uint32_t> counts_;  // with Keep::CountsOnly
-    // With Keep::Records, by record number: the next record of its group, or 0.
+    // With Keep::Records, by record number: the next record of its group, or 0; by group,
+    // its first record (the key numbers keep its last).
     std::vector<uint32_t> next_;
+    std::vector<uint32_t> first_;
 };
+
+// Asks for the first `bytes` of a field of a record (all of it by default) before they are
+// read, so that a pass reading records out of their order waits for memory once for several
+// records, not once for each. Reads nothing itself.
+void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes = SIZE_MAX);
+
+// How many items ahead of the one read a pass out of record order asks for its bytes.
+inline constexpr uint32_t kReadAhead = 16;
 
 // Sorts items by the program's collation of a text stored in Windows-1251 that textOf gives
 // for an item (into the buffer it is handed, or as a view of the table), ties by item: as an
-// order of the table on that text would list them, without a key kept for every item.
+// order of the table on that text would list them, without a key kept for every item. ahead,
+// when given, is told of an item some way before its text is asked for (readAhead).
 using StoredTextOf = std::function<std::string_view(uint32_t item, std::string& buffer)>;
-void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf);
+void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf,
+                     const std::function<void(uint32_t item)>& ahead = {});
 
 }  // namespace kvq::reports
