@@ -94,8 +94,10 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     std::vector<uint32_t> first;  // the first record of each key, by key number
     std::vector<double> sums;
     // The length of each key's name without trailing blanks: its record is read again out of
-    // order, and so only up to the name's end.
-    std::vector<uint16_t> nameLength;
+    // order, and so only up to the name's end. A byte a key; a longer name (kLongName, of a
+    // field wider than the shipped one) is trimmed again.
+    constexpr uint8_t kLongName = UINT8_MAX;
+    std::vector<uint8_t> nameLength;
     // Room for a key a record, never copied to grow (room not written takes no memory).
     sums.reserve(soft.recCount());
     nameLength.reserve(soft.recCount());
@@ -127,7 +129,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             const uint32_t k = numbers.number(keyOfName(r, n, key), r);
             if (k == sums.size()) {
                 sums.push_back(0);
-                nameLength.push_back(static_cast<uint16_t>(n.size()));
+                nameLength.push_back(static_cast<uint8_t>(std::min<size_t>(n.size(), kLongName)));
                 first.push_back(r);
             } else {
                 numbers.moveRow(k, r);
@@ -140,7 +142,8 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
         });
     }
     const auto nameOfKey = [&](uint32_t k) {
-        return soft.storedAt(first[k], name).substr(0, nameLength[k]);
+        const std::string_view n = soft.storedAt(first[k], name);
+        return nameLength[k] == kLongName ? text::rtrimView(n) : n.substr(0, nameLength[k]);
     };
     // Key numbers follow the record order of their first records: ties stay in record order.
     std::vector<uint32_t> order(first.size());
