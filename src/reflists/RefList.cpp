@@ -42,7 +42,7 @@ RefList SPISTOARRAY(dbf::Workspace& db, std::string_view alias) {
 }
 
 const RefRow* findRow(const RefList& list, std::string_view code) {
-    if (text::rtrim(code).empty()) {
+    if (text::rtrimView(code).empty()) {
         return nullptr;
     }
     for (const RefRow& row : list) {

@@ -2,10 +2,41 @@
 
 #include <cmath>
 
+#include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 
 namespace kvq::service {
+
+namespace {
+
+// A text field as getString gives it, from the stored bytes without a lookup by name.
+std::string storedText(const dbf::Table& t, int field, std::string_view name) {
+    if (field < 0 || t.field(field).type != dbf::FieldType::Character) {
+        return t.getString(name);
+    }
+    return text::fromCp1251(t.stored(field));
+}
+
+// A field as getTrimmed gives it; a text field trimmed before it is converted, since only
+// blanks, tabs and line ends are trimmed and the code page keeps them as they are.
+class Trimmed {
+  public:
+    Trimmed(const dbf::Table& t, std::string_view name)
+        : name_(name),
+          field_(t.fieldIndex(name)),
+          text_(field_ >= 0 && t.field(field_).type == dbf::FieldType::Character) {}
+    std::string operator()(const dbf::Table& t) const {
+        return text_ ? text::fromCp1251(text::trimView(t.stored(field_))) : t.getTrimmed(name_);
+    }
+
+  private:
+    std::string_view name_;
+    int field_;
+    bool text_;
+};
+
+}  // namespace
 
 ServiceLists buildServiceLists(Context& ctx, ServiceKind kind) {
     ServiceLists lists;
@@ -21,21 +52,33 @@ ServiceLists buildServiceLists(Context& ctx, ServiceKind kind) {
     if (ctx.db.isOpen("COMP")) {
         dbf::Table& comp = ctx.db.table("COMP");
         dbf::RecordPointerGuard keep(comp);
+        const Trimmed id(comp, "ID_");
+        const Trimmed block(comp, "S_BLOK");
+        const Trimmed inv(comp, "INV_N");
+        lists.ASPISCOM.reserve(comp.recCount());
         // The pass follows the computer list's filter and order, which stay on COMP.
-        comp.scan([&](dbf::Table& t) {
-            lists.ASPISCOM.push_back(
-                {t.getTrimmed("ID_"), t.getTrimmed("S_BLOK"), t.getTrimmed("INV_N"), {}});
-        });
+        comp.scan([&](dbf::Table& t) { lists.ASPISCOM.push_back({id(t), block(t), inv(t), {}}); });
     }
     if (ctx.db.isOpen("DOPO")) {
         dbf::Table& dopo = ctx.db.table("DOPO");
         dbf::RecordPointerGuard keep(dopo);
+        const Trimmed id(dopo, "ID_DEV");
+        const Trimmed inv(dopo, "INV_N");
+        const int typeField = dopo.fieldIndex("ID_T");
+        const int modelField = dopo.fieldIndex("ID_M");
+        lists.ASPISOBTM.reserve(dopo.recCount());
         dopo.scan([&](dbf::Table& t) {
-            const std::string type = t.getString("ID_T");
-            lists.ASPISOBTM.push_back({t.getTrimmed("ID_DEV"),
-                                       reflists::NAMESPR(ctx.ASPISOBT, type) + " " +
-                                           reflists::NAMESPR(ctx.ASPISOBM, t.getString("ID_M")),
-                                       t.getTrimmed("INV_N"), text::rtrim(type)});
+            const std::string type = storedText(t, typeField, "ID_T");
+            const RefRow* typeRow = reflists::findRow(ctx.ASPISOBT, type);
+            const RefRow* modelRow =
+                reflists::findRow(ctx.ASPISOBM, storedText(t, modelField, "ID_M"));
+            std::string name = typeRow != nullptr ? typeRow->name : std::string();
+            name += ' ';
+            if (modelRow != nullptr) {
+                name += modelRow->name;
+            }
+            lists.ASPISOBTM.push_back(
+                {id(t), std::move(name), inv(t), std::string(text::rtrimView(type))});
         });
     }
     return lists;

@@ -580,6 +580,59 @@ TEST(DbfRecords, ReplaceAllJudgesEveryRecordWhateverItsPart) {
     }
 }
 
+// The visible records are the ones a pass from the top meets, in its order, whatever part of
+// the file a record is read in; the pointer stays.
+TEST(DbfNavigation, VisibleRecordsAreWhatAPassMeets) {
+    constexpr uint32_t kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    test::TempDir dir;
+    const auto path = dir / "wide.dbf";
+    Workspace::create(path,
+                      {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
+    Workspace ws;
+    Table& t = ws.open(path);
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        t.appendBlank();
+        t.set("N_", static_cast<double>((r * 37) % 1000));
+        t.set("C_", std::string(r % 5 == 0 ? "odd" : "even"));
+        if (r % 7 == 0 || r == 1 || r == 4078 || r == kRecords) {
+            t.deleteRecord();
+        }
+    }
+    struct Case {
+        const char* what;
+        Predicate filter;
+        bool ordered;
+    };
+    const std::vector<Case> cases = {
+        {"everything", {}, false},
+        {"filtered", [](const Table& x) { return x.getTrimmed("C_") == "odd"; }, false},
+        {"filtered at the ends of parts",
+         [](const Table& x) { return x.recno() < 4 || (x.recno() > 4075 && x.recno() < 4082); },
+         false},
+        {"filtered to nothing", [](const Table&) { return false; }, false},
+        {"in an order", {}, true},
+        {"filtered in an order", [](const Table& x) { return x.getNumber("N_") < 500; }, true},
+    };
+    for (const bool hide : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (hide ? "" : ", marked shown"));
+            ws.setHideDeleted(hide);
+            t.setFilter(c.filter);
+            t.dropOrders();
+            if (c.ordered) {
+                t.setOrder("n", [](const Table& x) { return Key{x.get("N_")}; });
+            }
+            std::vector<uint32_t> passed;
+            for (t.goTop(); !t.eof(); t.skip()) {
+                passed.push_back(t.recno());
+            }
+            t.go(4081);
+            EXPECT_EQ(t.visibleRecords(), passed);
+            EXPECT_EQ(t.recno(), 4081u);
+        }
+    }
+}
+
 // Records of a text field found by its stored bytes, as a comparison of the texts without
 // trailing blanks finds them.
 TEST(DbfNavigation, RecordsHoldingCompareTheStoredText) {

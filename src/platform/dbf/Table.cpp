@@ -41,6 +41,15 @@ class CurrentRecord {
 constexpr int kLockPauseMs = 100;
 // Pack streams the kept records into the new file in parts of about this size.
 constexpr size_t kPackChunk = 1u << 20;
+// What a pack hands the kernel in one write. A larger write makes it look for larger runs of
+// free memory for the new file's pages, which on a busy machine costs more than the copy.
+constexpr size_t kWritePiece = 64u << 10;
+
+void writeInPieces(file::Replacement& out, std::string_view bytes) {
+    for (size_t at = 0; at < bytes.size(); at += kWritePiece) {
+        out.write(bytes.substr(at, kWritePiece));
+    }
+}
 
 // Whole records closed by the end byte after the counted ones: the shape of a count written too
 // low rather than of an append cut short (that leaves its records without the end byte after
@@ -270,12 +279,15 @@ void Table::Impl::Holding::add(uint32_t r, std::string_view key) {
         next.resize(std::max<size_t>(r + 1, next.size() + next.size() / 2), 0);
     }
     next[r] = 0;
-    auto it = keys.find(key);
-    if (it == keys.end()) {
-        keys.emplace(std::string(key), Chain{r, r});
-        return;
+    if (lastAdded == nullptr || lastAdded->first != key) {
+        auto it = keys.find(key);
+        if (it == keys.end()) {
+            lastAdded = &*keys.emplace(std::string(key), Chain{r, r}).first;
+            return;
+        }
+        lastAdded = &*it;
     }
-    Chain& c = it->second;
+    Chain& c = lastAdded->second;
     if (r > c.last) {  // the usual case: records come in record order
         next[c.last] = r;
         c.last = r;
@@ -301,6 +313,7 @@ void Table::Impl::Holding::remove(uint32_t r, std::string_view key) {
     if (c.first == r) {
         c.first = next[r];
         if (c.first == 0) {
+            lastAdded = nullptr;
             keys.erase(it);
         }
         return;
@@ -319,6 +332,7 @@ void Table::Impl::Holding::remove(uint32_t r, std::string_view key) {
 
 void Table::Impl::Holding::renumber(const std::vector<uint32_t>& renumbered, uint32_t n) {
     std::vector<uint32_t> fresh(static_cast<size_t>(n) + 1, 0);
+    lastAdded = nullptr;
     for (auto it = keys.begin(); it != keys.end();) {
         Chain kept;
         for (uint32_t r = it->second.first; r != 0; r = next[r]) {
@@ -792,6 +806,34 @@ uint32_t Table::count(const Predicate& pred) {
     return n;
 }
 
+std::vector<uint32_t> Table::visibleRecords() {
+    Impl& d = *impl_;
+    Order* o = d.active(*this);
+    std::vector<uint32_t> out;
+    if (o != nullptr) {
+        for (size_t p = 0; p < d.count; ++p) {
+            if (const uint32_t r = Impl::at(o, p); d.visible(*this, r)) {
+                out.push_back(r);
+            }
+        }
+        d.requireFile();
+        return out;
+    }
+    // In record order the records are judged as read through the descriptor, as replaceAll
+    // does: a browse of a large table leaves its pages out of memory.
+    const Impl::PartRead reading(d);
+    d.forEachPart(1, d.count, [&](uint32_t first, uint32_t n, const char* part) {
+        d.part = {part, first, n};
+        for (uint32_t r = first; r < first + n; ++r) {
+            if (d.visible(*this, r)) {
+                out.push_back(r);
+            }
+        }
+    });
+    d.requireFile();
+    return out;
+}
+
 // ---- Fields --------------------------------------------------------------------------------
 
 Value Table::get(int index) const {
@@ -1027,7 +1069,7 @@ void Table::pack() {
             i = end;
         }
         if (kept.size() >= kPackChunk) {
-            out->write(kept);
+            writeInPieces(*out, kept);
             kept.clear();
             KVQ_FAULT_POINT(fault::Point::PackMidStream);
         }
@@ -1083,7 +1125,7 @@ void Table::pack() {
         return;
     }
     d.requireFile();
-    out->write(kept);
+    writeInPieces(*out, kept);
     // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
     // to be taken again.
     Impl::Holding was = std::move(d.holding);

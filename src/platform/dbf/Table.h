@@ -161,6 +161,8 @@ public:
     uint32_t recno() const;       // recCount()+1 at eof
     uint32_t recCount() const;    // physical records, deleted ones included
     uint32_t count(const Predicate& pred = {});  // visible records, pointer left at eof
+    // The visible records in the order a pass from goTop meets them; the pointer stays.
+    std::vector<uint32_t> visibleRecords();
 
     // Field access on the current record (at eof: the blank values).
     Value get(int index) const;

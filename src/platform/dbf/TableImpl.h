@@ -65,6 +65,9 @@ struct Table::Impl {
         bool built = false;
         std::unordered_map<std::string, Chain, NameHash, std::equal_to<>> keys;
         std::vector<uint32_t> next;  // by record number: the key's next record, 0 after its last
+        // The key the last add went to (the records of one key mostly come one after another);
+        // let go whenever a key goes.
+        decltype(keys)::value_type* lastAdded = nullptr;
 
         void add(uint32_t r, std::string_view key);
         void remove(uint32_t r, std::string_view key);

@@ -161,7 +161,7 @@ bool lessNoCaseAscii(std::string_view a, std::string_view b) {
 }
 
 bool equalTrimmed(std::string_view a, std::string_view b) {
-    return rtrim(a) == rtrim(b);
+    return rtrimView(a) == rtrimView(b);
 }
 
 unsigned long long leadingNumber(std::string_view s) {

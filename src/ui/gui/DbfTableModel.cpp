@@ -21,10 +21,7 @@ void DbfTableModel::refresh() {
     beginResetModel();
     recnos_.clear();
     if (dbf::Table* t = table()) {
-        const dbf::RecordPointerGuard keep(*t);
-        for (t->goTop(); !t->eof(); t->skip()) {
-            recnos_.push_back(t->recno());
-        }
+        recnos_ = t->visibleRecords();
     }
     endResetModel();
 }
