@@ -41,15 +41,6 @@ class CurrentRecord {
 constexpr int kLockPauseMs = 100;
 // Pack streams the kept records into the new file in parts of about this size.
 constexpr size_t kPackChunk = 1u << 20;
-// What a pack hands the kernel in one write. A larger write makes it look for larger runs of
-// free memory for the new file's pages, which on a busy machine costs more than the copy.
-constexpr size_t kWritePiece = 64u << 10;
-
-void writeInPieces(file::Replacement& out, std::string_view bytes) {
-    for (size_t at = 0; at < bytes.size(); at += kWritePiece) {
-        out.write(bytes.substr(at, kWritePiece));
-    }
-}
 
 // Whole records closed by the end byte after the counted ones: the shape of a count written too
 // low rather than of an append cut short (that leaves its records without the end byte after
@@ -1069,7 +1060,7 @@ void Table::pack() {
             i = end;
         }
         if (kept.size() >= kPackChunk) {
-            writeInPieces(*out, kept);
+            out->write(kept);
             kept.clear();
             KVQ_FAULT_POINT(fault::Point::PackMidStream);
         }
@@ -1125,7 +1116,7 @@ void Table::pack() {
         return;
     }
     d.requireFile();
-    writeInPieces(*out, kept);
+    out->write(kept);
     // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
     // to be taken again.
     Impl::Holding was = std::move(d.holding);
