@@ -53,6 +53,20 @@ Table& numbered(Workspace& ws, const std::filesystem::path& p, int n) {
     return t;
 }
 
+// Records of 257 bytes: at kWideRecords a little over two of the parts a pass reads in 1 MB.
+constexpr uint32_t kWideRecords = 9000;
+// Each record is appended blank, then filled by its number.
+Table& wide(Workspace& ws, const std::filesystem::path& p,
+            const std::function<void(Table&, uint32_t)>& fill) {
+    Workspace::create(p, {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
+    Table& t = ws.open(p);
+    for (uint32_t r = 1; r <= kWideRecords; ++r) {
+        t.appendBlank();
+        fill(t, r);
+    }
+    return t;
+}
+
 }  // namespace
 
 TEST(DbfValues, RoundTripThroughTheFile) {
@@ -486,7 +500,7 @@ TEST(DbfRecords, PackAndZapRewriteWholeAndKeepTheTableLocked) {
 // whatever the runs of deleted ones: none, single ones, runs across a part's end, the first and
 // the last, all of them.
 TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
-    constexpr int kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    constexpr int kRecords = kWideRecords;
     struct Case {
         const char* what;
         std::function<bool(int)> deleted;  // by record number
@@ -507,16 +521,12 @@ TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
             SCOPED_TRACE(std::string(c.what) + (packedBefore ? ", packed before" : ""));
             test::TempDir dir;
             const auto path = dir / "wide.dbf";
-            Workspace::create(
-                path, {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
             Workspace ws;
-            Table& t = ws.open(path);
+            Table& t = wide(ws, path, [](Table& x, uint32_t r) {
+                x.set("C_", "record " + std::to_string(r) + std::string(200, 'x'));
+                x.set("N_", static_cast<double>(r));
+            });
             std::vector<std::string> kept;
-            for (int r = 1; r <= kRecords; ++r) {
-                t.appendBlank();
-                t.set("C_", "record " + std::to_string(r) + std::string(200, 'x'));
-                t.set("N_", static_cast<double>(r));
-            }
             if (packedBefore) {
                 t.pack();
             }
@@ -554,20 +564,15 @@ TEST(DbfRecords, PackKeepsTheLiveRecordsWhateverTheRunsOfDeletedOnes) {
 // A set everywhere judges each record by the filter, the deleted switch and its condition,
 // whatever part of the file the record is read in.
 TEST(DbfRecords, ReplaceAllJudgesEveryRecordWhateverItsPart) {
-    constexpr uint32_t kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    constexpr uint32_t kRecords = kWideRecords;
     test::TempDir dir;
-    const auto path = dir / "wide.dbf";
-    Workspace::create(path,
-                      {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
     Workspace ws;
-    Table& t = ws.open(path);
-    for (uint32_t r = 1; r <= kRecords; ++r) {
-        t.appendBlank();
-        t.set("N_", static_cast<double>(r));
+    Table& t = wide(ws, dir / "wide.dbf", [](Table& x, uint32_t r) {
+        x.set("N_", static_cast<double>(r));
         if (r % 7 == 0) {
-            t.deleteRecord();
+            x.deleteRecord();
         }
-    }
+    });
     t.setFilter([](const Table& x) { return x.recno() % 2 == 0; });
     t.replaceAll("C_", std::string("set"),
                  [](const Table& x) { return static_cast<uint32_t>(x.getNumber("N_")) % 3 == 0; });
@@ -583,21 +588,16 @@ TEST(DbfRecords, ReplaceAllJudgesEveryRecordWhateverItsPart) {
 // The visible records are the ones a pass from the top meets, in its order, whatever part of
 // the file a record is read in; the pointer stays.
 TEST(DbfNavigation, VisibleRecordsAreWhatAPassMeets) {
-    constexpr uint32_t kRecords = 9000;  // records of 257 bytes: a little over two parts of 1 MB
+    constexpr uint32_t kRecords = kWideRecords;
     test::TempDir dir;
-    const auto path = dir / "wide.dbf";
-    Workspace::create(path,
-                      {{"C_", FieldType::Character, 250, 0}, {"N_", FieldType::Numeric, 6, 0}});
     Workspace ws;
-    Table& t = ws.open(path);
-    for (uint32_t r = 1; r <= kRecords; ++r) {
-        t.appendBlank();
-        t.set("N_", static_cast<double>((r * 37) % 1000));
-        t.set("C_", std::string(r % 5 == 0 ? "odd" : "even"));
+    Table& t = wide(ws, dir / "wide.dbf", [](Table& x, uint32_t r) {
+        x.set("N_", static_cast<double>((r * 37) % 1000));
+        x.set("C_", std::string(r % 5 == 0 ? "odd" : "even"));
         if (r % 7 == 0 || r == 1 || r == 4078 || r == kRecords) {
-            t.deleteRecord();
+            x.deleteRecord();
         }
-    }
+    });
     struct Case {
         const char* what;
         Predicate filter;
