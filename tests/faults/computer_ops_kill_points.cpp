@@ -200,10 +200,7 @@ TEST(ComputerOpsFullDisk, IsToldUndoneAndDoneOnceThereIsRoom) {
                 return note.text() + "box: " + text;
             },
             why);
-        if (!result || result->rfind("skip ", 0) == 0) {
-            GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
-        }
-        EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+        KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
         EXPECT_NE(result->find("and kept=yes"), std::string::npos) << *result;
     }
 }

@@ -1,7 +1,6 @@
 // Plan entries from the tables, the stored placement after the closing questions, and the page.
 #include <gtest/gtest.h>
 
-
 #include "PlanFixture.h"
 #include "plans/Picker.h"
 #include "plans/PlanReport.h"
@@ -197,10 +196,7 @@ TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
             return note.text() + "box: " + text;
         },
         why);
-    if (!result || result->rfind("skip ", 0) == 0) {
-        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
-    }
-    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
     EXPECT_NE(result->find("saved once there is room=yes"), std::string::npos) << *result;
 }
 

@@ -127,10 +127,7 @@ TEST(ShippedTables, AnAddOnAFullDiskIsToldAndAppendsNothing) {
             return note.text();
         },
         why);
-    if (!result || result->rfind("skip ", 0) == 0) {
-        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
-    }
-    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
     EXPECT_NE(result->find("dopm.dbf added once there is room=yes"), std::string::npos) << *result;
 }
 

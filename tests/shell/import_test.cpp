@@ -288,10 +288,7 @@ TEST(CopyOldVer, AFullDiskIsToldAndTheTablesStayAsTheyWere) {
                 return note.text() + "box: " + last.text + "\nthen: " + in.boxes->boxes.back().text;
             },
             why);
-        if (!result || result->rfind("skip ", 0) == 0) {
-            GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
-        }
-        EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+        KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
         EXPECT_NE(result->find("done once there is room=yes"), std::string::npos) << *result;
     }
 }

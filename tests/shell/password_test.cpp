@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "platform/dbf/Workspace.h"
 #include "platform/text/TextUtil.h"
 #include "shared/Files.h"
@@ -243,9 +242,6 @@ TEST(SetLogin, AFullDiskIsToldAndTheOldPasswordStays) {
             return note.text() + "box: " + text;
         },
         why);
-    if (!result || result->rfind("skip ", 0) == 0) {
-        GTEST_SKIP() << "no small disk to fill: " << (result ? *result : why);
-    }
-    EXPECT_EQ(result->find("=NO"), std::string::npos) << *result;
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
     EXPECT_NE(result->find("set once there is room=yes"), std::string::npos) << *result;
 }

@@ -47,3 +47,13 @@ class Checks {
 };
 
 }  // namespace kvq::test
+
+// Ends a test whose body ran in its own mounts (in a test file, with gtest): skipped when no
+// small disk could be had, else every check the body told back must have passed.
+#define KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why)                                        \
+    do {                                                                                 \
+        if (!(result) || (result)->rfind("skip ", 0) == 0) {                             \
+            GTEST_SKIP() << "no small disk to fill: " << ((result) ? *(result) : (why)); \
+        }                                                                                \
+        EXPECT_EQ((result)->find("=NO"), std::string::npos) << *(result);                \
+    } while (false)
