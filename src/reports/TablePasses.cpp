@@ -1,6 +1,7 @@
 #include "reports/TablePasses.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text/Collation.h"
 #include "platform/text/TextUtil.h"
@@ -213,55 +214,37 @@ bool entryLess(const SortEntry& a, const SortEntry& b) {
     return a.item < b.item;
 }
 
-// Bytes of a key from a place, big-endian, zeros past its end.
-template <typename Word>
-Word keyWord(const std::string& key, size_t at) {
-    Word w = 0;
-    for (size_t i = at; i < at + sizeof(Word); ++i) {
-        w = w << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    }
-    return w;
-}
-
 class CollationSort {
   public:
     CollationSort(const StoredTextOf& textOf, const std::function<void(uint32_t)>& ahead)
         : textOf_(textOf), ahead_(ahead) {}
 
-    const std::string& keyOf(uint32_t item) {
-        key_.clear();
-        text::appendCompactKeyCp1251(key_, textOf_(item, buffer_));
-        return key_;
-    }
-
     // Entries [begin, end) in order of their 12 bytes of key at offset, then by item.
     void byWordsAt(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
         for (size_t i = begin; i < end; ++i) {
-            if (ahead_ && i + kReadAhead < end) {
-                ahead_(e[i + kReadAhead].item);
-            }
-            const std::string& k = keyOf(e[i].item);
-            e[i].high = keyWord<uint64_t>(k, offset);
-            e[i].low = keyWord<uint32_t>(k, offset + 8);
+            readAheadOf(e, i, end);
+            std::array<char, kWordBytes> bytes;
+            text::compactKeyBytesCp1251(textOf_(e[i].item, buffer_), offset, bytes);
+            e[i].high = bigEndian<uint64_t>(bytes.data());
+            e[i].low = bigEndian<uint32_t>(bytes.data() + 8);
         }
         std::sort(e.begin() + static_cast<std::ptrdiff_t>(begin),
                   e.begin() + static_cast<std::ptrdiff_t>(end), entryLess);
     }
 
-    // Entries [begin, end) agree in the 12 bytes of key at offset and are in item order.
+    // Entries [begin, end) agree in their keys up to offset and are in item order.
     void refine(std::vector<SortEntry>& e, size_t begin, size_t end, size_t offset) {
-        // Where their keys part: past the bytes they all share.
-        const std::string first = keyOf(e[begin].item);
-        size_t common = first.size();
+        // Where their keys part: past the bytes they all share. The first text stays in a
+        // buffer of its own while the others are asked for.
+        const std::string_view first = text::rtrimView(textOf_(e[begin].item, first_));
+        const size_t whole = 2 * first.size() + 1;
+        size_t common = whole;
         for (size_t i = begin + 1; i < end && common > offset; ++i) {
-            const std::string& k = keyOf(e[i].item);
-            size_t m = offset;
-            while (m < common && m < k.size() && k[m] == first[m]) {
-                ++m;
-            }
-            common = m;
+            readAheadOf(e, i, end);
+            common = std::min(
+                common, text::compactKeyCommonPrefixCp1251(first, textOf_(e[i].item, buffer_)));
         }
-        if (common >= first.size()) {
+        if (common >= whole) {
             return;  // the same text: in item order already
         }
         byWordsAt(e, begin, end, common);
@@ -283,10 +266,25 @@ class CollationSort {
     }
 
   private:
+    template <typename Word>
+    static Word bigEndian(const char* bytes) {
+        Word w = 0;
+        for (size_t i = 0; i < sizeof(Word); ++i) {
+            w = static_cast<Word>(w << 8 | static_cast<unsigned char>(bytes[i]));
+        }
+        return w;
+    }
+
+    void readAheadOf(const std::vector<SortEntry>& e, size_t i, size_t end) const {
+        if (ahead_ && i + kReadAhead < end) {
+            ahead_(e[i + kReadAhead].item);
+        }
+    }
+
     const StoredTextOf& textOf_;
     const std::function<void(uint32_t)>& ahead_;
+    std::string first_;
     std::string buffer_;
-    std::string key_;
 };
 
 }  // namespace

@@ -215,8 +215,8 @@ TEST(Collation, KeysOfSeveralTextsOrderElementByElement) {
     }
 }
 
-// The compact keys put stored texts in the order of the full keys, ties included.
-TEST(Collation, CompactKeysOrderAsTheFullKeys) {
+// Every byte alone and beside a letter, and the awkward texts, stored in Windows-1251.
+std::vector<std::string> storedTexts() {
     std::vector<std::string> stored = {"", " ", "a  ", " a", "ab", "aB", "Ab", "a", "a\x01"};
     for (int b = 0; b < 256; ++b) {
         stored.emplace_back(1, static_cast<char>(b));
@@ -226,6 +226,12 @@ TEST(Collation, CompactKeysOrderAsTheFullKeys) {
     for (const std::string& t : awkwardTexts()) {
         stored.push_back(toCp1251(t));
     }
+    return stored;
+}
+
+// The compact keys put stored texts in the order of the full keys, ties included.
+TEST(Collation, CompactKeysOrderAsTheFullKeys) {
+    const std::vector<std::string> stored = storedTexts();
     const auto sign = [](int c) { return (c > 0) - (c < 0); };
     std::vector<std::string> full;
     std::vector<std::string> compact;
@@ -236,6 +242,36 @@ TEST(Collation, CompactKeysOrderAsTheFullKeys) {
     for (size_t i = 0; i < stored.size(); ++i) {
         for (size_t j = 0; j < stored.size(); ++j) {
             ASSERT_EQ(sign(compact[i].compare(compact[j])), sign(full[i].compare(full[j])))
+                << fromCp1251(stored[i]) << " / " << fromCp1251(stored[j]);
+        }
+    }
+}
+
+// Bytes of a compact key from any offset, and the prefix two keys share, are those of the
+// whole keys; texts that part late, by case only or past a run of blanks included.
+TEST(Collation, PartsOfCompactKeysAreThoseOfTheWholeKeys) {
+    std::vector<std::string> stored = storedTexts();
+    for (const char* t : {"Система 1", "система 1", "Система 12", "Система 1  x", "Система 1  X"}) {
+        stored.push_back(toCp1251(padRight(t, 20)));
+        stored.push_back(toCp1251(padRight(t, 20) + "ID 1"));
+        stored.push_back(toCp1251(padRight(t, 20) + "id 1"));
+    }
+    std::vector<std::string> keys;
+    for (const std::string& s : stored) {
+        appendCompactKeyCp1251(keys.emplace_back(), s);
+    }
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const std::string padded = keys[i] + std::string(24, '\0');
+        for (size_t at = 0; at <= keys[i].size() + 1; ++at) {
+            std::string part(12, 'x');
+            compactKeyBytesCp1251(stored[i], at, part);
+            ASSERT_EQ(part, padded.substr(at, 12)) << fromCp1251(stored[i]) << " at " << at;
+        }
+        for (size_t j = 0; j < stored.size(); ++j) {
+            const auto [a, b] =
+                std::mismatch(keys[i].begin(), keys[i].end(), keys[j].begin(), keys[j].end());
+            ASSERT_EQ(compactKeyCommonPrefixCp1251(stored[i], stored[j]),
+                      static_cast<size_t>(a - keys[i].begin()))
                 << fromCp1251(stored[i]) << " / " << fromCp1251(stored[j]);
         }
     }

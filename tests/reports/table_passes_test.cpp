@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -10,14 +11,16 @@
 #include "platform/dbf/Workspace.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Cp1251.h"
+#include "platform/text/TextUtil.h"
 #include "reports/TablePasses.h"
 #include "support/TempDir.h"
 
 namespace kvq::reports {
 namespace {
 
-// Texts that differ late (past the first 16 bytes of a key), by case only, by trailing
-// blanks only, in Cyrillic and in signs; some repeated.
+// Texts that differ late (past the first 16 bytes of a key, and past a run of blanks as two
+// fixed-width fields make), by case only, by trailing blanks only, in Cyrillic, in signs and in
+// characters of no group; some repeated.
 std::vector<std::string> sampleTexts() {
     const std::vector<std::string> starts = {"Microsoft Visual C++ 2015 Redistributable ",
                                              "microsoft visual c++ 2015 redistributable ",
@@ -27,12 +30,14 @@ std::vector<std::string> sampleTexts() {
                                              "",
                                              " ",
                                              "0000",
-                                             "&x"};
+                                             "&x",
+                                             "№ 7"};
     const std::vector<std::string> ends = {"(x64)", "(X64)", "(x86)", "", "   ", "Я", "я", "1"};
     std::vector<std::string> texts;
     for (const std::string& s : starts) {
         for (const std::string& e : ends) {
             texts.push_back(text::toCp1251(s + e));
+            texts.push_back(text::toCp1251(text::padRight(s, 60) + e));
         }
     }
     const size_t n = texts.size();
@@ -42,19 +47,38 @@ std::vector<std::string> sampleTexts() {
     return texts;
 }
 
+// The texts as a view of where they are kept or as a copy in the sort's buffer, told ahead
+// of or not: each way in the order of the collation, ties by item.
 TEST(TablePasses, SortByCollationIsTheOrderOfTheCollationWithTiesByItem) {
     const std::vector<std::string> texts = sampleTexts();
-    std::vector<uint32_t> items(texts.size());
-    std::iota(items.begin(), items.end(), 0u);
-    std::reverse(items.begin(), items.end());
-    sortByCollation(items, [&](uint32_t i, std::string&) { return std::string_view(texts[i]); });
-
     std::vector<uint32_t> expected(texts.size());
     std::iota(expected.begin(), expected.end(), 0u);
     std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
         return text::collate(text::fromCp1251(texts[a]), text::fromCp1251(texts[b])) < 0;
     });
-    EXPECT_EQ(items, expected);
+
+    const StoredTextOf asView = [&](uint32_t i, std::string&) {
+        return std::string_view(texts.at(i));
+    };
+    const StoredTextOf inBuffer = [&](uint32_t i, std::string& out) {
+        out.assign(texts.at(i));
+        return std::string_view(out);
+    };
+    for (const bool copied : {false, true}) {
+        for (const bool toldAhead : {false, true}) {
+            std::vector<uint32_t> told;
+            const std::function<void(uint32_t)> ahead = [&](uint32_t i) { told.push_back(i); };
+            std::vector<uint32_t> items(texts.size());
+            std::iota(items.begin(), items.end(), 0u);
+            std::reverse(items.begin(), items.end());
+            sortByCollation(items, copied ? inBuffer : asView,
+                            toldAhead ? ahead : std::function<void(uint32_t)>());
+            EXPECT_EQ(items, expected) << "copied " << copied << ", told ahead " << toldAhead;
+            EXPECT_EQ(told.empty(), !toldAhead);
+            EXPECT_TRUE(std::all_of(told.begin(), told.end(),
+                                    [&](uint32_t i) { return i < texts.size(); }));
+        }
+    }
 }
 
 TEST(TablePasses, CollateCp1251AgreesWithCollate) {

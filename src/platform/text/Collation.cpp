@@ -194,20 +194,77 @@ int collateCp1251(std::string_view a, std::string_view b) {
     return 0;
 }
 
-void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
-    const std::array<unsigned char, 256>& kRanks = cp1251Ranks();
+void compactKeyBytesCp1251(std::string_view cp1251, size_t offset, std::span<char> out) {
+    const std::array<unsigned char, 256>& ranks = cp1251Ranks();
     const std::array<Weight, 256>& weights = cp1251Weights();
+    const std::string_view s = rtrimView(cp1251);
+    const size_t n = s.size();
+    char* to = out.data();
+    char* const end = to + out.size();
+    size_t p = offset;
+    for (; to != end && p < n; ++p) {
+        *to++ = static_cast<char>(ranks[static_cast<unsigned char>(s[p])]);
+    }
+    if (to != end && p == n) {
+        *to++ = '\0';
+        ++p;
+    }
+    for (; to != end && p <= 2 * n; ++p) {
+        *to++ = static_cast<char>(weights[static_cast<unsigned char>(s[p - n - 1])].caseRank);
+    }
+    std::fill(to, end, '\0');
+}
+
+void appendCompactKeyCp1251(std::string& out, std::string_view cp1251) {
     const std::string_view s = rtrimView(cp1251);
     const size_t at = out.size();
     out.resize(at + 2 * s.size() + 1);
-    char* to = out.data() + at;
-    for (const char c : s) {
-        *to++ = static_cast<char>(kRanks[static_cast<unsigned char>(c)]);
+    compactKeyBytesCp1251(s, 0, std::span<char>(out).subspan(at));
+}
+
+namespace {
+
+// The first place from `from` on, before n, where a and b differ; n when none. Eight bytes at a
+// time: texts that share a long prefix share it mostly as the same bytes.
+size_t firstDifference(std::string_view a, std::string_view b, size_t from, size_t n) {
+    size_t p = from;
+    for (uint64_t x = 0, y = 0; p + 8 <= n; p += 8) {
+        std::memcpy(&x, a.data() + p, 8);
+        std::memcpy(&y, b.data() + p, 8);
+        if (x != y) {
+            break;
+        }
     }
-    *to++ = '\0';
-    for (const char c : s) {
-        *to++ = static_cast<char>(weights[static_cast<unsigned char>(c)].caseRank);
+    while (p < n && a[p] == b[p]) {
+        ++p;
     }
+    return p;
+}
+
+}  // namespace
+
+size_t compactKeyCommonPrefixCp1251(std::string_view a, std::string_view b) {
+    const std::array<unsigned char, 256>& ranks = cp1251Ranks();
+    const std::array<Weight, 256>& weights = cp1251Weights();
+    a = rtrimView(a);
+    b = rtrimView(b);
+    const size_t n = std::min(a.size(), b.size());
+    // The ranks: the same bytes have the same rank, and bytes that differ may (by case).
+    for (size_t p = firstDifference(a, b, 0, n); p < n; p = firstDifference(a, b, p + 1, n)) {
+        if (ranks[static_cast<unsigned char>(a[p])] != ranks[static_cast<unsigned char>(b[p])]) {
+            return p;
+        }
+    }
+    if (a.size() != b.size()) {
+        return n;  // the 0 after the shorter one's ranks against a rank
+    }
+    for (size_t p = firstDifference(a, b, 0, n); p < n; p = firstDifference(a, b, p + 1, n)) {
+        if (weights[static_cast<unsigned char>(a[p])].caseRank !=
+            weights[static_cast<unsigned char>(b[p])].caseRank) {
+            return n + 1 + p;
+        }
+    }
+    return 2 * n + 1;
 }
 
 std::string collationKey(std::string_view s) {

@@ -5,6 +5,7 @@
 // alphabet (Ё after Е), then every other character by code point. Letters compare without
 // regard to case first; among texts equal so, small letters go before capitals, and last the
 // code points decide. Trailing blanks do not count.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,16 @@ void appendCollationKey(std::string& out, std::string_view s);
 // The same key for a text stored in Windows-1251, without converting it first.
 void appendCollationKeyCp1251(std::string& out, std::string_view cp1251);
 // A shorter key for a text stored in Windows-1251 (one byte per character for the weights): in
-// the same order as the keys above, but comparable only with keys made by this function.
+// the same order as the keys above, but comparable only with keys made by this function. For a
+// text of n characters without trailing blanks it has 2n + 1 bytes: the rank of each
+// character's weight (never 0), a 0, then the case rank of each character.
 void appendCompactKeyCp1251(std::string& out, std::string_view cp1251);
+// The bytes of that key from offset on, as many as out holds, zeros past its end: a sort by a
+// few bytes of key at a time reads them without making the whole key.
+void compactKeyBytesCp1251(std::string_view cp1251, size_t offset, std::span<char> out);
+// How many leading bytes the compact keys of two texts share, without making them: the whole
+// key when the texts are the same up to trailing blanks.
+size_t compactKeyCommonPrefixCp1251(std::string_view a, std::string_view b);
 // The order of those keys for two texts stored in Windows-1251, without making them: the
 // collation's order (<0, 0 or >0), 0 only for the same text.
 int collateCp1251(std::string_view a, std::string_view b);
