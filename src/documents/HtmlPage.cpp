@@ -171,15 +171,20 @@ std::string CREATETABLEHTM(const std::vector<int>& widths, int tableWidth) {
     return s;
 }
 
-std::string TITTABLEHTM(std::string_view rowStyle, std::string_view cssClass, int columnCount,
-                        std::string_view text) {
+std::string TITTABLEOPEN(std::string_view rowStyle, std::string_view cssClass, int columnCount) {
     std::string s = "<tr style=\"";
     s += rowStyle;
     s += "\">\r\n<td colspan=\"" + std::to_string(columnCount) + "\" class=\"";
     s += cssClass;
     s += "\"> ";
+    return s;
+}
+
+std::string TITTABLEHTM(std::string_view rowStyle, std::string_view cssClass, int columnCount,
+                        std::string_view text) {
+    std::string s = TITTABLEOPEN(rowStyle, cssClass, columnCount);
     s += text;
-    s += " </td></tr>\r\n";
+    s += kTitTableEnd;
     return s;
 }
 
@@ -348,7 +353,7 @@ PageWriter& PageWriter::stored(std::string_view cp1251) {
     return *this;
 }
 
-PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field) {
+PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field, int decimals) {
     if (table.field(field).type == dbf::FieldType::Character) {
         return storedText(table.storedAt(recno, field));
     }
@@ -356,7 +361,7 @@ PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field
     if (const auto* d = std::get_if<dbf::Date>(&v)) {
         return *this << d->toText();  // digits, dots or blanks: nothing to escape
     }
-    return *this << htmlValue(v);
+    return *this << htmlValue(v, decimals);
 }
 
 bool PageWriter::finish(Context& ctx) {

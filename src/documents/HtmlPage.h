@@ -32,6 +32,10 @@ std::string CREATETABLEHTM(const std::vector<int>& widths = {700}, int tableWidt
 std::string TITTABLEHTM(std::string_view rowStyle, std::string_view cssClass, int columnCount,
                         std::string_view text);
 
+// The same row in two parts, for a text written into the page between them.
+std::string TITTABLEOPEN(std::string_view rowStyle, std::string_view cssClass, int columnCount);
+inline constexpr std::string_view kTitTableEnd = " </td></tr>\r\n";
+
 // A row of cells, texts placed as given.
 std::string TRDATA(std::string_view rowStyle, std::string_view cssClass,
                    const std::vector<std::string>& cells);
@@ -73,8 +77,8 @@ class PageWriter {
     // The stored bytes of a character field trimmed and escaped: what
     // htmlValue gives for its value, without converting it twice.
     PageWriter& storedText(std::string_view cp1251);
-    // A field of a record as htmlValue gives its value.
-    PageWriter& value(const dbf::Table& table, uint32_t recno, int field);
+    // A field of a record as htmlValue gives its value (numbers with the given decimals).
+    PageWriter& value(const dbf::Table& table, uint32_t recno, int field, int decimals = 0);
 
     // Writes the rest and puts the page in place, then opens it with the desktop's default
     // program without waiting. A failed write shows a stop box, keeps any earlier page of that

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "documents/HtmlPage.h"
+#include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "reports/RegisterPage.h"
@@ -16,29 +17,40 @@ using text::htmlEscape;
 constexpr std::string_view kTitle = "Общий реестр компьютеров";
 constexpr std::string_view kUngroupedStyle = "height:2px";
 
-std::string valueText(const Context& ctx, const dbf::Table& comp, const CellField& f) {
+using documents::PageWriter;
+
+// The text of field f of the current computer, as the page shows it: a code as its name in
+// the reference list, any other value as htmlValue gives it with the field's decimals.
+PageWriter& writeValue(PageWriter& page, const Context& ctx, const dbf::Table& comp,
+                       const CellField& f) {
     if (f.index < 0) {
-        return {};
+        return page;
     }
-    const dbf::Value v = comp.get(f.index);
-    if (f.ref != reg::RefKind::None) {
-        const std::string* code = std::get_if<std::string>(&v);
-        if (f.names != nullptr) {
-            return (*f.names)(code ? *code : std::string());
-        }
-        return htmlEscape(
-            reflists::nameOrFallback(reg::refListOf(ctx, f.ref), code ? *code : std::string()));
+    if (f.ref == reg::RefKind::None) {
+        return page.value(comp, comp.recno(), f.index, comp.field(f.index).decimals);
     }
-    return documents::htmlValue(v, comp.field(f.index).decimals);
+    // A code is text: a field of another kind holds none.
+    const std::string_view code = comp.field(f.index).type == dbf::FieldType::Character
+                                      ? comp.stored(f.index)
+                                      : std::string_view();
+    if (f.names != nullptr) {
+        return page << f.names->ofStored(code);
+    }
+    return page << htmlEscape(
+               reflists::nameOrFallback(reg::refListOf(ctx, f.ref), text::fromCp1251(code)));
 }
 
-bool sameValue(const dbf::Value& a, const dbf::Value& b) {
-    const auto* sa = std::get_if<std::string>(&a);
-    const auto* sb = std::get_if<std::string>(&b);
-    if (sa != nullptr && sb != nullptr) {
-        return text::equalTrimmed(*sa, *sb);
+// Whether the current computer has the value record `first` has in field f: texts equal up to
+// trailing blanks (compared as stored), other values equal.
+bool sameValueAs(const dbf::Table& comp, const CellField& f, uint32_t first) {
+    if (f.index < 0) {
+        return true;
     }
-    return a == b;
+    if (comp.field(f.index).type == dbf::FieldType::Character) {
+        return text::rtrimView(comp.stored(f.index)) ==
+               text::rtrimView(comp.storedAt(first, f.index));
+    }
+    return comp.get(f.index) == comp.getAt(first, f.index);
 }
 
 }  // namespace
@@ -108,16 +120,17 @@ std::vector<CellField> cellFields(const dbf::Table& comp,
 }
 
 void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector<CellField>& fields,
-                   std::vector<std::string>& cells) {
-    cells.resize(std::max(cells.size(), fields.size()));
+                   PageWriter& page) {
     for (size_t i = 1; i < fields.size(); ++i) {
         const CellField& f = fields[i];
-        std::string cell = valueText(ctx, comp, f);
+        page << "<td class=\"f5\">";
         if (f.ref == reg::RefKind::None && f.index >= 0 &&
             comp.field(f.index).type == dbf::FieldType::Numeric) {
-            cell = "<center> " + cell + "</center>";
+            writeValue(page << "<center> ", ctx, comp, f) << "</center>";
+        } else {
+            writeValue(page, ctx, comp, f);
         }
-        cells[i] = std::move(cell);
+        page << "</td>";
     }
 }
 
@@ -162,11 +175,12 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
          << documents::TITTABLEHTM(kTitleStyle, "f1", k + 1, kTitle)
          << documents::TRDATA(kHeaderStyle, "f3", header);
 
-    std::vector<std::string> cells(fields.size());
+    // The row TRDATA would make of the number cell and the cells of the current computer.
     const auto dataRow = [&](int n, std::string_view style) {
-        cells[0] = "<center>" + std::to_string(n) + "</center>";
-        CREATEDATAROW(ctx, comp, fields, cells);
-        page << documents::TRDATA(style, "f5", cells);
+        page << "<tr style=\"" << style << "\"><td class=\"f5\"><center>"
+             << static_cast<long long>(n) << "</center></td>";
+        CREATEDATAROW(ctx, comp, fields, page);
+        page << "</tr>\r\n";
     };
 
     const bool grouped = layout.grouped && layout.groupIndex >= 0 &&
@@ -182,10 +196,12 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
         const AvailableColumn& by = available[static_cast<size_t>(layout.groupIndex)];
         CellField group = cellFields(comp, {"", by.field})[1];
         withNames(group);
-        const auto valueOf = [&](const dbf::Table& t) {
-            return group.index >= 0 ? t.get(group.index) : dbf::Value(std::string());
-        };
-        comp.setOrder("fc", [valueOf](const dbf::Table& t) { return dbf::Key{valueOf(t)}; });
+        if (group.index >= 0) {
+            comp.setFieldOrder("fc", group.index);
+        } else {
+            comp.setOrder("fc",
+                          [](const dbf::Table&) { return dbf::Key{dbf::Value(std::string())}; });
+        }
         struct DropOrders {
             dbf::Table& t;
             ~DropOrders() { t.dropOrders(); }
@@ -196,12 +212,12 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
                 comp.skip();
                 continue;
             }
-            const dbf::Value v = valueOf(comp);
-            page << documents::TITTABLEHTM(
-                kGroupStyle, "f4", k + 1,
-                htmlEscape(by.caption) + " - " + valueText(ctx, comp, group));
+            const uint32_t first = comp.recno();
+            page << documents::TITTABLEOPEN(kGroupStyle, "f4", k + 1) << htmlEscape(by.caption)
+                 << " - ";
+            writeValue(page, ctx, comp, group) << documents::kTitTableEnd;
             int n = 0;
-            while (!comp.eof() && sameValue(valueOf(comp), v)) {
+            while (!comp.eof() && sameValueAs(comp, group, first)) {
                 if (listed(comp, marked)) {
                     dataRow(++n, kDataStyle);
                 }

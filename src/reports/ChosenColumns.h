@@ -10,6 +10,10 @@
 #include "core/Context.h"
 #include "register/ListColumns.h"
 
+namespace kvq::documents {
+class PageWriter;
+}
+
 namespace kvq::reports {
 
 // A row of either grid: {chosen flag, caption, field name}. The flag is "1" once the column
@@ -61,9 +65,10 @@ struct CellField {
 std::vector<CellField> cellFields(const dbf::Table& comp,
                                   const std::vector<std::string>& fieldNames);
 
-// Puts the cells of the current computer into cells 1 to n; cell 0 (the number) is left alone.
+// Writes the cells of the current computer for fields 1 to n, each as TRDATA places a cell of
+// class f5; element 0 (the number) is the caller's.
 void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector<CellField>& fields,
-                   std::vector<std::string>& cells);
+                   documents::PageWriter& page);
 
 // What the dialog hands to the writing: the output columns in order and the grouping.
 struct RegisterLayout {

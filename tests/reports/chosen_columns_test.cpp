@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ReportsFixture.h"
+#include "platform/dbf/Workspace.h"
 #include "reports/ChosenColumns.h"
 
 namespace kvq::reports {
@@ -134,6 +135,60 @@ TEST_P(ChosenPages, PageIsTheExpectedFileAndCompStandsOnItsFirstRecord) {
 const std::vector<std::string> kColumns = {"Сетевое имя", "Кабинет",  "Лицензия ОС",
                                            "Кол",         "Нет поля", "Идентиф"};
 
+// COMP made again with a field of each other kind (date, logical, number with decimals) and
+// offered in the dictionary; the computers keep their values, the new fields get some of
+// their own, including text with blanks around it and codes the lists lack.
+void withFieldKinds(ReportsData& d) {
+    dbf::Workspace& db = d.ws.ctx.db;
+    const fs::path file = db.table("COMP").path();
+    const fs::path old = file.parent_path() / "comp_old.dbf";
+    dbf::Structure s = db.table("COMP").structure();
+    s.push_back({"D_X", dbf::FieldType::Date, 8, 0});
+    s.push_back({"L_X", dbf::FieldType::Logical, 1, 0});
+    s.push_back({"N_X", dbf::FieldType::Numeric, 8, 2});
+    db.close("COMP");
+    fs::rename(file, old);
+    dbf::Workspace::create(file, s);
+    dbf::Table& comp = db.open(file, "COMP");
+    comp.appendFrom(old);
+    addDictionaryRow(d, "Дата", "D_X", 4);
+    addDictionaryRow(d, "Лог", "L_X", 4);
+    addDictionaryRow(d, "Сумма", "N_X", 4);
+    struct Row {
+        dbf::Date date;
+        bool logical;
+        double number;
+        const char* name;
+        const char* cabinet;
+    };
+    const Row rows[] = {{{2020, 1, 2}, true, 1.5, "  PC \"A\" & co  ", "0002  "},
+                        {{}, false, -0.001, "", "0009"},
+                        {{2022, 12, 31}, true, 12345.678, "PC-GAMMA", " 0002"},
+                        {{2023, 7, 8}, false, 1.50, "\tPC-DELTA ", ""}};
+    for (uint32_t r = 1; r <= 4; ++r) {
+        const Row& row = rows[r - 1];
+        comp.go(r);
+        comp.set("D_X", row.date);
+        comp.set("L_X", row.logical);
+        comp.set("N_X", row.number);
+        comp.set("COMP_NAME", std::string(row.name));
+        comp.set("CABIN_", std::string(row.cabinet));
+    }
+    comp.goTop();
+}
+
+// Operating systems that look alike on the page: the same name with a blank before it or
+// blanks after it.
+void withLookAlikeSystems(ReportsData& d) {
+    auto& comp = d.ws.ctx.db.table("COMP");
+    const char* systems[] = {"Linux", " Linux", "Windows", "Linux   "};
+    for (uint32_t r = 1; r <= 4; ++r) {
+        comp.go(r);
+        comp.set("OS_NAME", std::string(systems[r - 1]));
+    }
+    comp.goTop();
+}
+
 const ChosenCase kChosen[] = {
     {"chosen_all.html", kColumns, nullptr, {}, ""},
     {"chosen_marked.html", kColumns, nullptr,
@@ -169,6 +224,22 @@ const ChosenCase kChosen[] = {
      [](ReportsData& d) { d.sortByName(); },
      ""},
     {"chosen_group_missing_field.html", {"Сетевое имя"}, "Нет поля", {}, ""},
+    // Every kind of cell: dates (the empty one as blanks), logical values (empty), numbers
+    // with their decimals, trimmed and escaped text, codes with blanks or not in the list.
+    {"chosen_field_kinds.html",
+     {"Сетевое имя", "Дата", "Лог", "Сумма", "Кабинет", "Кол", "Идентиф"},
+     nullptr,
+     withFieldKinds,
+     ""},
+    // By a number with decimals: equal values in one group, the caption as the cell shows it.
+    {"chosen_group_number.html", {"Сетевое имя", "Дата"}, "Сумма", withFieldKinds, ""},
+    // By a plain column: a blank before the name makes another group, blanks after it do
+    // not.
+    {"chosen_group_plain.html",
+     {"Сетевое имя", "Операционная система"},
+     "Операционная система",
+     withLookAlikeSystems,
+     ""},
     {"chosen_empty.html", kColumns, "Кабинет",
      [](ReportsData& d) { d.ws.ctx.db.table("COMP").zap(); }, ""},
 };
