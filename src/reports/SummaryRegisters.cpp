@@ -1,6 +1,7 @@
 #include "reports/SummaryRegisters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -38,6 +39,26 @@ int sumField(const dbf::Table& t, std::string_view name) {
 double numberAt(const dbf::Table& t, int field) {
     return std::get<double>(t.get(field));
 }
+
+// A number field's value, read once while its stored text repeats: most records count the same.
+class RepeatedNumber {
+  public:
+    explicit RepeatedNumber(int field) : field_(field) {}
+    double of(const dbf::Table& t) {
+        if (const std::string_view s = t.stored(field_); s != last_ || !read_) {
+            last_ = s;
+            value_ = numberAt(t, field_);
+            read_ = true;
+        }
+        return value_;
+    }
+
+  private:
+    int field_;
+    std::string last_;
+    double value_ = 0;
+    bool read_ = false;
+};
 
 // One line of a summary: the first record of a run of equal keys in the summary's order, and
 // the run's total as the summary's number field holds it.
@@ -247,36 +268,67 @@ void REPOSH(Context& ctx, const std::string& reportName) {
     // The visible computers ordered by system name and identifier (ties in record order),
     // then one summary row per run of equal name, identifier and computer identifier.
     std::vector<uint32_t> order;
+    order.reserve(comp.recCount());
     std::vector<double> counts(comp.recCount());
     comp.selectOrder("");
-    comp.scan([&](dbf::Table& t) {
-        order.push_back(t.recno());
-        counts[t.recno() - 1] = numberAt(t, count);
-    });
-    sortByCollation(order, [&](uint32_t recno, std::string& out) {
-        out.assign(comp.storedAt(recno, osName));
-        out += comp.storedAt(recno, osId);
-        return std::string_view(out);
-    });
-    const auto runKey = [&](uint32_t recno, std::string& out) {
-        out.assign(comp.storedAt(recno, osName));
-        out += comp.storedAt(recno, osId);
-        out += comp.storedAt(recno, id);
-        out.resize(text::rtrimView(out).size());
-    };
-    std::vector<SummaryRow> rows;
     {
-        std::string key;
-        std::string last;
+        RepeatedNumber counted(count);
+        comp.scan([&](dbf::Table& t) {
+            // Records are far apart: the count of one some records on is asked for now.
+            readAhead(t, t.recno() + kReadAhead, count);
+            order.push_back(t.recno());
+            counts[t.recno() - 1] = counted.of(t);
+        });
+    }
+    const auto readKeyAhead = [&](uint32_t recno) {
+        readAhead(comp, recno, osName);
+        readAhead(comp, recno, osId);
+    };
+    // Trailing blanks do not count: the identifier's are left off the copy.
+    sortByCollation(
+        order,
+        [&](uint32_t recno, std::string& out) {
+            const std::string_view name = comp.storedAt(recno, osName);
+            const std::string_view identifier = text::rtrimView(comp.storedAt(recno, osId));
+            if (identifier.empty()) {
+                return name;
+            }
+            out.assign(name);
+            out += identifier;
+            return std::string_view(out);
+        },
+        readKeyAhead);
+
+    // The fields have fixed widths: their bytes as stored are the same exactly when the three
+    // together without trailing blanks are. Each row is of a group by the system's name, the
+    // groups in the order first met; a row of the same name as stored as the row before (as
+    // most are) is of its group.
+    std::vector<SummaryRow> rows;
+    std::vector<uint32_t> groupOf;
+    const auto nameOf = [&](uint32_t row) {
+        return text::trimView(comp.storedAt(rows[row].record, osName));
+    };
+    KeyNumbers names([&](uint32_t row, std::string_view key) { return nameOf(row) == key; });
+    {
+        std::array<std::string_view, 3> last;
         double sum = 0;
-        for (const uint32_t r : order) {
-            runKey(r, key);
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + kReadAhead < order.size()) {
+                readKeyAhead(order[i + kReadAhead]);
+                readAhead(comp, order[i + kReadAhead], id);
+            }
+            const uint32_t r = order[i];
+            const std::array<std::string_view, 3> key = {
+                comp.storedAt(r, osName), comp.storedAt(r, osId), comp.storedAt(r, id)};
             if (rows.empty() || key != last) {
                 if (!rows.empty()) {
                     rows.back().total = comp.asStored(count, sum);
                 }
+                const auto row = static_cast<uint32_t>(rows.size());
                 rows.push_back({r, 0});
-                last.swap(key);
+                groupOf.push_back(row > 0 && key[0] == last[0] ? groupOf.back()
+                                                               : names.number(nameOf(row), row));
+                last = key;
                 sum = 0;
             }
             sum += counts[r - 1];
@@ -287,19 +339,6 @@ void REPOSH(Context& ctx, const std::string& reportName) {
     }
     std::vector<uint32_t>().swap(order);
     std::vector<double>().swap(counts);
-
-    // Grouped by the system's name, the groups in the order first met.
-    const auto nameOf = [&](uint32_t row) {
-        const std::string_view s = comp.storedAt(rows[row].record, osName);
-        const size_t b = s.find_first_not_of(" \t\r\n");
-        return b == std::string_view::npos ? std::string_view() : text::rtrimView(s.substr(b));
-    };
-    KeyNumbers names([&](uint32_t row, std::string_view key) { return nameOf(row) == key; });
-    std::vector<uint32_t> groupOf;
-    groupOf.reserve(rows.size());
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        groupOf.push_back(names.number(nameOf(i), i));
-    }
     std::vector<Group> groups(names.size());
     const Grouped listed = byGroup(rows, groupOf, groups);
     std::vector<uint32_t>().swap(groupOf);
@@ -314,8 +353,17 @@ void REPOSH(Context& ctx, const std::string& reportName) {
             << "&nbsp;&nbsp; Всего - " << (total.size() > 3 ? total : text::padLeft(total, 3));
         page.closeGroup();
         int n = 0;
-        for (const uint32_t i : listed.of(g)) {
-            const uint32_t r = rows[i].record;
+        const std::span<const uint32_t> listedRows = listed.of(g);
+        for (size_t k = 0; k < listedRows.size(); ++k) {
+            if (k + kReadAhead < listedRows.size()) {
+                const uint32_t ahead = rows[listedRows[k + kReadAhead]].record;
+                for (const int f : {compName, osDate, osLicence, osId}) {
+                    if (f >= 0) {
+                        readAhead(comp, ahead, f);
+                    }
+                }
+            }
+            const uint32_t r = rows[listedRows[k]].record;
             page.beginRow();
             page.number(++n);
             page.cell().value(comp, r, compName);

@@ -45,6 +45,25 @@ const TellingCase kTelling[] = {
     // One row per computer: PC-GAMMA gets PC-ALPHA's system and identifier, and both stay.
     {"os_same_name_and_id.html", REPOSH,
      [](ReportsData& d) { setField(d, "COMP", 3, "OS_ID", "W10-A"); }},
+    // The same computer identifier too: one row, counted twice in its group's total.
+    {"os_same_computer_id.html", REPOSH,
+     [](ReportsData& d) {
+         setField(d, "COMP", 3, "OS_ID", "W10-A");
+         setField(d, "COMP", 3, "ID_", "c0000000001");
+     }},
+    // Names that differ by case only are groups of their own, though the order by name and
+    // identifier puts their rows between each other's.
+    {"os_names_by_case.html", REPOSH,
+     [](ReportsData& d) {
+         setField(d, "COMP", 3, "OS_NAME", "windows 10");
+         setField(d, "COMP", 3, "OS_ID", "W10-B");
+         setField(d, "COMP", 4, "OS_NAME", "Windows 10");
+         setField(d, "COMP", 4, "OS_ID", "W10-C");
+     }},
+    // Leading blanks do not count in the group: PC-DELTA's row, first in the order, opens
+    // the group of "Linux".
+    {"os_name_leading_blanks.html", REPOSH,
+     [](ReportsData& d) { setField(d, "COMP", 4, "OS_NAME", "  Linux"); }},
     // Without programs of an empty code the reserved entry's code "0000" opens its group,
     // which is still labelled as the kinds not determined, not with the entry's own name.
     {"softlic_reserved_code.html", REPSOFTLICH,
