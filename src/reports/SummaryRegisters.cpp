@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,36 @@ struct SummaryRow {
     double total;
 };
 
+// The distinct values of a short field, numbered as met, so that a pass that reads records
+// out of order can have a record's value without reading the record again. Past kMany values
+// (a field much wider than the shipped one) a value is not numbered: read it from the record.
+class SmallValues {
+  public:
+    static constexpr uint16_t kMany = UINT16_MAX;
+    uint16_t number(std::string_view stored) {
+        if (!values_.empty() && stored == values_[last_]) {
+            return last_;
+        }
+        const auto it = numbers_.find(stored);
+        if (it != numbers_.end()) {
+            return last_ = it->second;
+        }
+        if (values_.size() >= kMany) {
+            return kMany;
+        }
+        last_ = static_cast<uint16_t>(values_.size());
+        values_.emplace_back(stored);
+        numbers_.emplace(values_.back(), last_);
+        return last_;
+    }
+    std::string_view operator[](uint16_t n) const { return values_[n]; }
+
+  private:
+    std::deque<std::string> values_;  // never moved: the map's keys view them
+    std::unordered_map<std::string_view, uint16_t> numbers_;
+    uint16_t last_ = 0;
+};
+
 // A group of summary rows under one caption, in the order first met.
 struct Group {
     std::string label;
@@ -119,10 +150,14 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // field wider than the shipped one) is trimmed again.
     constexpr uint8_t kLongName = UINT8_MAX;
     std::vector<uint8_t> nameLength;
+    // Each key's licence without trailing blanks, for the grouping by licence.
+    SmallValues licenceValues;
+    std::vector<uint16_t> licenceOf;
     // Room for a key a record, never copied to grow (room not written takes no memory).
     sums.reserve(soft.recCount());
     nameLength.reserve(soft.recCount());
     first.reserve(soft.recCount());
+    licenceOf.reserve(soft.recCount());
     {
         KeyNumbers numbers(
             [&](uint32_t recno, std::string_view key) {
@@ -152,6 +187,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
                 sums.push_back(0);
                 nameLength.push_back(static_cast<uint8_t>(std::min<size_t>(n.size(), kLongName)));
                 first.push_back(r);
+                licenceOf.push_back(licenceValues.number(text::rtrimView(t.stored(licence))));
             } else {
                 numbers.moveRow(k, r);
             }
@@ -193,13 +229,15 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     std::vector<Run> runs;
     std::unordered_map<std::string, uint32_t> groupByCode;
     const PageNames licences(ctx.ASPISLIC);
+    const auto licenceOfKey = [&](uint32_t k) {
+        const uint16_t n = licenceOf[k];
+        return n != SmallValues::kMany ? licenceValues[n]
+                                       : text::rtrimView(soft.storedAt(first[k], licence));
+    };
     std::string code;
     std::string_view lastStored;
     for (uint32_t i = 0; i < order.size(); ++i) {
-        if (i + kReadAhead < order.size()) {
-            readKeyAhead(order[i + kReadAhead]);
-        }
-        const std::string_view stored = text::rtrimView(soft.storedAt(first[order[i]], licence));
+        const std::string_view stored = licenceOfKey(order[i]);
         if (runs.empty() || stored != lastStored) {
             lastStored = stored;
             const long position = licences.positionOfStored(stored);

@@ -176,6 +176,33 @@ TEST(OperatingSystemRegister, TotalOfThousandIsWrittenInFull) {
     EXPECT_NE(page.find("> Linux&nbsp;&nbsp; Всего -   2 </td>"), std::string::npos);
 }
 
+// More distinct licence codes than the register numbers: a program whose code comes after them
+// still goes under its licence's caption.
+TEST(LicenceRegister, CodeMetAfterManyOthersKeepsItsGroup) {
+    ReportsData d;
+    d.ws.addRef("SLIC", "0003", "Поздняя");
+    reg::loadReferenceLists(d.ws.ctx);
+    constexpr int kCodes = 66000;  // past the 65,535 numbered
+    for (int i = 0; i < kCodes; ++i) {
+        std::string code;
+        for (int v = i, digit = 0; digit < 4; ++digit, v /= 20) {
+            code += static_cast<char>('A' + v % 20);
+        }
+        d.addProgram("c0000000001", "Many", code, {}, "");
+    }
+    d.addProgram("c0000000002", "Late", "0003", {}, "");
+    REPSOFTLICH(d.ws.ctx, "Реестр");
+    const std::string page = text::fromCp1251(test::readFile(d.page("Реестр")));
+    const size_t caption = page.find("Поздняя&nbsp;&nbsp;&nbsp;&nbsp; Всего - 1 <");
+    ASSERT_NE(caption, std::string::npos);
+    // Its row under it, and no caption after it.
+    const size_t row = page.find("Late", caption);
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_EQ(page.find("Всего", row), std::string::npos);
+    EXPECT_NE(page.find("Лицензия не определена&nbsp;&nbsp;&nbsp;&nbsp; Всего - 66004 <"),
+              std::string::npos);
+}
+
 // The totals are made in memory: a scratch folder that cannot be used does not matter.
 TEST(SummaryRegisters, NeedNoScratchFolder) {
     for (Register report : {REPSOFTLICH, REPOSH}) {
