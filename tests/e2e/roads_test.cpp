@@ -92,7 +92,7 @@ void fillReferenceLists(ProgramRun& run) {
     run.contextMenu(run.element(cabinets, "table", ""));
     Accessible form = run.window("label", "Описание");
     run.element(form, "text", "").setText(kCabinet);
-    form.find("push button", "Сохранить").press();
+    run.element(form, "push button", "Сохранить").press();
     run.element(cabinets, "table cell", kCabinet);
     run.close(cabinets);
 
@@ -108,7 +108,7 @@ void fillReferenceLists(ProgramRun& run) {
         run.contextMenu(e.grid);
         Accessible entry = run.window("push button", "Отмена");
         run.element(entry, "text", "").setText(e.name);
-        entry.find("push button", "Сохранить").press();
+        run.element(entry, "push button", "Сохранить").press();
         run.element(e.grid, "table cell", e.name);
     }
     run.close(types);
@@ -117,13 +117,13 @@ void fillReferenceLists(ProgramRun& run) {
 // The open card's inventory number, entered on its accounting tab; the card.
 Accessible enterInventory(ProgramRun& run, const std::string& inventory) {
     Accessible card = run.window("page tab", "  Учетные данные ");
-    card.find("page tab", "  Учетные данные ").press();
+    run.element(card, "page tab", "  Учетные данные ").press();
     Accessible cell = run.element(card, "table cell", "Инвентарный номер");
     run.until([&] { return cell.showing(); }, "the accounting tab shown");
     run.input().doubleClick(cell);
     Accessible edit = run.window("label", "Инвентарный номер");
     run.element(edit, "text", "").setText(inventory);
-    edit.find("push button", "Занести").press();
+    run.element(edit, "push button", "Занести").press();
     run.element(card, "table cell", inventory);
     return card;
 }
@@ -134,18 +134,18 @@ void readAndSaveCard(ProgramRun& run, const std::string& inventory) {
     run.element(run.window("push button", "Снять"), "push button", "Снять").press();
     Accessible card = enterInventory(run, inventory);
 
-    card.find("push button", "Поиск дополнительно установленных программ").press();
+    run.element(card, "push button", "Поиск дополнительно установленных программ").press();
     Accessible scan = run.window("label", "Выбор диска для сканирования");
     run.element(scan, "push button", "Сканировать").press();
     Accessible found = run.element(scan, "table cell", kProbe, 240);
     run.input().doubleClick(found);
-    Accessible save = scan.find("push button", "Занести");
+    Accessible save = run.element(scan, "push button", "Занести");
     run.until([&] { return save.enabled(); }, "the scan's Занести enabled");
     save.press();
     run.element(card, "table cell", kProbe);
     run.close(scan);
 
-    card.find("push button", "Сохранить").press();
+    run.element(card, "push button", "Сохранить").press();
     run.answer("Данные сохранены в базе", "OK");
     Accessible main = run.window("menu bar", "");
     run.element(main, "table cell", inventory);
@@ -161,9 +161,9 @@ void mainDocuments(ProgramRun& run, const std::string& inventory) {
     const std::vector<Accessible> grids = columns.findAll("table");
     require(grids.size() == 2, "grids: " + std::to_string(grids.size()));
     run.element(grids[1], "table cell", "Процессор");
-    columns.find("push button", "Создать").press();
+    run.element(columns, "push button", "Создать").press();
     run.openedAtLeast(1);
-    columns.find("push button", "Отмена").press();
+    run.element(columns, "push button", "Отмена").press();
     run.gone("label", "Установка колонок");
 
     const char* const registers[] = {
@@ -185,11 +185,11 @@ void mainDocuments(ProgramRun& run, const std::string& inventory) {
     run.menu("Наклейки на системный блок");
     run.openedAtLeast(++count);
 
-    main.find("push button", "Открыть").press();
+    run.element(main, "push button", "Открыть").press();
     Accessible card = run.window("push button", "Документ");
-    card.find("push button", "Документ").press();
+    run.element(card, "push button", "Документ").press();
     run.openedAtLeast(++count);
-    card.find("push button", "Закрыть").press();
+    run.element(card, "push button", "Закрыть").press();
     run.gone("label", "Карточка компьютера");
 }
 
@@ -197,7 +197,7 @@ void mainDocuments(ProgramRun& run, const std::string& inventory) {
 void deviceWithLabel(ProgramRun& run) {
     run.menu("Дополнительное оборудование и оргтехника");
     Accessible devices = run.window("table column header", "Тип наименование (модель)");
-    devices.find("push button", "Добавить").press();
+    run.element(devices, "push button", "Добавить").press();
     Accessible form = run.window("label", "В составе компьютера");
     const std::vector<Accessible> texts = form.findAll("text");
     const std::vector<Accessible> combos = form.findAll("combo box");
@@ -207,9 +207,9 @@ void deviceWithLabel(ProgramRun& run) {
     EXPECT_EQ(combos[1].name(), kModel);
     texts[2].setText(kDevice);
     run.choose(combos[2], kCabinet);
-    form.find("push button", "Сохранить").press();
+    run.element(form, "push button", "Сохранить").press();
     run.input().doubleClick(run.element(devices, "table cell", kDevice));  // marks it
-    devices.find("push button", "Документ").press();
+    run.element(devices, "push button", "Документ").press();
     run.popupItem(true);  // "Наклейки на дополнительное оборудование"
     run.close(devices);
 }
@@ -218,15 +218,15 @@ void deviceWithLabel(ProgramRun& run) {
 void serviceRecord(ProgramRun& run) {
     run.menu("Сервисное обслуживание и ремонт компьютеров");
     Accessible service = run.window("table column header", "Категория исполнителя");
-    service.find("push button", "Добавить").press();
+    run.element(service, "push button", "Добавить").press();
     Accessible form = run.window("label", "Описание работы");
     const std::vector<Accessible> texts = form.findAll("text");
     require(texts.size() == 2, "texts: " + std::to_string(texts.size()));
     texts[0].setText(kWorker);
     texts[1].setText("Замена картриджа");
-    form.find("push button", "Сохранить").press();
+    run.element(form, "push button", "Сохранить").press();
     run.element(service, "table cell", kWorker);
-    service.find("push button", "Документ").press();
+    run.element(service, "push button", "Документ").press();
     run.popupItem(false);  // "Справка о проводимых работах"
     run.close(service);
 }
@@ -247,7 +247,7 @@ void planWithPicture(ProgramRun& run) {
     const std::vector<Accessible> pictograms = chooser.findAll("image");
     require(pictograms.size() == 30, "pictograms: " + std::to_string(pictograms.size()));
     run.input().click(pictograms[0]);
-    chooser.find("push button", "Принять").press();
+    run.element(chooser, "push button", "Принять").press();
     run.gone("label", "Выбор изображения для оборудования");
     run.gone("label", "Список оборудования в кабинете*");
     run.input().click(menu);
@@ -267,20 +267,20 @@ void backupAndRestore(ProgramRun& run, const std::string& inventory) {
     const std::vector<Accessible> texts = backups.findAll("text");
     require(texts.size() == 2, "texts: " + std::to_string(texts.size()));
     texts[1].setText(kBackup);
-    backups.find("push button", "Создать").press();
+    run.element(backups, "push button", "Создать").press();
     run.element(backups, "table cell", kBackup);
     run.close(backups);
 
     Accessible main = run.window("menu bar", "");
     run.input().click(run.element(main, "table cell", inventory));
-    main.find("push button", "Удалить").press();
+    run.element(main, "push button", "Удалить").press();
     run.answer("Удалить компьютер", "Да");
     run.until([&] { return !main.find("table cell", inventory); }, "the computer gone");
 
     run.menu("Резервные копии");
     backups = run.window("label", "Новая резервная копия");
     run.input().click(run.element(backups, "table cell", kBackup));
-    backups.find("push button", "Восстановить данные").press();
+    run.element(backups, "push button", "Восстановить данные").press();
     run.answer("Восстановление данных из копии", "OK");
     run.answer("Операция завешена", "OK");
     run.gone("label", "Новая резервная копия");
@@ -354,7 +354,7 @@ TEST_F(Roads, Portable) {
         run.start();
         run.element(run.window("push button", "Продолжить"), "push button", "Продолжить").press();
         Accessible card = enterInventory(run, "E2E-P1");
-        card.find("push button", "Сохранить").press();
+        run.element(card, "push button", "Сохранить").press();
         run.answer("Данные сохранены в файле", "OK");
         EXPECT_EQ(run.waitForExit(), 0);
     }
@@ -375,10 +375,10 @@ TEST_F(Roads, Portable) {
         ProgramRun run(workstation, tmp / "workstation");
         run.start();
         Accessible main = run.window("menu bar", "");
-        main.find("push button", "Занести").press();
+        run.element(main, "push button", "Занести").press();
         Accessible picker = run.window("label", "Имя файла:");
         run.element(picker, "text", "").setText(transfer.string());
-        picker.find("push button", "Открыть").press();
+        run.element(picker, "push button", "Открыть").press();
         run.element(main, "table cell", "E2E-P1");
         run.menu("Завершение работы");
         EXPECT_EQ(run.waitForExit(), 0);
