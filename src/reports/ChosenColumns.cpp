@@ -7,6 +7,7 @@
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "reports/RegisterPage.h"
+#include "reports/TablePasses.h"
 
 namespace kvq::reports {
 
@@ -121,6 +122,13 @@ std::vector<CellField> cellFields(const dbf::Table& comp,
 
 void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector<CellField>& fields,
                    PageWriter& page) {
+    // The fields lie far apart in a long record: all of them are asked for first, so that a
+    // row waits for memory once, not once a cell.
+    for (size_t i = 1; i < fields.size(); ++i) {
+        if (fields[i].index >= 0) {
+            readAhead(comp, comp.recno(), fields[i].index);
+        }
+    }
     for (size_t i = 1; i < fields.size(); ++i) {
         const CellField& f = fields[i];
         page << "<td class=\"f5\">";
