@@ -214,23 +214,43 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
             dbf::Table& t;
             ~DropOrders() { t.dropOrders(); }
         } drop{comp};
-        comp.goTop();
-        while (!comp.eof()) {
+        // The computers in the order, known beforehand: the fields of one some way on are asked
+        // for while a row is written, as the rows come out of record order.
+        const std::vector<uint32_t> records = comp.visibleRecords();
+        const auto askAhead = [&](size_t i) {
+            if (i + kReadAhead >= records.size()) {
+                return;
+            }
+            for (const CellField& f : fields) {
+                if (f.index >= 0) {
+                    readAhead(comp, records[i + kReadAhead], f.index);
+                }
+            }
+            if (group.index >= 0) {
+                readAhead(comp, records[i + kReadAhead], group.index);
+            }
+        };
+        // A group opens at a listed computer and ends at the next one of another value, listed
+        // or not.
+        uint32_t first = 0;  // the computer the open group's caption was taken from
+        int n = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            askAhead(i);
+            comp.go(records[i]);
+            if (first != 0 && !sameValueAs(comp, group, first)) {
+                first = 0;
+            }
             if (!listed(comp, marked)) {
-                comp.skip();
                 continue;
             }
-            const uint32_t first = comp.recno();
-            page << documents::TITTABLEOPEN(kGroupStyle, "f4", k + 1) << htmlEscape(by.caption)
-                 << " - ";
-            writeValue(page, ctx, comp, group) << documents::kTitTableEnd;
-            int n = 0;
-            while (!comp.eof() && sameValueAs(comp, group, first)) {
-                if (listed(comp, marked)) {
-                    dataRow(++n, kDataStyle);
-                }
-                comp.skip();
+            if (first == 0) {
+                first = records[i];
+                n = 0;
+                page << documents::TITTABLEOPEN(kGroupStyle, "f4", k + 1) << htmlEscape(by.caption)
+                     << " - ";
+                writeValue(page, ctx, comp, group) << documents::kTitTableEnd;
             }
+            dataRow(++n, kDataStyle);
         }
     }
     page << documents::TITTABLEHTM(kClosingStyle, "f0", k + 1, kRuleUpper) << documents::kPageTail;
