@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -150,14 +149,10 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     // field wider than the shipped one) is trimmed again.
     constexpr uint8_t kLongName = UINT8_MAX;
     std::vector<uint8_t> nameLength;
-    // Each key's licence without trailing blanks, for the grouping by licence.
-    SmallValues licenceValues;
-    std::vector<uint16_t> licenceOf;
     // Room for a key a record, never copied to grow (room not written takes no memory).
     sums.reserve(soft.recCount());
     nameLength.reserve(soft.recCount());
     first.reserve(soft.recCount());
-    licenceOf.reserve(soft.recCount());
     {
         KeyNumbers numbers(
             [&](uint32_t recno, std::string_view key) {
@@ -187,7 +182,6 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
                 sums.push_back(0);
                 nameLength.push_back(static_cast<uint8_t>(std::min<size_t>(n.size(), kLongName)));
                 first.push_back(r);
-                licenceOf.push_back(licenceValues.number(text::rtrimView(t.stored(licence))));
             } else {
                 numbers.moveRow(k, r);
             }
@@ -198,20 +192,26 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             sums[k] += lastValue;
         });
     }
+    // Each key's licence without trailing blanks, for the grouping by licence, read once in
+    // record order (first records follow their key numbers) once the key numbers are gone.
+    SmallValues licenceValues;
+    std::vector<uint16_t> licenceOf;
+    licenceOf.reserve(first.size());
+    for (const uint32_t r : first) {
+        licenceOf.push_back(licenceValues.number(text::rtrimView(soft.storedAt(r, licence))));
+    }
     const auto nameOfKey = [&](uint32_t k) {
         const std::string_view n = soft.storedAt(first[k], name);
         return nameLength[k] == kLongName ? text::rtrimView(n) : n.substr(0, nameLength[k]);
     };
     // Key numbers follow the record order of their first records: ties stay in record order.
-    std::vector<uint32_t> order(first.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto readKeyAhead = [&](uint32_t k) {
-        readAhead(soft, first[k], licence);
-        readAhead(soft, first[k], name, nameLength[k]);
-    };
-    sortByCollation(
-        order, [&](uint32_t k, std::string& out) { return keyOfName(first[k], nameOfKey(k), out); },
-        readKeyAhead);
+    const CollationOrder order(
+        static_cast<uint32_t>(first.size()),
+        [&](uint32_t k, std::string& out) { return keyOfName(first[k], nameOfKey(k), out); },
+        [&](uint32_t k) {
+            readAhead(soft, first[k], licence);
+            readAhead(soft, first[k], name, nameLength[k]);
+        });
     // Each total as the summary's number field holds it.
     for (double& sum : sums) {
         sum = soft.asStored(count, sum);

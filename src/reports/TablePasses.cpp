@@ -196,12 +196,7 @@ FieldGroups::Chain FieldGroups::records(uint32_t group) const {
 
 namespace {
 
-// Twelve bytes of key and the item: 16 bytes an entry.
-struct SortEntry {
-    uint64_t high;
-    uint32_t low;
-    uint32_t item;
-};
+using SortEntry = CollationOrder::Entry;
 constexpr size_t kWordBytes = 12;
 
 bool entryLess(const SortEntry& a, const SortEntry& b) {
@@ -287,24 +282,38 @@ class CollationSort {
     std::string buffer_;
 };
 
+// Sorted by 12 bytes of each text's compact sort key at a time, so that most comparisons are
+// of two numbers and no key is kept: first the first 12 bytes; runs that agree there are
+// sorted again by the 12 bytes past all they share.
+void sortEntries(std::vector<SortEntry>& entries, const StoredTextOf& textOf,
+                 const std::function<void(uint32_t)>& ahead) {
+    CollationSort sort(textOf, ahead);
+    sort.byWordsAt(entries, 0, entries.size(), 0);
+    sort.splitAndRefine(entries, 0, entries.size(), kWordBytes);
+}
+
 }  // namespace
 
 void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf,
                      const std::function<void(uint32_t)>& ahead) {
-    // Sorted by 12 bytes of each text's compact sort key at a time, so that most comparisons
-    // are of two numbers and no key is kept: first the first 12 bytes; runs that agree there
-    // are sorted again by the 12 bytes past all they share.
     std::vector<SortEntry> entries;
     entries.reserve(items.size());
     for (const uint32_t item : items) {
         entries.push_back({0, 0, item});
     }
-    CollationSort sort(textOf, ahead);
-    sort.byWordsAt(entries, 0, entries.size(), 0);
-    sort.splitAndRefine(entries, 0, entries.size(), kWordBytes);
+    sortEntries(entries, textOf, ahead);
     for (size_t i = 0; i < entries.size(); ++i) {
         items[i] = entries[i].item;
     }
+}
+
+CollationOrder::CollationOrder(uint32_t count, const StoredTextOf& textOf,
+                               const std::function<void(uint32_t item)>& ahead) {
+    entries_.reserve(count);
+    for (uint32_t item = 0; item < count; ++item) {
+        entries_.push_back({0, 0, item});
+    }
+    sortEntries(entries_, textOf, ahead);
 }
 
 }  // namespace kvq::reports

@@ -155,4 +155,23 @@ using StoredTextOf = std::function<std::string_view(uint32_t item, std::string& 
 void sortByCollation(std::vector<uint32_t>& items, const StoredTextOf& textOf,
                      const std::function<void(uint32_t item)>& ahead = {});
 
+// The items 0 to count-1 in the order sortByCollation gives, read where the sort left them:
+// no list of items is made beside its working entries.
+class CollationOrder {
+  public:
+    // Twelve bytes of key and the item: 16 bytes an entry.
+    struct Entry {
+        uint64_t high;
+        uint32_t low;
+        uint32_t item;
+    };
+    CollationOrder(uint32_t count, const StoredTextOf& textOf,
+                   const std::function<void(uint32_t item)>& ahead = {});
+    uint32_t size() const { return static_cast<uint32_t>(entries_.size()); }
+    uint32_t operator[](size_t i) const { return entries_[i].item; }
+
+  private:
+    std::vector<Entry> entries_;
+};
+
 }  // namespace kvq::reports

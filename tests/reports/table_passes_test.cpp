@@ -79,6 +79,12 @@ TEST(TablePasses, SortByCollationIsTheOrderOfTheCollationWithTiesByItem) {
                                     [&](uint32_t i) { return i < texts.size(); }));
         }
     }
+    // The same order read where the sort leaves it.
+    const CollationOrder order(static_cast<uint32_t>(texts.size()), asView);
+    ASSERT_EQ(order.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(order[i], expected[i]) << i;
+    }
 }
 
 TEST(TablePasses, CollateCp1251AgreesWithCollate) {
