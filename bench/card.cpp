@@ -18,6 +18,7 @@
 #include "shared/AnsweringDialogs.h"
 #include "shell/Tables.h"
 #include "support/BenchFolder.h"
+#include "support/FileCost.h"
 #include "support/SampleInstallation.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +33,9 @@ struct Station {
         fs::create_directories(ctx.PATHTMP);
         fs::copy(bench::sampleInstallation(computers) / "DATA", ctx.PATHDATA,
                  fs::copy_options::recursive);
+        // An installation's tables are on the disk before its cards are saved: left dirty, the
+        // copy's gigabytes would be written back by the first save's flush of SOFT.
+        bench::syncAll();
         ctx.APPTYPE = kvq::AppType::Workstation;
         ctx.dialogs = std::make_unique<test::AnsweringDialogs>(true);
         if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
