@@ -4,11 +4,14 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/dbf/Table.h"
 #include "platform/fault/FaultPoint.h"
@@ -27,6 +30,9 @@ namespace {
     }
     throw DbfError(text);
 }
+
+// How much of a new file is written before its write-out to the disk is started.
+constexpr uint64_t kWriteOutStep = 16u << 20;
 
 }  // namespace
 
@@ -100,19 +106,48 @@ void readAt(const Fd& fd, char* to, size_t n, uint64_t offset, const std::string
 }
 
 void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::string& name) {
-    const char* from = bytes.data();
-    size_t n = bytes.size();
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd.get(), from, n, static_cast<off_t>(offset));
+    writeAt(fd, std::span<const std::string_view>(&bytes, 1), offset, name);
+}
+
+void writeAt(const Fd& fd, std::span<const std::string_view> pieces, uint64_t offset,
+             const std::string& name) {
+    if (pieces.size() > IOV_MAX) {
+        // More than one call takes: gathered into one buffer.
+        std::string joined;
+        for (const std::string_view piece : pieces) {
+            joined += piece;
+        }
+        writeAt(fd, joined, offset, name);
+        return;
+    }
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) {
+            left.push_back({const_cast<char*>(piece.data()), piece.size()});
+        }
+    }
+    for (size_t first = 0; first < left.size();) {
+        const ssize_t r = ::pwritev(fd.get(), &left[first], static_cast<int>(left.size() - first),
+                                    static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR) {
             continue;
         }
         if (r <= 0) {
             fail(name, "write error", r < 0 ? errno : EIO);
         }
-        from += r;
-        n -= static_cast<size_t>(r);
         offset += static_cast<uint64_t>(r);
+        // Past the pieces written whole; one written in part goes on from where it stopped.
+        for (auto done = static_cast<size_t>(r); done > 0;) {
+            iovec& v = left[first];
+            const size_t step = std::min(done, v.iov_len);
+            v.iov_base = static_cast<char*>(v.iov_base) + step;
+            v.iov_len -= step;
+            done -= step;
+            if (v.iov_len == 0) {
+                ++first;
+            }
+        }
     }
 }
 
@@ -298,8 +333,22 @@ Replacement::Replacement(const std::filesystem::path& path, bool checkFree, cons
 Replacement::~Replacement() = default;
 
 void Replacement::write(std::string_view bytes) {
-    writeAt(fd_, bytes, written_, name_);
-    written_ += bytes.size();
+    write(std::span<const std::string_view>(&bytes, 1));
+}
+
+void Replacement::write(std::span<const std::string_view> pieces) {
+    writeAt(fd_, pieces, written_, name_);
+    for (const std::string_view piece : pieces) {
+        written_ += piece.size();
+    }
+    // A long file goes to the disk while the rest is written: the flush of the commit then
+    // waits for the last part only. Starting the write-out promises nothing, and what fails in
+    // it comes back from that flush.
+    if (written_ - handedOver_ >= kWriteOutStep) {
+        ::sync_file_range(fd_.get(), static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+    }
 }
 
 void Replacement::writeOver(uint64_t offset, std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ Fd open(const std::filesystem::path& path, bool write);
 uint64_t size(const Fd& fd, const std::string& name);
 void readAt(const Fd& fd, char* to, size_t n, uint64_t offset, const std::string& name);
 void writeAt(const Fd& fd, std::string_view bytes, uint64_t offset, const std::string& name);
+// The pieces one after another from offset on, in as few calls as the system takes.
+void writeAt(const Fd& fd, std::span<const std::string_view> pieces, uint64_t offset,
+             const std::string& name);
 // Zero bytes over [from, to) of the file.
 void writeZeros(const Fd& fd, uint64_t from, uint64_t to, const std::string& name);
 
@@ -85,6 +89,8 @@ class Replacement {
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
     void write(std::string_view bytes);
+    // The pieces one after another, as one write.
+    void write(std::span<const std::string_view> pieces);
     // Writes over bytes written before (a header once its count is known).
     void writeOver(uint64_t offset, std::string_view bytes);
     // Returns the new file open for reading and writing with the lock held.
@@ -96,6 +102,7 @@ class Replacement {
     std::unique_ptr<files::AtomicFile> out_;
     Fd fd_;
     uint64_t written_ = 0;
+    uint64_t handedOver_ = 0;  // bytes whose write-out to the disk was started
 };
 
 // flock without waiting: false when another holder keeps it.

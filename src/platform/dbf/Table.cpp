@@ -39,7 +39,8 @@ class CurrentRecord {
 };
 
 constexpr int kLockPauseMs = 100;
-// Pack streams the kept records into the new file in parts of about this size.
+// Passes over every record read them in parts of about this size; a pack writes the kept
+// records of each part at once.
 constexpr size_t kPackChunk = 1u << 20;
 
 // Whole records closed by the end byte after the counted ones: the shape of a count written too
@@ -1042,9 +1043,9 @@ void Table::pack() {
     d.requireWritable();
     const size_t length = d.recordLength();
     std::optional<file::Replacement> out;
-    std::string kept;
+    std::vector<std::string_view> kept;  // runs of live records of the part read
     uint32_t n = 0;
-    // Runs of live records of a part go out as runs.
+    // The runs of live records of a part go out in one write, straight from the part read.
     const auto keepLive = [&](uint32_t first, uint32_t count, const char* bytes) {
         for (uint32_t i = 0; i < count;) {
             if (d.deletedFlags[first - 1 + i]) {
@@ -1055,11 +1056,11 @@ void Table::pack() {
             while (end < count && !d.deletedFlags[first - 1 + end]) {
                 ++end;
             }
-            kept.append(bytes + i * length, (end - i) * length);
+            kept.emplace_back(bytes + i * length, (end - i) * length);
             n += end - i;
             i = end;
         }
-        if (kept.size() >= kPackChunk) {
+        if (!kept.empty()) {
             out->write(kept);
             kept.clear();
             KVQ_FAULT_POINT(fault::Point::PackMidStream);
@@ -1068,7 +1069,6 @@ void Table::pack() {
     const auto begin = [&] {
         out.emplace(d.path, false, d.name);
         out->write(d.header);  // its count once it is known
-        kept.reserve(kPackChunk + length);
     };
     if (d.flagsKnown) {
         if (std::find(d.deletedFlags.begin(), d.deletedFlags.end(), true) != d.deletedFlags.end()) {
@@ -1116,7 +1116,6 @@ void Table::pack() {
         return;
     }
     d.requireFile();
-    out->write(kept);
     // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
     // to be taken again.
     Impl::Holding was = std::move(d.holding);
