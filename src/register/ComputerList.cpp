@@ -115,7 +115,20 @@ std::string ComputerList::commentOf(uint32_t recno) {
 }
 
 bool IFMETKACOMP(dbf::Table& comp, uint32_t n) {
-    if (comp.locate([](const dbf::Table& t) { return t.getNumber("M_") == 1; })) {
+    // Nearly every computer is unmarked: a blank or 0 as stored is told at once, without looking
+    // the field up by name and reading a number, so the search over a large COMP stays short.
+    const int mark = comp.fieldIndex("M_");
+    const bool quick = mark >= 0 && comp.field(mark).type != dbf::FieldType::Date;
+    const auto marked = [mark, quick](const dbf::Table& t) {
+        if (quick) {
+            const std::string_view s = text::trimView(t.stored(mark));
+            if (s.empty() || s == "0") {
+                return false;
+            }
+        }
+        return t.getNumber("M_") == 1;
+    };
+    if (comp.locate(marked)) {
         return true;
     }
     comp.go(n);

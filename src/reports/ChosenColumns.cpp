@@ -193,9 +193,25 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
 
     const bool grouped = layout.grouped && layout.groupIndex >= 0 &&
                          layout.groupIndex + 1 < static_cast<int>(available.size());
+    // Asks for the fields the rows read of a computer some way on, while a row is written.
+    const auto askFor = [&](uint32_t recno) {
+        if (recno > comp.recCount()) {
+            return;
+        }
+        for (const CellField& f : fields) {
+            if (f.index >= 0) {
+                readAhead(comp, recno, f.index);
+            }
+        }
+    };
     if (!grouped) {
+        // In record order the computers some way on are mostly the records some way on.
+        const bool recordOrder = comp.currentOrder().empty();
         int n = 0;
         comp.scan([&](dbf::Table& c) {
+            if (recordOrder) {
+                askFor(c.recno() + kReadAhead);
+            }
             if (listed(c, marked)) {
                 dataRow(++n, kUngroupedStyle);
             }
@@ -221,11 +237,7 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
             if (i + kReadAhead >= records.size()) {
                 return;
             }
-            for (const CellField& f : fields) {
-                if (f.index >= 0) {
-                    readAhead(comp, records[i + kReadAhead], f.index);
-                }
-            }
+            askFor(records[i + kReadAhead]);
             if (group.index >= 0) {
                 readAhead(comp, records[i + kReadAhead], group.index);
             }
