@@ -54,6 +54,15 @@ bool sameValueAs(const dbf::Table& comp, const CellField& f, uint32_t first) {
     return comp.get(f.index) == comp.getAt(first, f.index);
 }
 
+// Asks for the fields of a record that a row reads (readAhead).
+void readFieldsAhead(const dbf::Table& comp, uint32_t recno, const std::vector<CellField>& fields) {
+    for (const CellField& f : fields) {
+        if (f.index >= 0) {
+            readAhead(comp, recno, f.index);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<AvailableColumn> availableColumns(dbf::Table& compstru) {
@@ -124,11 +133,7 @@ void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector
                    PageWriter& page) {
     // The fields lie far apart in a long record: all of them are asked for first, so that a
     // row waits for memory once, not once a cell.
-    for (size_t i = 1; i < fields.size(); ++i) {
-        if (fields[i].index >= 0) {
-            readAhead(comp, comp.recno(), fields[i].index);
-        }
-    }
+    readFieldsAhead(comp, comp.recno(), fields);
     for (size_t i = 1; i < fields.size(); ++i) {
         const CellField& f = fields[i];
         page << "<td class=\"f5\">";
@@ -195,13 +200,8 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
                          layout.groupIndex + 1 < static_cast<int>(available.size());
     // Asks for the fields the rows read of a computer some way on, while a row is written.
     const auto askFor = [&](uint32_t recno) {
-        if (recno > comp.recCount()) {
-            return;
-        }
-        for (const CellField& f : fields) {
-            if (f.index >= 0) {
-                readAhead(comp, recno, f.index);
-            }
+        if (recno <= comp.recCount()) {
+            readFieldsAhead(comp, recno, fields);
         }
     };
     if (!grouped) {

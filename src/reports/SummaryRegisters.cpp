@@ -171,9 +171,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             },
             soft.recCount());
         std::string key;
-        // Most records count the same stored number: it is read once while it repeats.
-        std::string lastCount;
-        double lastValue = 0;
+        RepeatedNumber counted(count);
         soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
             const std::string_view n = text::rtrimView(t.stored(name));
@@ -185,11 +183,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             } else {
                 numbers.moveRow(k, r);
             }
-            if (const std::string_view c = t.stored(count); c != lastCount) {
-                lastCount.assign(c);
-                lastValue = numberAt(t, count);
-            }
-            sums[k] += lastValue;
+            sums[k] += counted.of(t);
         });
     }
     // Each key's licence without trailing blanks, for the grouping by licence, read once in
