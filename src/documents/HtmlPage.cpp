@@ -255,8 +255,6 @@ std::string htmlText(std::string_view text) {
 
 namespace {
 
-constexpr size_t kSpillAt = 256 * 1024;
-
 // The byte a stored byte becomes on its way through UTF-8 and back, so that a value copied
 // straight from a table is the byte its decoded text would give.
 const std::array<char, 256>& roundTrip() {
@@ -357,11 +355,12 @@ PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field
     if (table.field(field).type == dbf::FieldType::Character) {
         return storedText(table.storedAt(recno, field));
     }
-    const dbf::Value v = table.getAt(recno, field);
-    if (const auto* d = std::get_if<dbf::Date>(&v)) {
-        return *this << d->toText();  // digits, dots or blanks: nothing to escape
+    if (table.field(field).type == dbf::FieldType::Date) {
+        // Digits, dots or blanks: nothing to escape. A date the field cannot hold is empty.
+        return markup(
+            dbf::Date::fromDbf(table.storedAt(recno, field)).value_or(dbf::Date{}).toText());
     }
-    return *this << htmlValue(v, decimals);
+    return *this << htmlValue(table.getAt(recno, field), decimals);
 }
 
 bool PageWriter::finish(Context& ctx) {

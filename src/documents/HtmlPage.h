@@ -71,6 +71,14 @@ class PageWriter {
 
     // UTF-8 text placed as given.
     PageWriter& operator<<(std::string_view utf8);
+    // Markup in ASCII, the same bytes in both encodings: placed without converting it.
+    PageWriter& markup(std::string_view ascii) {
+        buffer_.append(ascii);
+        if (buffer_.size() >= kSpillAt) {
+            spill();
+        }
+        return *this;
+    }
     PageWriter& operator<<(long long n);
     // Stored bytes of a character field (Windows-1251) escaped, as text::htmlEscape of their text.
     PageWriter& stored(std::string_view cp1251);
@@ -87,6 +95,7 @@ class PageWriter {
     const std::filesystem::path& file() const { return file_; }
 
   private:
+    static constexpr size_t kSpillAt = 256 * 1024;
     void spill();
 
     std::filesystem::path file_;

@@ -58,8 +58,13 @@ const std::string& PageNames::operator()(std::string_view code) const {
 }
 
 const std::string& PageNames::ofStored(std::string_view cp1251) const {
-    const auto it = byStored_.find(text::rtrimView(cp1251));
-    return it != byStored_.end() ? it->second->name : fallback_;
+    const std::string_view code = text::rtrimView(cp1251);
+    if (lastName_ == nullptr || code != lastStored_) {
+        const auto it = byStored_.find(code);
+        lastName_ = it != byStored_.end() ? &it->second->name : &fallback_;
+        lastStored_.assign(code);
+    }
+    return *lastName_;
 }
 
 long PageNames::positionOfStored(std::string_view cp1251) const {
@@ -78,13 +83,13 @@ FixedRegister::FixedRegister(std::string_view reportName, const Context& ctx,
 }
 
 documents::PageWriter& FixedRegister::openGroup() {
-    out_ << "<tr style=\"" << kGroupStyle << "\">\r\n<td colspan=\""
-         << static_cast<long long>(columns_) << "\" class=\"f4\"> ";
-    return out_;
+    out_.markup("<tr style=\"").markup(kGroupStyle).markup("\">\r\n<td colspan=\"")
+        << static_cast<long long>(columns_);
+    return out_.markup("\" class=\"f4\"> ");
 }
 
 void FixedRegister::closeGroup() {
-    out_ << " </td></tr>\r\n";
+    out_.markup(" </td></tr>\r\n");
 }
 
 void FixedRegister::group(std::string_view caption) {
@@ -93,22 +98,26 @@ void FixedRegister::group(std::string_view caption) {
 }
 
 void FixedRegister::beginRow() {
-    out_ << "<tr style=\"" << kDataStyle << "\">";
+    static constexpr std::string_view kBegin = "<tr style=\"height:10px\">";
+    static_assert(kBegin.substr(11, kDataStyle.size()) == kDataStyle);
+    out_.markup(kBegin);
     inCell_ = false;
 }
 
 documents::PageWriter& FixedRegister::cell() {
-    out_ << (inCell_ ? "</td><td class=\"f6\">" : "<td class=\"f6\">");
+    out_.markup(inCell_ ? std::string_view("</td><td class=\"f6\">")
+                        : std::string_view("<td class=\"f6\">"));
     inCell_ = true;
     return out_;
 }
 
 void FixedRegister::number(int n) {
-    cell() << "<center> " << static_cast<long long>(n) << " </center>";
+    cell().markup("<center> ") << static_cast<long long>(n);
+    out_.markup(" </center>");
 }
 
 void FixedRegister::endRow() {
-    out_ << (inCell_ ? "</td></tr>\r\n" : "</tr>\r\n");
+    out_.markup(inCell_ ? std::string_view("</td></tr>\r\n") : std::string_view("</tr>\r\n"));
     inCell_ = false;
 }
 

@@ -39,6 +39,9 @@ bool listed(const dbf::Table& comp, bool onlyMarked);
 class PageNames {
   public:
     explicit PageNames(const RefList& list);
+    // The codes by stored bytes point into the names by code: never copied.
+    PageNames(const PageNames&) = delete;
+    PageNames& operator=(const PageNames&) = delete;
     const std::string& operator()(std::string_view code) const;
     // The same for a code as a character field stores it (Windows-1251).
     const std::string& ofStored(std::string_view cp1251) const;
@@ -60,6 +63,9 @@ class PageNames {
     // The same entries by the codes' stored bytes, looked up without converting them.
     std::unordered_map<std::string, const Entry*, ViewHash, std::equal_to<>> byStored_;
     std::string fallback_;
+    // The last name asked for by stored code: rows after rows of one code ask for it again.
+    mutable std::string lastStored_;
+    mutable const std::string* lastName_ = nullptr;
 };
 
 // A fixed register: a 700-pixel table with the given column widths, its title and column

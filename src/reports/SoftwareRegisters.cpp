@@ -20,12 +20,6 @@ PageWriter& computerCaption(PageWriter& out, const dbf::Table& comp, int name) {
     return out << "Компьютер - " << Stored{text::rtrimView(comp.stored(name))};
 }
 
-// The programs of SOFT by name, in the order their names are first met in record order: the
-// lines of the software totals and the groups of the software by computer.
-FieldGroups programsByName(dbf::Table& soft, FieldGroups::Keep keep) {
-    return FieldGroups(soft, "NAME_", FieldGroups::Pass::RecordOrder, keep);
-}
-
 // Puts a table back on the record a register last read, as reading it there left it.
 void goLast(dbf::Table& table, uint32_t recno) {
     if (recno != 0) {
@@ -91,7 +85,9 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
 
 void REPSOFTH(Context& ctx, const std::string& reportName) {
     dbf::Table& soft = ctx.db.table("SOFT");
-    const FieldGroups programs = programsByName(soft, FieldGroups::Keep::CountsOnly);
+    // The programs by name, in the order their names are first met in record order.
+    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
+                               FieldGroups::Keep::CountsOnly);
     const int name = soft.fieldIndex("NAME_");
 
     FixedRegister page(reportName, ctx, {30, 450, 100}, "Реестр установленного ПО по организации ",
@@ -114,7 +110,6 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     // through the list's filter finds, looked up once for all SOFT rows.
     const FieldGroups computers(comp, "ID_", FieldGroups::Pass::CurrentOrder,
                                 FieldGroups::Keep::CountsOnly);
-    const FieldGroups programs = programsByName(soft, FieldGroups::Keep::Records);
     const PageNames licences(ctx.ASPISLIC);
     const int compName = comp.fieldIndex("COMP_NAME");
     const int name = soft.fieldIndex("NAME_");
@@ -123,10 +118,31 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     const int licence = soft.fieldIndex("ID_LIC");
     const int folder = soft.fieldIndex("PATH_");
 
-    // The rows come by program, out of record order: the SOFT bytes of a row some way ahead
-    // are asked for early.
+    // A computer's programs follow one another in SOFT: the pass that groups the programs
+    // looks a computer up once a run of its rows, and the rows find it by record number. Rows
+    // of computers mixed in every order keep no runs and look each one up.
+    RecordRuns computerRuns(soft.recCount() / 4 + 1);
+    std::string lastId;
+    bool anyId = false;
+    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
+                               FieldGroups::Keep::Records, [&](const dbf::Table& t, uint32_t r) {
+                                   const std::string_view id = t.storedAt(r, computer);
+                                   if (!anyId || id != lastId) {
+                                       anyId = true;
+                                       lastId.assign(id);
+                                       computerRuns.open(r, computers.find(id));
+                                   }
+                               });
+    const auto computerOf = [&](uint32_t r, size_t& cursor) {
+        return computerRuns.held() ? computerRuns.at(r, cursor)
+                                   : computers.find(soft.storedAt(r, computer));
+    };
+
+    // The rows come by program, out of record order: the SOFT bytes of a row some way ahead,
+    // and its computer's name, are asked for early.
     uint32_t aheadGroup = 0;
     FieldGroups::Chain::iterator aheadRow;
+    size_t aheadRun = 0;
     const auto askAhead = [&] {
         while (aheadRow == FieldGroups::Chain::iterator() && aheadGroup < programs.size()) {
             aheadRow = programs.records(aheadGroup).begin();
@@ -136,8 +152,11 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
             return;
         }
         const uint32_t r = *aheadRow++;
-        for (const int f : {computer, date, licence, folder}) {
+        for (const int f : {date, licence, folder}) {
             readAhead(soft, r, f);
+        }
+        if (const uint32_t c = computerOf(r, aheadRun); c != KeyNumbers::kNone) {
+            readAhead(comp, computers.firstRecord(c), compName);
         }
     };
     for (uint32_t i = 0; i < kReadAhead; ++i) {
@@ -147,6 +166,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     FixedRegister page(reportName, ctx, {30, 150, 100, 120, 280},
                        "Реестр установленного ПО по компьютерам",
                        {"№№", "Компьютер", "Дата установ", "Лицензия", "Место установки"});
+    size_t run = 0;
     for (uint32_t p = 0; p < programs.size(); ++p) {
         page.openGroup().storedText(soft.storedAt(programs.firstRecord(p), name));
         page.closeGroup();
@@ -155,7 +175,7 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
             askAhead();
             page.beginRow();
             page.number(++n);
-            const uint32_t c = computers.find(soft.storedAt(r, computer));
+            const uint32_t c = computerOf(r, run);
             PageWriter& cell = page.cell();
             if (c != KeyNumbers::kNone) {
                 cell.value(comp, computers.firstRecord(c), compName);

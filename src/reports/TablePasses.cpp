@@ -123,7 +123,8 @@ std::span<const uint32_t> Grouped::of(uint32_t group) const {
                                                      start_[group + 1] - start_[group]);
 }
 
-FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep)
+FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep,
+                         const Visit& visit)
     : table_(table),
       field_(table.fieldIndex(field)),
       text_(field_ >= 0 && table.field(field_).type == dbf::FieldType::Character),
@@ -154,6 +155,9 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
         } else {
             next_[numbers_.firstRow(g)] = r;
             numbers_.moveRow(g, r);
+        }
+        if (visit) {
+            visit(t, r);
         }
     };
     if (pass == Pass::RecordOrder) {
@@ -192,6 +196,39 @@ FieldGroups::Chain FieldGroups::records(uint32_t group) const {
         return {&next_, 0};
     }
     return {&next_, firstRecord(group)};
+}
+
+void RecordRuns::open(uint32_t recno, uint32_t value) {
+    if (dropped_) {
+        return;
+    }
+    if (runs_.size() >= most_) {
+        dropped_ = true;
+        std::vector<Run>().swap(runs_);
+        return;
+    }
+    runs_.push_back({recno, value});
+}
+
+uint32_t RecordRuns::at(uint32_t recno, size_t& cursor) const {
+    if (runs_.empty() || recno < runs_.front().first) {
+        return KeyNumbers::kNone;
+    }
+    if (cursor >= runs_.size() || runs_[cursor].first > recno) {
+        cursor = 0;
+    }
+    // Runs from cursor on in steps that double, then halved back in the last step.
+    size_t step = 1;
+    while (cursor + step < runs_.size() && runs_[cursor + step].first <= recno) {
+        cursor += step;
+        step *= 2;
+    }
+    const auto past = std::upper_bound(
+        runs_.begin() + static_cast<std::ptrdiff_t>(cursor) + 1,
+        runs_.begin() + static_cast<std::ptrdiff_t>(std::min(cursor + step, runs_.size())), recno,
+        [](uint32_t r, const Run& run) { return r < run.first; });
+    cursor = static_cast<size_t>(past - runs_.begin()) - 1;
+    return runs_[cursor].value;
 }
 
 namespace {

@@ -108,8 +108,12 @@ class FieldGroups {
 
     enum class Pass { RecordOrder, CurrentOrder };  // the current order under the filter
     enum class Keep { Records, CountsOnly };
-    // Without the field there is no group.
-    FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep = Keep::Records);
+    // Shown each record of the pass after its group is known: another pass's work done in this
+    // one.
+    using Visit = std::function<void(const dbf::Table& table, uint32_t recno)>;
+    // Without the field there is no group (nor a visit).
+    FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep = Keep::Records,
+                const Visit& visit = {});
     FieldGroups(const FieldGroups&) = delete;
     FieldGroups& operator=(const FieldGroups&) = delete;
 
@@ -137,6 +141,31 @@ class FieldGroups {
     // its first record (the key numbers keep its last).
     std::vector<uint32_t> next_;
     std::vector<uint32_t> first_;
+};
+
+// The runs of a pass's records that share a value, one entry a run, the value found again by
+// record number: for a pass in record order that meets each value in records that follow one
+// another (the programs of a computer in SOFT), a few bytes a run instead of a number a record.
+class RecordRuns {
+  public:
+    // A pass that makes more runs than `most` keeps none (held() then is false).
+    explicit RecordRuns(size_t most) : most_(most) {}
+    // Records from recno on, up to the next run's first, have value; runs open in rising
+    // record order.
+    void open(uint32_t recno, uint32_t value);
+    bool held() const { return !dropped_; }
+    // The value of the run that holds recno (KeyNumbers::kNone before the first run), searched
+    // from the run at cursor on: records asked for in rising order are found in a step or two.
+    uint32_t at(uint32_t recno, size_t& cursor) const;
+
+  private:
+    struct Run {
+        uint32_t first;
+        uint32_t value;
+    };
+    std::vector<Run> runs_;
+    size_t most_;
+    bool dropped_ = false;
 };
 
 // Asks for the first `bytes` of a field of a record (all of it by default) before they are

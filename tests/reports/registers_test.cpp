@@ -69,6 +69,28 @@ const PageCase kPages[] = {
     {"softcomp_all.html", REPSOFTCOMPH, {}},
     {"softcomp_filter.html", REPSOFTCOMPH, [](ReportsData& d) { d.filterCabinet(1); }},
     {"softcomp_empty.html", REPSOFTCOMPH, emptyTables},
+    // Each computer's programs one after another, as an import writes them (one computer in two
+    // runs, one hidden by the filter, one not in COMP).
+    {"softcomp_runs.html", REPSOFTCOMPH,
+     [](ReportsData& d) {
+         d.ws.ctx.db.table("SOFT").zap();
+         const std::pair<const char*, std::vector<const char*>> runs[] = {
+             {"c0000000001", {"Office", "Browser", "Tool & Co", "Browser", "Editor"}},
+             {"c0000000002", {"Office", "office", "Editor", "Viewer"}},
+             {"c0000009999", {"Orphan", "Office"}},
+             {"c0000000003", {"Office", "Viewer", "Browser"}},
+             {"c0000000001", {"Viewer", "Office"}},
+         };
+         int day = 0;
+         for (const auto& [computer, programs] : runs) {
+             for (const char* program : programs) {
+                 ++day;
+                 d.addProgram(computer, program, day % 3 == 0 ? "0002" : "0001", {2020, 1, day},
+                              std::string("/opt/") + program);
+             }
+         }
+         d.filterCabinet(2);
+     }},
     // Computers with equipment: devices in DOPO's current order, unknown type and model.
     {"compdopo_all.html", REPCOMPDOPO, {}},
     {"compdopo_dopo_order.html", REPCOMPDOPO,

@@ -158,5 +158,47 @@ TEST(TablePasses, FieldGroupsByStoredTextInPassOrder) {
     EXPECT_TRUE(counted.records(0).empty());
 }
 
+// A value found again by record number from a cursor: forward in steps, back to the start
+// when asked for an earlier record, none before the first run; past its room no run is kept.
+TEST(TablePasses, RecordRunsFindTheRunOfARecord) {
+    RecordRuns runs(8);
+    const uint32_t firsts[] = {3, 4, 10, 11, 40, 41, 42, 100};
+    for (uint32_t i = 0; i < 8; ++i) {
+        runs.open(firsts[i], 1000 + i);
+    }
+    ASSERT_TRUE(runs.held());
+    struct Ask {
+        uint32_t recno;
+        uint32_t value;
+    };
+    // Rising, then back, then far on, then before the first run.
+    const Ask asks[] = {{3, 1000},
+                        {4, 1001},
+                        {9, 1001},
+                        {10, 1002},
+                        {39, 1003},
+                        {41, 1005},
+                        {99, 1006},
+                        {5, 1001},
+                        {3, 1000},
+                        {100, 1007},
+                        {5000, 1007},
+                        {11, 1003},
+                        {2, KeyNumbers::kNone}};
+    size_t cursor = 0;
+    for (const Ask& a : asks) {
+        EXPECT_EQ(runs.at(a.recno, cursor), a.value) << "record " << a.recno;
+    }
+    // A fresh cursor far past the runs starts again.
+    size_t lost = 99;
+    EXPECT_EQ(runs.at(42, lost), 1006u);
+
+    RecordRuns full(2);
+    for (uint32_t r = 1; r <= 3; ++r) {
+        full.open(r, r);
+    }
+    EXPECT_FALSE(full.held());
+}
+
 }  // namespace
 }  // namespace kvq::reports
