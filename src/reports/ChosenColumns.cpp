@@ -136,14 +136,14 @@ void CREATEDATAROW(const Context& ctx, const dbf::Table& comp, const std::vector
     readFieldsAhead(comp, comp.recno(), fields);
     for (size_t i = 1; i < fields.size(); ++i) {
         const CellField& f = fields[i];
-        page << "<td class=\"f5\">";
+        page.markup("<td class=\"f5\">");
         if (f.ref == reg::RefKind::None && f.index >= 0 &&
             comp.field(f.index).type == dbf::FieldType::Numeric) {
-            writeValue(page << "<center> ", ctx, comp, f) << "</center>";
+            writeValue(page.markup("<center> "), ctx, comp, f).markup("</center>");
         } else {
             writeValue(page, ctx, comp, f);
         }
-        page << "</td>";
+        page.markup("</td>");
     }
 }
 
@@ -190,10 +190,11 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
 
     // The row TRDATA would make of the number cell and the cells of the current computer.
     const auto dataRow = [&](int n, std::string_view style) {
-        page << "<tr style=\"" << style << "\"><td class=\"f5\"><center>"
-             << static_cast<long long>(n) << "</center></td>";
+        page.markup("<tr style=\"").markup(style).markup("\"><td class=\"f5\"><center>")
+            << static_cast<long long>(n);
+        page.markup("</center></td>");
         CREATEDATAROW(ctx, comp, fields, page);
-        page << "</tr>\r\n";
+        page.markup("</tr>\r\n");
     };
 
     const bool grouped = layout.grouped && layout.groupIndex >= 0 &&

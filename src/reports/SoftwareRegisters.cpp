@@ -73,8 +73,8 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
             page.number(++n);
             page.cell().value(soft, r, name);
             page.cell() << licences.ofStored(soft.storedAt(r, licence));
-            page.cell() << "<center> ";
-            page.out().value(soft, r, date) << " </center>";
+            page.cell().markup("<center> ");
+            page.out().value(soft, r, date).markup(" </center>");
             page.endRow();
             last = r;
         }
@@ -93,6 +93,10 @@ void REPSOFTH(Context& ctx, const std::string& reportName) {
     FixedRegister page(reportName, ctx, {30, 450, 100}, "Реестр установленного ПО по организации ",
                        {"№№", "Наименование ПО", "Количество"});
     for (uint32_t p = 0; p < programs.size(); ++p) {
+        // Each name lies in the record that first had it, far apart: asked for some way ahead.
+        if (p + kReadAhead < programs.size()) {
+            readAhead(soft, programs.firstRecord(p + kReadAhead), name);
+        }
         page.beginRow();
         page.number(static_cast<int>(p) + 1);
         page.cell().value(soft, programs.firstRecord(p), name);
@@ -223,10 +227,10 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
             page.number(++n);
             page.cell() << types.ofStored(dopo.storedAt(r, type));
             page.cell() << models.ofStored(dopo.storedAt(r, model));
-            page.cell() << "<center> ";
-            page.out().value(dopo, r, inv) << " </center>";
-            page.cell() << "<center> ";
-            page.out().value(dopo, r, date) << " </center>";
+            page.cell().markup("<center> ");
+            page.out().value(dopo, r, inv).markup(" </center>");
+            page.cell().markup("<center> ");
+            page.out().value(dopo, r, date).markup(" </center>");
             page.endRow();
             last = r;
         }

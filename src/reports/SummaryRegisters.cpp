@@ -266,7 +266,8 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
                 page.beginRow();
                 page.number(++n);
                 page.cell().storedText(nameOfKey(order[i]));
-                page.cell() << "<center> " << std::llround(totalAt(i)) << " </center>";
+                page.cell().markup("<center> ") << std::llround(totalAt(i));
+                page.out().markup(" </center>");
                 page.endRow();
             }
         }
