@@ -31,9 +31,6 @@ namespace {
     throw DbfError(text);
 }
 
-// How much of a new file is written before its write-out to the disk is started.
-constexpr uint64_t kWriteOutStep = 16u << 20;
-
 }  // namespace
 
 Fd& Fd::operator=(Fd&& o) noexcept {
@@ -341,14 +338,8 @@ void Replacement::write(std::span<const std::string_view> pieces) {
     for (const std::string_view piece : pieces) {
         written_ += piece.size();
     }
-    // A long file goes to the disk while the rest is written: the flush of the commit then
-    // waits for the last part only. Starting the write-out promises nothing, and what fails in
-    // it comes back from that flush.
-    if (written_ - handedOver_ >= kWriteOutStep) {
-        ::sync_file_range(fd_.get(), static_cast<off_t>(handedOver_),
-                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
-        handedOver_ = written_;
-    }
+    // A long file goes to the disk while the rest is written.
+    writeOut_.wrote(fd_.get(), written_);
 }
 
 void Replacement::writeOver(uint64_t offset, std::string_view bytes) {

@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "platform/dbf/MapGuard.h"
-
-namespace kvq::files {
-class AtomicFile;
-}
+#include "platform/files/AtomicFile.h"
 
 namespace kvq::dbf::file {
 
@@ -102,7 +99,7 @@ class Replacement {
     std::unique_ptr<files::AtomicFile> out_;
     Fd fd_;
     uint64_t written_ = 0;
-    uint64_t handedOver_ = 0;  // bytes whose write-out to the disk was started
+    files::WriteOut writeOut_;
 };
 
 // flock without waiting: false when another holder keeps it.

@@ -95,14 +95,26 @@ class AtomicFile::Buffer : public std::streambuf {
             }
             from += r;
             n -= static_cast<size_t>(r);
+            written_ += static_cast<uint64_t>(r);
         }
+        writeOut_.wrote(fd_, written_);
         return error_ == 0;
     }
 
     int fd_;
     int error_ = 0;
+    uint64_t written_ = 0;
+    WriteOut writeOut_;
     char data_[64 * 1024];
 };
+
+void WriteOut::wrote(int fd, uint64_t end) {
+    if (end - handedOver_ >= kStep) {
+        ::sync_file_range(fd, static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(end - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = end;
+    }
+}
 
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

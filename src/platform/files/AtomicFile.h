@@ -1,5 +1,6 @@
 #pragma once
 // Files written whole or not at all, and scratch files with a name of their own.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,19 @@
 #include <system_error>
 
 namespace kvq::files {
+
+// Starts the write-out to the disk of a new file while the rest of it is written, a step at a
+// time, so that its flush at the end waits for the last step only. Starting it promises
+// nothing: what fails in it comes back from that flush.
+class WriteOut {
+  public:
+    static constexpr uint64_t kStep = 16u << 20;
+    // The file's bytes up to `end` are written.
+    void wrote(int fd, uint64_t end);
+
+  private:
+    uint64_t handedOver_ = 0;  // bytes whose write-out was started
+};
 
 // A file that replaces `target` only on commit(): the bytes go to a fresh file in the same
 // folder (with the permissions of the file it replaces), which is flushed to disk and renamed
