@@ -32,17 +32,6 @@ void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes)
     }
 }
 
-void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body) {
-    const std::string order = table.currentOrder();
-    table.selectOrder("");
-    struct Restore {
-        dbf::Table& t;
-        const std::string& order;
-        ~Restore() { t.selectOrder(order); }
-    } restore{table, order};
-    table.scan(body);
-}
-
 KeyNumbers::KeyNumbers(SameKey sameKey, uint32_t most)
     : sameKey_(std::move(sameKey)), slots_(64, 0) {
     keys_.reserve(most);
@@ -141,7 +130,7 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     } else {
         counts_.reserve(table.recCount());
     }
-    const auto body = [&](dbf::Table& t) {
+    const auto body = [&](const dbf::Table& t) {
         const uint32_t r = t.recno();
         const uint32_t groups = numbers_.size();
         const uint32_t g = numbers_.number(keyAt(r), r);
@@ -161,7 +150,7 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
         }
     };
     if (pass == Pass::RecordOrder) {
-        scanInTableOrder(table, body);
+        table.readPass(body);
     } else {
         table.scan(body);
     }

@@ -12,10 +12,6 @@
 
 namespace kvq::reports {
 
-// A pass over the visible records in record order, whatever order the table has; its order
-// is back afterwards and the pointer is left at the end.
-void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body);
-
 // Numbers distinct keys in the order they are first met. The keys are not kept, only their
 // hashes: a key is told from another by asking whether the row that first had it has it
 // (sameKey is asked only for a key of the same hash as that row's, whose length agrees with
