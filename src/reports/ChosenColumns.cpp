@@ -206,13 +206,8 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
         }
     };
     if (!grouped) {
-        // In record order the computers some way on are mostly the records some way on.
-        const bool recordOrder = comp.currentOrder().empty();
         int n = 0;
-        comp.scan([&](dbf::Table& c) {
-            if (recordOrder) {
-                askFor(c.recno() + kReadAhead);
-            }
+        readInCurrentOrder(comp, [&](const dbf::Table& c) {
             if (listed(c, marked)) {
                 dataRow(++n, kUngroupedStyle);
             }

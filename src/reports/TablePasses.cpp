@@ -32,6 +32,14 @@ void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes)
     }
 }
 
+void readInCurrentOrder(dbf::Table& table, const std::function<void(const dbf::Table&)>& body) {
+    if (table.currentOrder().empty()) {
+        table.readPass(body);
+    } else {
+        table.scan([&body](dbf::Table& t) { body(t); });
+    }
+}
+
 KeyNumbers::KeyNumbers(SameKey sameKey, uint32_t most)
     : sameKey_(std::move(sameKey)), slots_(64, 0) {
     keys_.reserve(most);
@@ -152,7 +160,7 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     if (pass == Pass::RecordOrder) {
         table.readPass(body);
     } else {
-        table.scan(body);
+        readInCurrentOrder(table, body);
     }
 }
 

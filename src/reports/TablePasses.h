@@ -12,6 +12,11 @@
 
 namespace kvq::reports {
 
+// A pass over the visible records in the table's current order, for reading only (the body
+// keeps no view of a record's bytes past its call): in record order read a part at a time
+// (Table::readPass), in another order through the table.
+void readInCurrentOrder(dbf::Table& table, const std::function<void(const dbf::Table&)>& body);
+
 // Numbers distinct keys in the order they are first met. The keys are not kept, only their
 // hashes: a key is told from another by asking whether the row that first had it has it
 // (sameKey is asked only for a key of the same hash as that row's, whose length agrees with
