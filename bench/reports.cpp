@@ -1,9 +1,9 @@
 // The registers over the sample installation of 1,000, 10,000 and 100,000 computers with 30
 // programs each (and their devices). Each register is timed writing its page, with the peak of
 // private memory (RssAnon) it adds; beside each, in the same run, its floor: one pass over the
-// tables it reads in record order, the fastest way the engine reads a table (Table::readPass),
-// reading the fields it reads as stored (up to their trailing blanks), plus writing a page of
-// the size of its page the way a page is written (temporary file, flush to disk, rename).
+// tables it reads, reading the fields it reads as stored (up to their trailing blanks), plus
+// writing a page of the size of
+// its page the way a page is written (temporary file, flush to disk, rename).
 // bench/register_table.py runs this and prints the table of ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -130,7 +130,7 @@ void runFloor(benchmark::State& state, const std::string& name) {
             for (const std::string& f : read.fields) {
                 fields.push_back(t.fieldIndex(f));
             }
-            t.readPass([&](const dbf::Table& row) {
+            t.scan([&](dbf::Table& row) {
                 for (const int f : fields) {
                     bytes += text::rtrimView(row.stored(f)).size();
                 }

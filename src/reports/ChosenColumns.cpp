@@ -206,8 +206,13 @@ bool EXPTO(Context& ctx, const std::filesystem::path& fileName,
         }
     };
     if (!grouped) {
+        // In record order the computers some way on are mostly the records some way on.
+        const bool recordOrder = comp.currentOrder().empty();
         int n = 0;
-        readInCurrentOrder(comp, [&](const dbf::Table& c) {
+        comp.scan([&](dbf::Table& c) {
+            if (recordOrder) {
+                askFor(c.recno() + kReadAhead);
+            }
             if (listed(c, marked)) {
                 dataRow(++n, kUngroupedStyle);
             }

@@ -61,7 +61,7 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
                        "Реестр компьютеров с установленным ПО",
                        {"№№", "Наименование ПО", "Лицензия", "Дата установки"});
     uint32_t last = 0;
-    readInCurrentOrder(comp, [&](const dbf::Table& c) {
+    comp.scan([&](dbf::Table& c) {
         if (!listed(c, marked)) {
             return;
         }
@@ -214,7 +214,7 @@ void REPCOMPDOPO(Context& ctx, const std::string& reportName) {
                        "Реестр компьютеров с дополнительным оборудованием",
                        {"№№", "Тип оборудования", "Модель", "Инв.номер", "Дата установки"});
     uint32_t last = 0;
-    readInCurrentOrder(comp, [&](const dbf::Table& c) {
+    comp.scan([&](dbf::Table& c) {
         if (!listed(c, marked)) {
             return;
         }

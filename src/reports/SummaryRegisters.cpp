@@ -172,7 +172,7 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
             soft.recCount());
         std::string key;
         RepeatedNumber counted(count);
-        soft.readPass([&](const dbf::Table& t) {
+        soft.scan([&](dbf::Table& t) {
             const uint32_t r = t.recno();
             const std::string_view n = text::rtrimView(t.stored(name));
             const uint32_t k = numbers.number(keyOfName(r, n, key), r);
@@ -306,7 +306,9 @@ void REPOSH(Context& ctx, const std::string& reportName) {
     comp.selectOrder("");
     {
         RepeatedNumber counted(count);
-        comp.readPass([&](const dbf::Table& t) {
+        comp.scan([&](dbf::Table& t) {
+            // Records are far apart: the count of one some records on is asked for now.
+            readAhead(t, t.recno() + kReadAhead, count);
             order.push_back(t.recno());
             counts[t.recno() - 1] = counted.of(t);
         });

@@ -32,12 +32,15 @@ void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes)
     }
 }
 
-void readInCurrentOrder(dbf::Table& table, const std::function<void(const dbf::Table&)>& body) {
-    if (table.currentOrder().empty()) {
-        table.readPass(body);
-    } else {
-        table.scan([&body](dbf::Table& t) { body(t); });
-    }
+void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body) {
+    const std::string order = table.currentOrder();
+    table.selectOrder("");
+    struct Restore {
+        dbf::Table& t;
+        const std::string& order;
+        ~Restore() { t.selectOrder(order); }
+    } restore{table, order};
+    table.scan(body);
 }
 
 KeyNumbers::KeyNumbers(SameKey sameKey, uint32_t most)
@@ -138,7 +141,7 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     } else {
         counts_.reserve(table.recCount());
     }
-    const auto body = [&](const dbf::Table& t) {
+    const auto body = [&](dbf::Table& t) {
         const uint32_t r = t.recno();
         const uint32_t groups = numbers_.size();
         const uint32_t g = numbers_.number(keyAt(r), r);
@@ -158,9 +161,9 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
         }
     };
     if (pass == Pass::RecordOrder) {
-        table.readPass(body);
+        scanInTableOrder(table, body);
     } else {
-        readInCurrentOrder(table, body);
+        table.scan(body);
     }
 }
 

@@ -12,10 +12,9 @@
 
 namespace kvq::reports {
 
-// A pass over the visible records in the table's current order, for reading only (the body
-// keeps no view of a record's bytes past its call): in record order read a part at a time
-// (Table::readPass), in another order through the table.
-void readInCurrentOrder(dbf::Table& table, const std::function<void(const dbf::Table&)>& body);
+// A pass over the visible records in record order, whatever order the table has; its order
+// is back afterwards and the pointer is left at the end.
+void scanInTableOrder(dbf::Table& table, const std::function<void(dbf::Table&)>& body);
 
 // Numbers distinct keys in the order they are first met. The keys are not kept, only their
 // hashes: a key is told from another by asking whether the row that first had it has it

@@ -2,7 +2,6 @@
 // the deleted switch, filters, pack and zap.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -587,8 +586,7 @@ TEST(DbfRecords, ReplaceAllJudgesEveryRecordWhateverItsPart) {
 }
 
 // The visible records are the ones a pass from the top meets, in its order, whatever part of
-// the file a record is read in; the pointer stays. A read pass meets them in record order, each
-// current with its own values, and ends at eof.
+// the file a record is read in; the pointer stays.
 TEST(DbfNavigation, VisibleRecordsAreWhatAPassMeets) {
     constexpr uint32_t kRecords = kWideRecords;
     test::TempDir dir;
@@ -631,17 +629,6 @@ TEST(DbfNavigation, VisibleRecordsAreWhatAPassMeets) {
             t.go(4081);
             EXPECT_EQ(t.visibleRecords(), passed);
             EXPECT_EQ(t.recno(), 4081u);
-
-            std::vector<uint32_t> read;
-            size_t wrongValues = 0;
-            t.readPass([&](const Table& x) {
-                read.push_back(x.recno());
-                wrongValues += x.getNumber("N_") != static_cast<double>((x.recno() * 37) % 1000);
-            });
-            std::sort(passed.begin(), passed.end());
-            EXPECT_EQ(read, passed);
-            EXPECT_EQ(wrongValues, 0u);
-            EXPECT_TRUE(t.eof());
         }
     }
 }

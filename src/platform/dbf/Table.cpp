@@ -1212,24 +1212,6 @@ void Table::scan(const std::function<void(Table&)>& body, const Predicate& pred)
     d.toEof();
 }
 
-void Table::readPass(const std::function<void(const Table&)>& body) {
-    Impl& d = *impl_;
-    {
-        const Impl::PartRead reading(d);
-        d.forEachPart(1, d.count, [&](uint32_t first, uint32_t n, const char* part) {
-            d.part = {part, first, n};
-            for (uint32_t r = first; r < first + n; ++r) {
-                if (d.visible(*this, r)) {
-                    d.toRecord(r);
-                    body(*this);
-                }
-            }
-        });
-    }
-    d.requireFile();
-    d.toEof();
-}
-
 void Table::scanRecords(const std::function<void(Table&)>& body, const Predicate& pred) {
     Impl& d = *impl_;
     const uint32_t n = d.count;

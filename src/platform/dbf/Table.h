@@ -26,31 +26,31 @@ namespace kvq::dbf {
 
 // Every failure of the engine; the text names the file.
 class DbfError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // An opening refused because another process holds the file.
 class TableBusyError : public DbfError {
-  public:
+public:
     using DbfError::DbfError;
 };
 
 // An opening refused for a reason of access, not of content: no permission, a read-only
 // medium, or something other than a regular file under the name. The file may be sound.
 class TableAccessError : public DbfError {
-  public:
+public:
     using DbfError::DbfError;
 };
 
 // A write refused because the disk (or the user's quota) is full; nothing of it was written.
 class DiskFullError : public DbfError {
-  public:
+public:
     DiskFullError(std::string file, const std::string& what)
         : DbfError(what), file_(std::move(file)) {}
     const std::string& file() const { return file_; }
 
-  private:
+private:
     std::string file_;
 };
 
@@ -65,12 +65,12 @@ enum class Damage {
 // program, or on a drive that went away. Nothing read from it since is handed out, and nothing
 // more is written to it.
 class TableLostError : public TableAccessError {
-  public:
+public:
     TableLostError(std::string file, const std::string& what)
         : TableAccessError(what), file_(std::move(file)) {}
     const std::string& file() const { return file_; }
 
-  private:
+private:
     std::string file_;
 };
 
@@ -100,13 +100,13 @@ class UndoJournal;
 // any moment leaves the table with the old record or the new one, never a part of it. It
 // belongs to its table and must not outlive it.
 class Record {
-  public:
+public:
     // Converts as Table::set does.
     void set(std::string_view name, const Value& v);
     // C: as stored, with trailing blanks (as Table::getString).
     std::string getString(std::string_view name) const;
 
-  private:
+private:
     friend class Table;
     friend class UndoJournal;
     Record(const Table& table, std::string bytes) : table_(&table), bytes_(std::move(bytes)) {}
@@ -130,7 +130,7 @@ struct EngineSettings {
 };
 
 class Table {
-  public:
+public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     ~Table();
@@ -153,13 +153,13 @@ class Table {
     // the filter and the current order.
     void goTop();
     void goBottom();
-    void goLastPhysical();    // the physically last record, whatever switch, filter or order
+    void goLastPhysical();  // the physically last record, whatever switch, filter or order
     void go(uint32_t recno);  // physical record n; past the end gives eof
     void skip(int n = 1);
     bool bof() const;
     bool eof() const;
-    uint32_t recno() const;                      // recCount()+1 at eof
-    uint32_t recCount() const;                   // physical records, deleted ones included
+    uint32_t recno() const;       // recCount()+1 at eof
+    uint32_t recCount() const;    // physical records, deleted ones included
     uint32_t count(const Predicate& pred = {});  // visible records, pointer left at eof
     // The visible records in the order a pass from goTop meets them; the pointer stays.
     std::vector<uint32_t> visibleRecords();
@@ -167,7 +167,7 @@ class Table {
     // Field access on the current record (at eof: the blank values).
     Value get(int index) const;
     Value get(std::string_view name) const;
-    std::string getString(std::string_view name) const;   // C: as stored, with trailing blanks
+    std::string getString(std::string_view name) const;  // C: as stored, with trailing blanks
     std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed;
                                                           // the empty date gives ""
     double getNumber(std::string_view name) const;
@@ -215,11 +215,6 @@ class Table {
     bool locate(const Predicate& pred);  // found: current record; else eof
     bool continueLocate();
     void scan(const std::function<void(Table&)>& body, const Predicate& pred = {});
-    // A pass over the visible records in record order, whatever the current order, for reading
-    // only: the records are read through the descriptor a part at a time (a long pass through
-    // the mapping waits on its pages), each current while the body looks at it. The body
-    // keeps no view of a record's bytes past its call. The pointer ends at eof.
-    void readPass(const std::function<void(const Table&)>& body);
     // A pass over the records there were at its start in record order, whatever the filter and
     // the current order; records marked as deleted only when the switch shows them. The
     // pointer ends at eof.
@@ -245,15 +240,14 @@ class Table {
     void setOrder(const std::string& tag, KeyFunction key);  // builds, makes current, goes top
     // The same as an order on the key {get(field)}, built from the stored bytes in one pass.
     void setFieldOrder(const std::string& tag, int field);
-    void selectOrder(const std::string& tag);  // "" = record order
+    void selectOrder(const std::string& tag);                // "" = record order
     std::string currentOrder() const;
     void dropOrders();
 
     // Totals: one record per run of consecutive visible records (current order) with equal key
     // (texts compared exactly), the first record's values with the sum fields summed. Creates
     // the table at target, replacing any file there.
-    void total(const std::filesystem::path& target,
-               const std::function<std::string(const Table&)>& key,
+    void total(const std::filesystem::path& target, const std::function<std::string(const Table&)>& key,
                const std::vector<std::string>& sumFields);
 
     // Appends every record of another table that is not deleted, fields taken by name with
@@ -267,7 +261,7 @@ class Table {
     void unlock();
     bool locked() const;
 
-  private:
+private:
     friend class Workspace;
     friend class Record;
     struct Impl;
@@ -280,7 +274,7 @@ class Table {
 // Keeps the record pointer of a table and puts it back when it goes, on every path: the same
 // record, or eof when it was at eof (even after records were appended meanwhile).
 class RecordPointerGuard {
-  public:
+public:
     explicit RecordPointerGuard(Table& table)
         : table_(table), recno_(table.recno()), eof_(table.eof()) {}
     ~RecordPointerGuard() { table_.go(eof_ ? table_.recCount() + 1 : recno_); }
@@ -290,7 +284,7 @@ class RecordPointerGuard {
     // The record number kept.
     uint32_t saved() const { return recno_; }
 
-  private:
+private:
     Table& table_;
     uint32_t recno_;
     bool eof_;
