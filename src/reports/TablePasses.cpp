@@ -63,16 +63,18 @@ uint32_t KeyNumbers::slotOf(std::string_view key, uint32_t hash) const {
 }
 
 void KeyNumbers::grow() {
-    std::vector<uint32_t> slots(slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
+    // Made again from the keys' hashes: the old slots go first, never held beside the new.
+    const size_t size = slots_.size() * 2;
+    std::vector<uint32_t>().swap(slots_);
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
     for (uint32_t n = 0; n < keys_.size(); ++n) {
         size_t i = keys_[n].hash & mask;
-        while (slots[i] != 0) {
+        while (slots_[i] != 0) {
             i = (i + 1) & mask;
         }
-        slots[i] = n + 1;
+        slots_[i] = n + 1;
     }
-    slots_ = std::move(slots);
 }
 
 uint32_t KeyNumbers::number(std::string_view key, uint32_t row) {
