@@ -71,9 +71,10 @@ class PageWriter {
 
     // UTF-8 text placed as given.
     PageWriter& operator<<(std::string_view utf8);
-    // Markup in ASCII, the same bytes in both encodings: placed without converting it.
-    PageWriter& markup(std::string_view ascii) {
-        buffer_.append(ascii);
+    // Bytes already in the page's encoding (markup in ASCII, or a text encoded once for many
+    // rows): placed as they are.
+    PageWriter& markup(std::string_view windows1251) {
+        buffer_.append(windows1251);
         if (buffer_.size() >= kSpillAt) {
             spill();
         }
@@ -109,6 +110,14 @@ struct Stored {
 };
 inline PageWriter& operator<<(PageWriter& out, Stored s) {
     return out.stored(s.cp1251);
+}
+
+// A text of the page already encoded (PageWriter::markup) as one piece of a line of <<.
+struct Encoded {
+    std::string_view windows1251;
+};
+inline PageWriter& operator<<(PageWriter& out, Encoded e) {
+    return out.markup(e.windows1251);
 }
 
 // Writes the page as Windows-1251 to PATHRPT/<name>.html, whole or not at all, and opens it

@@ -29,12 +29,15 @@ bool listed(const dbf::Table& comp, bool onlyMarked) {
 }
 
 PageNames::PageNames(const RefList& list)
-    : fallback_(text::htmlEscape(reflists::nameOrFallback(list, {}))) {
+    : fallback_(text::htmlEscape(reflists::nameOrFallback(list, {}))),
+      fallbackEncoded_(text::toCp1251(fallback_)) {
     long position = 0;
     for (const RefRow& row : list) {
         const std::string code = text::rtrim(row.code);
+        std::string name = text::htmlEscape(row.name);
+        std::string encoded = text::toCp1251(name);
         const auto [it, added] =
-            byCode_.try_emplace(code, Entry{position++, text::htmlEscape(row.name)});
+            byCode_.try_emplace(code, Entry{position++, std::move(name), std::move(encoded)});
         // A code the code page cannot hold is never stored so: it is found by its text only.
         std::string stored = text::toCp1251(code);
         if (added && !code.empty() && text::fromCp1251(stored) == code) {
@@ -57,14 +60,14 @@ const std::string& PageNames::operator()(std::string_view code) const {
     return e != nullptr ? e->name : fallback_;
 }
 
-const std::string& PageNames::ofStored(std::string_view cp1251) const {
+documents::Encoded PageNames::ofStored(std::string_view cp1251) const {
     const std::string_view code = text::rtrimView(cp1251);
     if (lastName_ == nullptr || code != lastStored_) {
         const auto it = byStored_.find(code);
-        lastName_ = it != byStored_.end() ? &it->second->name : &fallback_;
+        lastName_ = it != byStored_.end() ? &it->second->encoded : &fallbackEncoded_;
         lastStored_.assign(code);
     }
-    return *lastName_;
+    return {*lastName_};
 }
 
 long PageNames::positionOfStored(std::string_view cp1251) const {

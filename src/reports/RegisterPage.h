@@ -43,8 +43,9 @@ class PageNames {
     PageNames(const PageNames&) = delete;
     PageNames& operator=(const PageNames&) = delete;
     const std::string& operator()(std::string_view code) const;
-    // The same for a code as a character field stores it (Windows-1251).
-    const std::string& ofStored(std::string_view cp1251) const;
+    // The same for a code as a character field stores it (Windows-1251), encoded for the page
+    // once, not for every row.
+    documents::Encoded ofStored(std::string_view cp1251) const;
     // The place in the list of the row reflists::findRow finds for a code as stored; -1 for
     // none.
     long positionOfStored(std::string_view cp1251) const;
@@ -53,6 +54,7 @@ class PageNames {
     struct Entry {
         long position;
         std::string name;
+        std::string encoded;  // the name in the page's encoding
     };
     struct ViewHash {
         using is_transparent = void;
@@ -63,6 +65,7 @@ class PageNames {
     // The same entries by the codes' stored bytes, looked up without converting them.
     std::unordered_map<std::string, const Entry*, ViewHash, std::equal_to<>> byStored_;
     std::string fallback_;
+    std::string fallbackEncoded_;
     // The last name asked for by stored code: rows after rows of one code ask for it again.
     mutable std::string lastStored_;
     mutable const std::string* lastName_ = nullptr;
