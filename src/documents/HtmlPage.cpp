@@ -352,10 +352,11 @@ PageWriter& PageWriter::stored(std::string_view cp1251) {
 }
 
 PageWriter& PageWriter::value(const dbf::Table& table, uint32_t recno, int field, int decimals) {
-    if (table.field(field).type == dbf::FieldType::Character) {
+    const dbf::FieldType type = table.field(field).type;
+    if (type == dbf::FieldType::Character) {
         return storedText(table.storedAt(recno, field));
     }
-    if (table.field(field).type == dbf::FieldType::Date) {
+    if (type == dbf::FieldType::Date) {
         // Digits, dots or blanks: nothing to escape. A date the field cannot hold is empty.
         return markup(
             dbf::Date::fromDbf(table.storedAt(recno, field)).value_or(dbf::Date{}).toText());

@@ -101,9 +101,7 @@ void FixedRegister::group(std::string_view caption) {
 }
 
 void FixedRegister::beginRow() {
-    static constexpr std::string_view kBegin = "<tr style=\"height:10px\">";
-    static_assert(kBegin.substr(11, kDataStyle.size()) == kDataStyle);
-    out_.markup(kBegin);
+    out_.markup("<tr style=\"").markup(kDataStyle).markup("\">");
     inCell_ = false;
 }
 
