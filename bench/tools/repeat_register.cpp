@@ -1,10 +1,12 @@
 // Writes one register of the sample installation again and again, for a profiler to watch:
-// repeat_register NAME [times] [computers]. NAME is a register of bench_reports (Licences,
-// SoftByComputer, ...). The installation is made before the first page; the time of each page
-// and the processor's time it took (user and system) are printed.
+// repeat_register NAME [times] [computers] [folder]. NAME is a register of bench_reports
+// (Licences, SoftByComputer, ...). The installation is made before the first page; the time of
+// each page and the processor's time it took (user and system) are printed. With a folder, the
+// last page is copied there, to compare the pages of two builds.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
@@ -34,7 +36,7 @@ double systemMs() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s NAME [times] [computers]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s NAME [times] [computers] [folder]\n", argv[0]);
         return 2;
     }
     const std::string name = argv[1];
@@ -54,6 +56,12 @@ int main(int argc, char** argv) {
                 std::chrono::steady_clock::now() - start;
             std::printf("%.1f ms, processor %.1f ms user %.1f ms system\n", took.count(),
                         userMs() - user, systemMs() - system);
+        }
+        if (argc > 4) {
+            const std::filesystem::path page = std::string(w.page) + ".html";
+            std::filesystem::create_directories(argv[4]);
+            std::filesystem::copy_file(ws.ctx.PATHRPT / page, argv[4] / page,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         return 0;
     }

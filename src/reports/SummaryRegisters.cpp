@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
+#include "reports/CollatedTotals.h"
 #include "reports/RegisterPage.h"
 #include "reports/TablePasses.h"
 
@@ -67,36 +67,6 @@ struct SummaryRow {
     double total;
 };
 
-// The distinct values of a short field, numbered as met, so that a pass that reads records
-// out of order can have a record's value without reading the record again. Past kMany values
-// (a field much wider than the shipped one) a value is not numbered: read it from the record.
-class SmallValues {
-  public:
-    static constexpr uint16_t kMany = UINT16_MAX;
-    uint16_t number(std::string_view stored) {
-        if (!values_.empty() && stored == values_[last_]) {
-            return last_;
-        }
-        const auto it = numbers_.find(stored);
-        if (it != numbers_.end()) {
-            return last_ = it->second;
-        }
-        if (values_.size() >= kMany) {
-            return kMany;
-        }
-        last_ = static_cast<uint16_t>(values_.size());
-        values_.emplace_back(stored);
-        numbers_.emplace(values_.back(), last_);
-        return last_;
-    }
-    std::string_view operator[](uint16_t n) const { return values_[n]; }
-
-  private:
-    std::deque<std::string> values_;  // never moved: the map's keys view them
-    std::unordered_map<std::string_view, uint16_t> numbers_;
-    uint16_t last_ = 0;
-};
-
 // A group of summary rows under one caption, in the order first met.
 struct Group {
     std::string label;
@@ -115,6 +85,10 @@ Grouped byGroup(const std::vector<SummaryRow>& rows, const std::vector<uint32_t>
 }  // namespace
 
 void REPSOFTLICH(Context& ctx, const std::string& reportName) {
+    writeLicenceRegister(ctx, reportName, CollatedTotals::kRoom);
+}
+
+void writeLicenceRegister(Context& ctx, const std::string& reportName, size_t room) {
     dbf::Table& soft = ctx.db.select("SOFT");
     struct Finish {
         Context& ctx;
@@ -133,144 +107,108 @@ void REPSOFTLICH(Context& ctx, const std::string& reportName) {
     }
     soft.dropOrders();
 
-    // The summary of SOFT ordered by licence and name: one row per licence and name, the
-    // first record in record order with the count of all. Without trailing blanks the key
-    // orders and compares as the whole text does.
-    const auto keyOfName = [&](uint32_t recno, std::string_view n, std::string& out) {
-        out.assign(n.empty() ? text::rtrimView(soft.storedAt(recno, licence))
-                             : soft.storedAt(recno, licence));
-        out += n;
-        return std::string_view(out);
-    };
-    std::vector<uint32_t> first;  // the first record of each key, by key number
-    std::vector<double> sums;
-    // The length of each key's name without trailing blanks: its record is read again out of
-    // order, and so only up to the name's end. A byte a key; a longer name (kLongName, of a
-    // field wider than the shipped one) is trimmed again.
-    constexpr uint8_t kLongName = UINT8_MAX;
-    std::vector<uint8_t> nameLength;
-    // Room for a key a record, never copied to grow (room not written takes no memory).
-    sums.reserve(soft.recCount());
-    nameLength.reserve(soft.recCount());
-    first.reserve(soft.recCount());
+    // The summary of SOFT ordered by licence and name: one row per licence and name with the
+    // count of all. Without trailing blanks the key orders and compares as the whole text does;
+    // its name follows the licence's stored width.
+    const auto licenceWidth = static_cast<size_t>(soft.field(licence).width);
+    CollatedTotals totals(ctx.PATHRPT, room);
     {
-        KeyNumbers numbers(
-            [&](uint32_t recno, std::string_view key) {
-                const std::string_view lic = soft.storedAt(recno, licence);
-                const std::string_view names = soft.storedAt(recno, name);
-                if (key.size() <= lic.size()) {
-                    return text::rtrimView(lic) == key && text::rtrimView(names).empty();
-                }
-                const std::string_view n = key.substr(lic.size());
-                if (!key.starts_with(lic) || names.substr(0, n.size()) != n) {
-                    return false;
-                }
-                // The record's name, no shorter than n (which ends in no blank) and as long in
-                // the low byte of the key's length, is as long when less than 256 bytes follow.
-                return names.size() < n.size() + 256 || text::rtrimView(names).size() == n.size();
-            },
-            soft.recCount());
         std::string key;
         RepeatedNumber counted(count);
+        bool taken = true;
         soft.scan([&](dbf::Table& t) {
-            const uint32_t r = t.recno();
             const std::string_view n = text::rtrimView(t.stored(name));
-            const uint32_t k = numbers.number(keyOfName(r, n, key), r);
-            if (k == sums.size()) {
-                sums.push_back(0);
-                nameLength.push_back(static_cast<uint8_t>(std::min<size_t>(n.size(), kLongName)));
-                first.push_back(r);
-            } else {
-                numbers.moveRow(k, r);
-            }
-            sums[k] += counted.of(t);
+            const std::string_view lic = t.stored(licence);
+            key.assign(n.empty() ? text::rtrimView(lic) : lic);
+            key += n;
+            taken = taken && totals.add(key, counted.of(t));
         });
+        if (!taken || !totals.sort()) {
+            summaryFailed(ctx);
+            return;
+        }
     }
-    // Each key's licence without trailing blanks, for the grouping by licence, read once in
-    // record order (first records follow their key numbers) once the key numbers are gone.
-    SmallValues licenceValues;
-    std::vector<uint16_t> licenceOf;
-    licenceOf.reserve(first.size());
-    for (const uint32_t r : first) {
-        licenceOf.push_back(licenceValues.number(text::rtrimView(soft.storedAt(r, licence))));
-    }
-    const auto nameOfKey = [&](uint32_t k) {
-        const std::string_view n = soft.storedAt(first[k], name);
-        return nameLength[k] == kLongName ? text::rtrimView(n) : n.substr(0, nameLength[k]);
+    const auto licenceOfKey = [&](std::string_view key) {
+        return text::rtrimView(key.substr(0, licenceWidth));
     };
-    // Key numbers follow the record order of their first records: ties stay in record order.
-    const CollationOrder order(
-        static_cast<uint32_t>(first.size()),
-        [&](uint32_t k, std::string& out) { return keyOfName(first[k], nameOfKey(k), out); },
-        [&](uint32_t k) {
-            readAhead(soft, first[k], licence);
-            readAhead(soft, first[k], name, nameLength[k]);
-        });
-    // Each total as the summary's number field holds it.
-    for (double& sum : sums) {
-        sum = soft.asStored(count, sum);
-    }
-    const auto totalAt = [&](size_t i) { return sums[order[i]]; };
+    const auto nameOfKey = [&](std::string_view key) {
+        return key.size() > licenceWidth ? key.substr(licenceWidth) : std::string_view();
+    };
+    // Each total as the summary's number field holds it; most totals repeat the one before.
+    double lastSum = 0;
+    double lastTotal = soft.asStored(count, 0);
+    const auto totalOf = [&](double sum) {
+        if (sum != lastSum) {
+            lastSum = sum;
+            lastTotal = soft.asStored(count, sum);
+        }
+        return lastTotal;
+    };
 
     // Grouped by licence kind, the groups in the order first met. Rows come by licence, so a
     // group is made of runs of rows; codes not in the list make runs of the kinds not determined.
     struct Run {
         uint32_t group;
-        uint32_t begin;
-        uint32_t end;
+        uint64_t position;
+        uint32_t rows;
     };
     std::vector<Group> groups;
     std::vector<Run> runs;
     std::unordered_map<std::string, uint32_t> groupByCode;
     const PageNames licences(ctx.ASPISLIC);
-    const auto licenceOfKey = [&](uint32_t k) {
-        const uint16_t n = licenceOf[k];
-        return n != SmallValues::kMany ? licenceValues[n]
-                                       : text::rtrimView(soft.storedAt(first[k], licence));
-    };
     std::string code;
-    std::string_view lastStored;
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        const std::string_view stored = licenceOfKey(order[i]);
-        if (runs.empty() || stored != lastStored) {
-            lastStored = stored;
-            const long position = licences.positionOfStored(stored);
-            code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
-            const auto [it, added] =
-                groupByCode.try_emplace(code, static_cast<uint32_t>(groups.size()));
-            if (added) {
-                groups.push_back(
-                    {position <= 0 ? std::string("Лицензия не определена") : licences(code), 0});
+    std::string lastStored;
+    {
+        CollatedTotals::Reader rows = totals.read();
+        std::string_view key;
+        double sum = 0;
+        for (uint64_t at = rows.position(); rows.next(key, sum); at = rows.position()) {
+            const std::string_view stored = licenceOfKey(key);
+            if (runs.empty() || stored != lastStored) {
+                lastStored.assign(stored);
+                const long position = licences.positionOfStored(stored);
+                code = position < 0 ? std::string(kUnknownLicence) : text::fromCp1251(stored);
+                const auto [it, added] =
+                    groupByCode.try_emplace(code, static_cast<uint32_t>(groups.size()));
+                if (added) {
+                    groups.push_back(
+                        {position <= 0 ? std::string("Лицензия не определена") : licences(code),
+                         0});
+                }
+                runs.push_back({it->second, at, 0});
             }
-            runs.push_back({it->second, i, i});
+            ++runs.back().rows;
+            groups[runs.back().group].total += totalOf(sum);
         }
-        ++runs.back().end;
-        groups[runs.back().group].total += totalAt(i);
     }
     std::stable_sort(runs.begin(), runs.end(),
                      [](const Run& a, const Run& b) { return a.group < b.group; });
 
     FixedRegister page(reportName, ctx, {30, 500, 100}, "Реестр установленного ПО по лицензиям",
                        {"№№", "Программное обеспечение", "Количество"});
+    CollatedTotals::Reader rows = totals.read();
+    std::string_view key;
+    double sum = 0;
     auto run = runs.begin();
     for (uint32_t g = 0; g < groups.size(); ++g) {
         page.group(groups[g].label + "&nbsp;&nbsp;&nbsp;&nbsp; Всего - " +
                    wholeNumber(groups[g].total));
         int n = 0;
         for (; run != runs.end() && run->group == g; ++run) {
-            for (uint32_t i = run->begin; i < run->end; ++i) {
-                if (i + kReadAhead < run->end) {
-                    readAhead(soft, first[order[i + kReadAhead]], name,
-                              nameLength[order[i + kReadAhead]]);
-                }
+            rows.seek(run->position);
+            for (uint32_t i = 0; i < run->rows && rows.next(key, sum); ++i) {
                 page.beginRow();
                 page.number(++n);
-                page.cell().storedText(nameOfKey(order[i]));
-                page.cell().markup("<center> ") << std::llround(totalAt(i));
+                page.cell().storedText(nameOfKey(key));
+                page.cell().markup("<center> ") << std::llround(totalOf(sum));
                 page.out().markup(" </center>");
                 page.endRow();
             }
         }
+    }
+    if (totals.failed()) {
+        summaryFailed(ctx);
+        return;
     }
     page.finish(ctx, kRuleLower);
 }

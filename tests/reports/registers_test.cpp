@@ -198,13 +198,13 @@ TEST(OperatingSystemRegister, TotalOfThousandIsWrittenInFull) {
     EXPECT_NE(page.find("> Linux&nbsp;&nbsp; Всего -   2 </td>"), std::string::npos);
 }
 
-// More distinct licence codes than the register numbers: a program whose code comes after them
-// still goes under its licence's caption.
+// Many distinct licence codes, each a run of its own: a program whose code comes after them
+// still goes under its licence's caption, in memory as through scratch files.
 TEST(LicenceRegister, CodeMetAfterManyOthersKeepsItsGroup) {
     ReportsData d;
     d.ws.addRef("SLIC", "0003", "Поздняя");
     reg::loadReferenceLists(d.ws.ctx);
-    constexpr int kCodes = 66000;  // past the 65,535 numbered
+    constexpr int kCodes = 66000;
     for (int i = 0; i < kCodes; ++i) {
         std::string code;
         for (int v = i, digit = 0; digit < 4; ++digit, v /= 20) {
@@ -223,6 +223,44 @@ TEST(LicenceRegister, CodeMetAfterManyOthersKeepsItsGroup) {
     EXPECT_EQ(page.find("Всего", row), std::string::npos);
     EXPECT_NE(page.find("Лицензия не определена&nbsp;&nbsp;&nbsp;&nbsp; Всего - 66004 <"),
               std::string::npos);
+    // Parts of a few hundred rows each.
+    writeLicenceRegister(d.ws.ctx, "Реестр", 16u << 10);
+    EXPECT_EQ(text::fromCp1251(test::readFile(d.page("Реестр"))), page);
+}
+
+// With room for a few rows only the totals go through scratch files beside the page: the same
+// pages, and none of those files left.
+TEST(LicenceRegister, TotalsMergedFromScratchFilesMakeTheSamePages) {
+    for (const PageCase& c : kPages) {
+        if (c.report != REPSOFTLICH) {
+            continue;
+        }
+        SCOPED_TRACE(c.golden);
+        ReportsData d;
+        if (c.setup) {
+            c.setup(d);
+        }
+        writeLicenceRegister(d.ws.ctx, "Реестр", 200);
+        test::expectPage(d.page("Реестр"), c.golden);
+        EXPECT_TRUE(d.ws.dialogs->boxes.empty());
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.ws.ctx.PATHRPT)) {
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+TEST(LicenceRegister, ScratchFileThatCannotBeMadeStopsWithoutAPage) {
+    ReportsData d;
+    d.ws.ctx.PATHRPT = d.ws.dir / "missing";
+    writeLicenceRegister(d.ws.ctx, "Реестр", 200);
+    EXPECT_FALSE(fs::exists(d.page("Реестр")));
+    EXPECT_TRUE(d.ws.desktop->opened.empty());
+    ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
+    EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
+    EXPECT_EQ(d.ws.dialogs->boxes[0].text,
+              "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
 }
 
 // The totals are made in memory: a scratch folder that cannot be used does not matter.

@@ -173,7 +173,12 @@ int collateCp1251(std::string_view a, std::string_view b) {
     a = rtrimView(a);
     b = rtrimView(b);
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    // Equal bytes have equal weights and case ranks: a shared start is passed eight at a time.
+    size_t same = 0;
+    while (same + 8 <= n && std::memcmp(a.data() + same, b.data() + same, 8) == 0) {
+        same += 8;
+    }
+    for (size_t i = same; i < n; ++i) {
         const unsigned char ra = ranks[static_cast<unsigned char>(a[i])];
         const unsigned char rb = ranks[static_cast<unsigned char>(b[i])];
         if (ra != rb) {
@@ -184,7 +189,7 @@ int collateCp1251(std::string_view a, std::string_view b) {
         return a.size() < b.size() ? -1 : 1;
     }
     const std::array<Weight, 256>& weights = cp1251Weights();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = same; i < n; ++i) {
         const unsigned ca = weights[static_cast<unsigned char>(a[i])].caseRank;
         const unsigned cb = weights[static_cast<unsigned char>(b[i])].caseRank;
         if (ca != cb) {
