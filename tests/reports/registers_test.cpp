@@ -7,6 +7,7 @@
 #include "ReportsFixture.h"
 #include "reports/SoftwareRegisters.h"
 #include "reports/SummaryRegisters.h"
+#include "support/OwnMounts.h"
 
 namespace kvq::reports {
 namespace {
@@ -261,6 +262,47 @@ TEST(LicenceRegister, ScratchFileThatCannotBeMadeStopsWithoutAPage) {
     EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
     EXPECT_EQ(d.ws.dialogs->boxes[0].text,
               "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
+}
+
+// The scratch files on a full disk: the summary's stop box, the old page kept and nothing
+// else left beside it; once there is room the page is written.
+TEST(LicenceRegister, ScratchFilesOnAFullDiskLeaveTheOldPage) {
+    ReportsData d;
+    const fs::path folder = d.ws.ctx.PATHRPT;
+    const fs::path page = d.page("Реестр");
+    std::string why;
+    const auto result = test::inOwnMounts(
+        [&]() -> std::string {
+            std::string error;
+            if (!test::mountSmallDisk(folder, 256u << 10, error)) {
+                return "skip " + error;
+            }
+            test::writeFile(page, "old");
+            test::fillDisk(folder);
+            test::Checks note;
+            writeLicenceRegister(d.ws.ctx, "Реестр", 200);
+            const auto& boxes = d.ws.dialogs->boxes;
+            note("the summary's stop box",
+                 boxes.size() == 1 && boxes[0].kind == "stop" &&
+                     boxes[0].text ==
+                         "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
+            note("the old page kept", test::readFile(page) == "old");
+            size_t files = 0;
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
+                ++files;
+            }
+            note("nothing else left", files == 2);  // the page and the filler
+            note("nothing opened", d.ws.desktop->opened.empty());
+            fs::remove(folder / "filler");
+            d.ws.dialogs->boxes.clear();
+            writeLicenceRegister(d.ws.ctx, "Реестр", 200);
+            note("written once there is room",
+                 d.ws.dialogs->boxes.empty() && test::readFile(page) != "old" &&
+                     std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1);
+            return note.text();
+        },
+        why);
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
 }
 
 // The totals are made in memory: a scratch folder that cannot be used does not matter.
