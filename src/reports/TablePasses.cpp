@@ -143,8 +143,14 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     } else {
         counts_.reserve(table.recCount());
     }
+    const uint32_t records = table.recCount();
     const auto body = [&](dbf::Table& t) {
         const uint32_t r = t.recno();
+        // In record order the field of a record some way on is asked for now: records of a
+        // long table lie in pages the processor does not fetch ahead of the pass by itself.
+        if (pass == Pass::RecordOrder && r + kReadAhead <= records) {
+            readAhead(t, r + kReadAhead, field_);
+        }
         const uint32_t groups = numbers_.size();
         const uint32_t g = numbers_.number(keyAt(r), r);
         if (!chain) {
