@@ -116,12 +116,10 @@ void writeLicenceRegister(Context& ctx, const std::string& reportName, size_t ro
         std::string key;
         RepeatedNumber counted(count);
         bool taken = true;
-        const uint32_t records = soft.recCount();
         soft.scan([&](dbf::Table& t) {
-            if (const uint32_t ahead = t.recno() + kReadAhead; ahead <= records) {
-                readAhead(t, ahead, name);
-                readAhead(t, ahead, licence);
-                readAhead(t, ahead, count);
+            // Records some way on, read in a moment, are asked for now.
+            for (const int f : {name, licence, count}) {
+                readAhead(t, t.recno() + kReadAhead, f);
             }
             const std::string_view n = text::rtrimView(t.stored(name));
             const std::string_view lic = t.stored(licence);

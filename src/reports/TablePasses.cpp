@@ -143,12 +143,11 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     } else {
         counts_.reserve(table.recCount());
     }
-    const uint32_t records = table.recCount();
     const auto body = [&](dbf::Table& t) {
         const uint32_t r = t.recno();
         // In record order the field of a record some way on is asked for now: records of a
         // long table lie in pages the processor does not fetch ahead of the pass by itself.
-        if (pass == Pass::RecordOrder && r + kReadAhead <= records) {
+        if (pass == Pass::RecordOrder) {
             readAhead(t, r + kReadAhead, field_);
         }
         const uint32_t groups = numbers_.size();

@@ -173,7 +173,8 @@ class RecordRuns {
 // records, not once for each. Reads nothing itself.
 void readAhead(const dbf::Table& table, uint32_t recno, int field, size_t bytes = SIZE_MAX);
 
-// How many items ahead of the one read a pass out of record order asks for its bytes.
+// How many items ahead of the one read a pass asks for its bytes (a record past the last gives
+// none).
 inline constexpr uint32_t kReadAhead = 16;
 
 // Sorts items by the program's collation of a text stored in Windows-1251 that textOf gives

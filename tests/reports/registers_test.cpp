@@ -305,7 +305,8 @@ TEST(LicenceRegister, ScratchFilesOnAFullDiskLeaveTheOldPage) {
     KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
 }
 
-// The totals are made in memory: a scratch folder that cannot be used does not matter.
+// The totals need no scratch folder: one that cannot be used does not matter (the licence
+// register's totals past its room go beside the page).
 TEST(SummaryRegisters, NeedNoScratchFolder) {
     for (Register report : {REPSOFTLICH, REPOSH}) {
         ReportsData d;
