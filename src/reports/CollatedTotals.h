@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/AtomicFile.h"
+#include "reports/ScratchParts.h"
 #include "reports/TablePasses.h"
+#include "reports/TextRoom.h"
 
 namespace kvq::reports {
 
@@ -40,34 +41,22 @@ class CollatedTotals {
     Reader read(uint64_t position = 0);
 
   private:
-    struct Row {
-        uint32_t start;
-        uint32_t length;
-        double value;
-    };
-    // What a row takes in the room besides its text: the row, its key number (and up to four
-    // slots for it) and its entry in the sort.
-    static constexpr size_t kRowCost = sizeof(Row) + 24 + sizeof(CollationOrder::Entry);
-    class Part;
-    std::string_view textOf(uint32_t row) const {
-        return std::string_view(bytes_).substr(rows_[row].start, rows_[row].length);
-    }
+    // What a text takes in the room besides what the texts take: its value and its entry in
+    // the sort.
+    static constexpr size_t kValueCost = sizeof(double) + sizeof(CollationOrder::Entry);
+    static constexpr size_t kRowCost = TextRoom::kTextCost + kValueCost;
     bool spill();
     bool merge();
 
-    std::filesystem::path folder_;
     size_t room_;
-    // The room: the texts' bytes one after another, and a row each.
-    std::string bytes_;
-    std::vector<Row> rows_;
-    std::unique_ptr<KeyNumbers> numbers_;  // of the texts in the room: a row each
+    // The room: the texts, and the value of each.
+    TextRoom texts_;
+    std::vector<double> values_;
     // The rows in order while the room is read (nothing was written to a scratch file).
     std::unique_ptr<CollationOrder> order_;
-    // The sorted parts written so far, and the merged totals.
-    std::unique_ptr<files::ScratchFile> parts_;
-    std::vector<std::pair<uint64_t, uint64_t>> partBounds_;
-    std::unique_ptr<files::ScratchFile> merged_;
-    uint64_t mergedEnd_ = 0;
+    // The sorted parts written so far, and the merged totals (one part).
+    ScratchParts parts_;
+    ScratchParts merged_;
     bool failed_ = false;
 };
 
@@ -89,7 +78,7 @@ class CollatedTotals::Reader {
 
     CollatedTotals* totals_;
     uint64_t at_;
-    std::unique_ptr<Part> part_;  // over the merged totals
+    std::unique_ptr<ScratchStretch> part_;  // over the merged totals
 };
 
 }  // namespace kvq::reports

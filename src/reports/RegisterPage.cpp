@@ -28,6 +28,13 @@ bool listed(const dbf::Table& comp, bool onlyMarked) {
     return !onlyMarked || comp.getNumber("M_") == 1;
 }
 
+void scratchFailed(Context& ctx) {
+    if (ctx.dialogs) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось записать временный файл в папку " +
+                                            ctx.PATHRPT.string() + ". Реестр не сформирован.");
+    }
+}
+
 PageNames::PageNames(const RefList& list)
     : fallback_(text::htmlEscape(reflists::nameOrFallback(list, {}))),
       fallbackEncoded_(text::toCp1251(fallback_)) {

@@ -34,6 +34,9 @@ bool onlyMarked(dbf::Table& comp);
 // Whether the current computer is listed under the rule.
 bool listed(const dbf::Table& comp, bool onlyMarked);
 
+// The stop box of a register whose scratch files beside its page could not be written.
+void scratchFailed(Context& ctx);
+
 // The names of a reference list by code, escaped for the page, as reflists::nameOrFallback
 // gives them; built once so that a register of many rows does not search the list per row.
 class PageNames {

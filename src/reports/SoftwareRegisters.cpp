@@ -5,6 +5,7 @@
 #include "documents/HtmlPage.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
+#include "reports/FirstMetGroups.h"
 #include "reports/RegisterPage.h"
 #include "reports/TablePasses.h"
 
@@ -84,29 +85,56 @@ void REPKESTROVAH(Context& ctx, const std::string& reportName) {
 }
 
 void REPSOFTH(Context& ctx, const std::string& reportName) {
+    writeSoftwareTotals(ctx, reportName, FirstMetGroups::kRoom);
+}
+
+void writeSoftwareTotals(Context& ctx, const std::string& reportName, size_t room) {
     dbf::Table& soft = ctx.db.table("SOFT");
     // The programs by name, in the order their names are first met in record order.
-    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
-                               FieldGroups::Keep::CountsOnly);
+    FirstMetGroups programs(ctx.PATHRPT, FirstMetGroups::Keep::CountsOnly, room);
+    if (!groupInRecordOrder(soft, "NAME_", programs)) {
+        scratchFailed(ctx);
+        return;
+    }
     const int name = soft.fieldIndex("NAME_");
 
     FixedRegister page(reportName, ctx, {30, 450, 100}, "Реестр установленного ПО по организации ",
                        {"№№", "Наименование ПО", "Количество"});
-    for (uint32_t p = 0; p < programs.size(); ++p) {
-        // Each name lies in the record that first had it, far apart: asked for some way ahead.
-        if (p + kReadAhead < programs.size()) {
-            readAhead(soft, programs.firstRecord(p + kReadAhead), name);
+    // Each name lies in the record that first had it, far apart: asked for some way ahead.
+    FirstMetGroups::Reader ahead = programs.read();
+    const auto askAhead = [&] {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        if (ahead.next(first, count)) {
+            readAhead(soft, first, name);
         }
+    };
+    for (uint32_t i = 0; i < kReadAhead; ++i) {
+        askAhead();
+    }
+    FirstMetGroups::Reader rows = programs.read();
+    uint32_t first = 0;
+    uint32_t count = 0;
+    for (int n = 1; rows.next(first, count); ++n) {
+        askAhead();
         page.beginRow();
-        page.number(static_cast<int>(p) + 1);
-        page.cell().value(soft, programs.firstRecord(p), name);
-        page.cell() << centred(text::padLeft(std::to_string(programs.count(p)), 10));
+        page.number(n);
+        page.cell().value(soft, first, name);
+        page.cell() << centred(text::padLeft(std::to_string(count), 10));
         page.endRow();
+    }
+    if (programs.failed()) {
+        scratchFailed(ctx);
+        return;
     }
     page.finish(ctx, kRuleLower);
 }
 
 void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
+    writeSoftwareByComputer(ctx, reportName, FirstMetGroups::kRoom);
+}
+
+void writeSoftwareByComputer(Context& ctx, const std::string& reportName, size_t room) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::RecordPointerGuard keep(comp);
@@ -128,34 +156,38 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     RecordRuns computerRuns(soft.recCount() / 4 + 1);
     std::string lastId;
     bool anyId = false;
-    const FieldGroups programs(soft, "NAME_", FieldGroups::Pass::RecordOrder,
-                               FieldGroups::Keep::Records, [&](const dbf::Table& t, uint32_t r) {
-                                   const std::string_view id = t.storedAt(r, computer);
-                                   if (!anyId || id != lastId) {
-                                       anyId = true;
-                                       lastId.assign(id);
-                                       computerRuns.open(r, computers.find(id));
-                                   }
-                               });
+    FirstMetGroups programs(ctx.PATHRPT, FirstMetGroups::Keep::Records, room);
+    if (!groupInRecordOrder(soft, "NAME_", programs, [&](const dbf::Table& t, uint32_t r) {
+            const std::string_view id = t.storedAt(r, computer);
+            if (!anyId || id != lastId) {
+                anyId = true;
+                lastId.assign(id);
+                computerRuns.open(r, computers.find(id));
+            }
+        })) {
+        scratchFailed(ctx);
+        return;
+    }
     const auto computerOf = [&](uint32_t r, size_t& cursor) {
         return computerRuns.held() ? computerRuns.at(r, cursor)
                                    : computers.find(soft.storedAt(r, computer));
     };
 
     // The rows come by program, out of record order: the SOFT bytes of a row some way ahead,
-    // and its computer's name, are asked for early.
-    uint32_t aheadGroup = 0;
-    FieldGroups::Chain::iterator aheadRow;
+    // its program's name and its computer's name, are asked for early.
+    FirstMetGroups::Reader ahead = programs.read();
+    uint32_t aheadFirst = 0;
     size_t aheadRun = 0;
     const auto askAhead = [&] {
-        while (aheadRow == FieldGroups::Chain::iterator() && aheadGroup < programs.size()) {
-            aheadRow = programs.records(aheadGroup).begin();
-            readAhead(soft, programs.firstRecord(aheadGroup++), name);
-        }
-        if (aheadRow == FieldGroups::Chain::iterator()) {
+        uint32_t first = 0;
+        uint32_t r = 0;
+        if (!ahead.next(first, r)) {
             return;
         }
-        const uint32_t r = *aheadRow++;
+        if (first != aheadFirst) {
+            aheadFirst = first;
+            readAhead(soft, first, name);
+        }
         for (const int f : {date, licence, folder}) {
             readAhead(soft, r, f);
         }
@@ -170,25 +202,35 @@ void REPSOFTCOMPH(Context& ctx, const std::string& reportName) {
     FixedRegister page(reportName, ctx, {30, 150, 100, 120, 280},
                        "Реестр установленного ПО по компьютерам",
                        {"№№", "Компьютер", "Дата установ", "Лицензия", "Место установки"});
+    FirstMetGroups::Reader rows = programs.read();
     size_t run = 0;
-    for (uint32_t p = 0; p < programs.size(); ++p) {
-        page.openGroup().storedText(soft.storedAt(programs.firstRecord(p), name));
-        page.closeGroup();
-        int n = 0;
-        for (const uint32_t r : programs.records(p)) {
-            askAhead();
-            page.beginRow();
-            page.number(++n);
-            const uint32_t c = computerOf(r, run);
-            PageWriter& cell = page.cell();
-            if (c != KeyNumbers::kNone) {
-                cell.value(comp, computers.firstRecord(c), compName);
-            }
-            page.cell().value(soft, r, date);
-            page.cell() << licences.ofStored(soft.storedAt(r, licence));
-            page.cell().storedText(soft.storedAt(r, folder));
-            page.endRow();
+    uint32_t group = 0;  // the first record of the group being written; records start at 1
+    uint32_t first = 0;
+    uint32_t r = 0;
+    int n = 0;
+    while (rows.next(first, r)) {
+        if (first != group) {
+            group = first;
+            page.openGroup().storedText(soft.storedAt(first, name));
+            page.closeGroup();
+            n = 0;
         }
+        askAhead();
+        page.beginRow();
+        page.number(++n);
+        const uint32_t c = computerOf(r, run);
+        PageWriter& cell = page.cell();
+        if (c != KeyNumbers::kNone) {
+            cell.value(comp, computers.firstRecord(c), compName);
+        }
+        page.cell().value(soft, r, date);
+        page.cell() << licences.ofStored(soft.storedAt(r, licence));
+        page.cell().storedText(soft.storedAt(r, folder));
+        page.endRow();
+    }
+    if (programs.failed()) {
+        scratchFailed(ctx);
+        return;
     }
     page.finish(ctx, kRuleLower);
 }

@@ -125,8 +125,7 @@ std::span<const uint32_t> Grouped::of(uint32_t group) const {
                                                      start_[group + 1] - start_[group]);
 }
 
-FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep,
-                         const Visit& visit)
+FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep)
     : table_(table),
       field_(table.fieldIndex(field)),
       text_(field_ >= 0 && table.field(field_).type == dbf::FieldType::Character),
@@ -162,9 +161,6 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
         } else {
             next_[numbers_.firstRow(g)] = r;
             numbers_.moveRow(g, r);
-        }
-        if (visit) {
-            visit(t, r);
         }
     };
     if (pass == Pass::RecordOrder) {

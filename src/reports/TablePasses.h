@@ -108,12 +108,8 @@ class FieldGroups {
 
     enum class Pass { RecordOrder, CurrentOrder };  // the current order under the filter
     enum class Keep { Records, CountsOnly };
-    // Shown each record of the pass after its group is known: another pass's work done in this
-    // one.
-    using Visit = std::function<void(const dbf::Table& table, uint32_t recno)>;
-    // Without the field there is no group (nor a visit).
-    FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep = Keep::Records,
-                const Visit& visit = {});
+    // Without the field there is no group.
+    FieldGroups(dbf::Table& table, std::string_view field, Pass pass, Keep keep = Keep::Records);
     FieldGroups(const FieldGroups&) = delete;
     FieldGroups& operator=(const FieldGroups&) = delete;
 

@@ -231,78 +231,102 @@ TEST(LicenceRegister, CodeMetAfterManyOthersKeepsItsGroup) {
 
 // With room for a few rows only the totals go through scratch files beside the page: the same
 // pages, and none of those files left.
-TEST(LicenceRegister, TotalsMergedFromScratchFilesMakeTheSamePages) {
-    for (const PageCase& c : kPages) {
-        if (c.report != REPSOFTLICH) {
-            continue;
+// The registers that keep their groups or totals in a room of memory and past it in scratch
+// files beside the page, and the box each stops with when those cannot be written.
+struct RoomCase {
+    const char* name;
+    Register report;
+    void (*write)(Context&, const std::string&, size_t);
+};
+const RoomCase kRoomed[] = {
+    {"licences", REPSOFTLICH, writeLicenceRegister},
+    {"software totals", REPSOFTH, writeSoftwareTotals},
+    {"software by computer", REPSOFTCOMPH, writeSoftwareByComputer},
+};
+
+std::string stopTextOf(const RoomCase& c, const Context& ctx) {
+    if (c.report == REPSOFTLICH) {
+        return "Не удалось создать временную таблицу итогов. Реестр не сформирован.";
+    }
+    return "Не удалось записать временный файл в папку " + ctx.PATHRPT.string() +
+           ". Реестр не сформирован.";
+}
+
+size_t filesIn(const fs::path& folder) {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A room of 200 bytes holds a few texts: every page is made of many parts merged.
+TEST(RegistersPastTheirRoom, MergedFromScratchFilesMakeTheSamePages) {
+    for (const RoomCase& r : kRoomed) {
+        for (const PageCase& c : kPages) {
+            if (c.report != r.report) {
+                continue;
+            }
+            SCOPED_TRACE(c.golden);
+            ReportsData d;
+            if (c.setup) {
+                c.setup(d);
+            }
+            r.write(d.ws.ctx, "Реестр", 200);
+            test::expectPage(d.page("Реестр"), c.golden);
+            EXPECT_TRUE(d.ws.dialogs->boxes.empty());
+            EXPECT_EQ(filesIn(d.ws.ctx.PATHRPT), 1u);
         }
-        SCOPED_TRACE(c.golden);
-        ReportsData d;
-        if (c.setup) {
-            c.setup(d);
-        }
-        writeLicenceRegister(d.ws.ctx, "Реестр", 200);
-        test::expectPage(d.page("Реестр"), c.golden);
-        EXPECT_TRUE(d.ws.dialogs->boxes.empty());
-        size_t files = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(d.ws.ctx.PATHRPT)) {
-            ++files;
-        }
-        EXPECT_EQ(files, 1u);
     }
 }
 
-TEST(LicenceRegister, ScratchFileThatCannotBeMadeStopsWithoutAPage) {
-    ReportsData d;
-    d.ws.ctx.PATHRPT = d.ws.dir / "missing";
-    writeLicenceRegister(d.ws.ctx, "Реестр", 200);
-    EXPECT_FALSE(fs::exists(d.page("Реестр")));
-    EXPECT_TRUE(d.ws.desktop->opened.empty());
-    ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
-    EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
-    EXPECT_EQ(d.ws.dialogs->boxes[0].text,
-              "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
+TEST(RegistersPastTheirRoom, ScratchFileThatCannotBeMadeStopsWithoutAPage) {
+    for (const RoomCase& r : kRoomed) {
+        SCOPED_TRACE(r.name);
+        ReportsData d;
+        d.ws.ctx.PATHRPT = d.ws.dir / "missing";
+        r.write(d.ws.ctx, "Реестр", 200);
+        EXPECT_FALSE(fs::exists(d.page("Реестр")));
+        EXPECT_TRUE(d.ws.desktop->opened.empty());
+        ASSERT_EQ(d.ws.dialogs->boxes.size(), 1u);
+        EXPECT_EQ(d.ws.dialogs->boxes[0].kind, "stop");
+        EXPECT_EQ(d.ws.dialogs->boxes[0].text, stopTextOf(r, d.ws.ctx));
+    }
 }
 
-// The scratch files on a full disk: the summary's stop box, the old page kept and nothing
+// The scratch files on a full disk: the register's stop box, the old page kept and nothing
 // else left beside it; once there is room the page is written.
-TEST(LicenceRegister, ScratchFilesOnAFullDiskLeaveTheOldPage) {
-    ReportsData d;
-    const fs::path folder = d.ws.ctx.PATHRPT;
-    const fs::path page = d.page("Реестр");
-    std::string why;
-    const auto result = test::inOwnMounts(
-        [&]() -> std::string {
-            std::string error;
-            if (!test::mountSmallDisk(folder, 256u << 10, error)) {
-                return "skip " + error;
-            }
-            test::writeFile(page, "old");
-            test::fillDisk(folder);
-            test::Checks note;
-            writeLicenceRegister(d.ws.ctx, "Реестр", 200);
-            const auto& boxes = d.ws.dialogs->boxes;
-            note("the summary's stop box",
-                 boxes.size() == 1 && boxes[0].kind == "stop" &&
-                     boxes[0].text ==
-                         "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
-            note("the old page kept", test::readFile(page) == "old");
-            size_t files = 0;
-            for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) {
-                ++files;
-            }
-            note("nothing else left", files == 2);  // the page and the filler
-            note("nothing opened", d.ws.desktop->opened.empty());
-            fs::remove(folder / "filler");
-            d.ws.dialogs->boxes.clear();
-            writeLicenceRegister(d.ws.ctx, "Реестр", 200);
-            note("written once there is room",
-                 d.ws.dialogs->boxes.empty() && test::readFile(page) != "old" &&
-                     std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1);
-            return note.text();
-        },
-        why);
-    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
+TEST(RegistersPastTheirRoom, ScratchFilesOnAFullDiskLeaveTheOldPage) {
+    for (const RoomCase& r : kRoomed) {
+        SCOPED_TRACE(r.name);
+        ReportsData d;
+        const fs::path folder = d.ws.ctx.PATHRPT;
+        const fs::path page = d.page("Реестр");
+        std::string why;
+        const auto result = test::inOwnMounts(
+            [&]() -> std::string {
+                std::string error;
+                if (!test::mountSmallDisk(folder, 256u << 10, error)) {
+                    return "skip " + error;
+                }
+                test::writeFile(page, "old");
+                test::fillDisk(folder);
+                test::Checks note;
+                r.write(d.ws.ctx, "Реестр", 200);
+                const auto& boxes = d.ws.dialogs->boxes;
+                note("the register's stop box", boxes.size() == 1 && boxes[0].kind == "stop" &&
+                                                    boxes[0].text == stopTextOf(r, d.ws.ctx));
+                note("the old page kept", test::readFile(page) == "old");
+                note("nothing else left", filesIn(folder) == 2);  // the page and the filler
+                note("nothing opened", d.ws.desktop->opened.empty());
+                fs::remove(folder / "filler");
+                d.ws.dialogs->boxes.clear();
+                r.write(d.ws.ctx, "Реестр", 200);
+                note("written once there is room", d.ws.dialogs->boxes.empty() &&
+                                                       test::readFile(page) != "old" &&
+                                                       filesIn(folder) == 1);
+                return note.text();
+            },
+            why);
+        KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
+    }
 }
 
 // The totals need no scratch folder: one that cannot be used does not matter (the licence
