@@ -4,12 +4,15 @@
 // tables it reads, reading the fields it reads as stored (up to their trailing blanks), plus
 // writing a page of the size of
 // its page the way a page is written (temporary file, flush to disk, rename).
+// With KVQ_BENCH_LARGE=1 in the environment also 300,000 computers (about 7 GB of tables), to
+// show what memory does past the sizes above.
 // bench/register_table.py runs this and prints the table of ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -149,8 +152,17 @@ void runFloor(benchmark::State& state, const std::string& name) {
     state.counters["page_MB"] = static_cast<double>(size) / 1e6;
 }
 
+std::vector<long> sizes() {
+    std::vector<long> out = {1000, 10000, 100000};
+    const char* large = std::getenv("KVQ_BENCH_LARGE");
+    if (large != nullptr && std::string(large) == "1") {
+        out.push_back(300000);
+    }
+    return out;
+}
+
 const bool kRegistered = [] {
-    for (const long computers : {1000L, 10000L, 100000L}) {
+    for (const long computers : sizes()) {
         for (const auto& [name, reg] : registers()) {
             benchmark::RegisterBenchmark(
                 name.c_str(), [name = name](benchmark::State& s) { runRegister(s, name); })
