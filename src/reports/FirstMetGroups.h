@@ -2,9 +2,9 @@
 // Records grouped by a text, the groups in the order their texts are first met, for a pass over
 // more distinct texts than memory should hold. The records come in rising order into a room of
 // fixed size that keeps each text once with its first record, its count and (when asked) its
-// records. A full room is sorted by text and written to a scratch file. At the end the parts are
-// merged by text, and each record (or count) is paired with the first record of its text; the
-// pairs are sorted by first record in runs of half a room, merged as they are read. So the
+// records. A full room is sorted by the texts' hashes and written to a scratch file. At the end the
+// parts are merged by text, and each record (or count) is paired with the first record of its text;
+// the pairs are sorted by first record in runs of half a room, merged as they are read. So the
 // memory taken is the room's whatever the size of the table, and every scratch file is read in
 // order.
 #include <cstdint>
@@ -31,9 +31,9 @@ class FirstMetGroups {
     FirstMetGroups(const FirstMetGroups&) = delete;
     FirstMetGroups& operator=(const FirstMetGroups&) = delete;
 
-    // The text of a record (as stored, without trailing blanks), records given in rising
-    // order. False when a scratch file could not be made or written (then nothing more is
-    // taken).
+    // The text of a record (as stored, without trailing blanks), records numbered from 1 and
+    // given in rising order. False when a scratch file could not be made or written (then nothing
+    // more is taken).
     bool add(std::string_view text, uint32_t recno);
     // Ends the adding; false as add.
     bool sort();
