@@ -4,8 +4,6 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/text/TextUtil.h"
-
 namespace kvq::reports {
 
 namespace {
@@ -13,10 +11,6 @@ namespace {
 // A text as written to a part: its hash, length, first record and count, its bytes, then with
 // Keep::Records its records.
 constexpr size_t kHead = 4 * sizeof(uint32_t);
-
-uint32_t hashOf(std::string_view text) {
-    return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
-}
 
 // Parts are sorted by hash, then by bytes: an order only for finding equal texts, cheaper
 // than comparing texts.
@@ -104,7 +98,7 @@ bool FirstMetGroups::spill() {
         std::vector<uint64_t> order;
         order.reserve(texts_.size());
         for (uint32_t row = 0; row < texts_.size(); ++row) {
-            order.push_back(static_cast<uint64_t>(hashOf(texts_.text(row))) << 32 | row);
+            order.push_back(static_cast<uint64_t>(texts_.hash(row)) << 32 | row);
         }
         std::sort(order.begin(), order.end());
         const auto rowOf = [](uint64_t entry) { return static_cast<uint32_t>(entry); };
@@ -336,8 +330,7 @@ bool groupInRecordOrder(dbf::Table& table, std::string_view field, FirstMetGroup
             // Records of a long table lie in pages the processor does not fetch ahead of the
             // pass by itself.
             readAhead(t, r + kReadAhead, f);
-            added = added &&
-                    groups.add(text ? text::rtrimView(t.storedAt(r, f)) : std::string_view(), r);
+            added = added && groups.add(groupKeyAt(t, r, f, text), r);
             if (visit) {
                 visit(t, r);
             }

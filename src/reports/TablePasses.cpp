@@ -92,6 +92,11 @@ uint32_t KeyNumbers::number(std::string_view key, uint32_t row) {
     return static_cast<uint32_t>(keys_.size() - 1);
 }
 
+void KeyNumbers::clear() {
+    keys_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+}
+
 uint32_t KeyNumbers::find(std::string_view key) const {
     const uint32_t s = slots_[slotOf(key, hashOf(key))];
     return s != 0 ? s - 1 : kNone;
@@ -170,8 +175,12 @@ FieldGroups::FieldGroups(dbf::Table& table, std::string_view field, Pass pass, K
     }
 }
 
+std::string_view groupKeyAt(const dbf::Table& table, uint32_t recno, int field, bool text) {
+    return text ? text::rtrimView(table.storedAt(recno, field)) : std::string_view();
+}
+
 std::string_view FieldGroups::keyAt(uint32_t recno) const {
-    return text_ ? text::rtrimView(table_.storedAt(recno, field_)) : std::string_view();
+    return groupKeyAt(table_, recno, field_, text_);
 }
 
 bool FieldGroups::sameKey(uint32_t recno, std::string_view key) const {

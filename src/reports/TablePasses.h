@@ -37,6 +37,10 @@ class KeyNumbers {
     // with one read long before.
     void moveRow(uint32_t number, uint32_t row) { keys_[number].row = row; }
     uint32_t size() const { return static_cast<uint32_t>(keys_.size()); }
+    // The hash a key was numbered by: the same for the same key in any KeyNumbers.
+    uint32_t hash(uint32_t number) const { return keys_[number].hash; }
+    // No keys; the room for them, and the slots as grown, stay.
+    void clear();
 
   private:
     struct Key {
@@ -64,6 +68,10 @@ class Grouped {
     std::vector<uint32_t> start_;
     std::vector<uint32_t> items_;
 };
+
+// The key of a record that groups by a field: its stored bytes without trailing blanks, or
+// empty (all in one group) when the field is not of characters.
+std::string_view groupKeyAt(const dbf::Table& table, uint32_t recno, int field, bool text);
 
 // The visible records of a table grouped by the stored bytes of one character field without
 // trailing blanks (all in one group when it is of another type): the groups numbered in the

@@ -25,7 +25,9 @@ std::pair<uint32_t, bool> TextRoom::add(std::string_view text) {
 void TextRoom::clear() {
     bytes_.clear();
     spans_.clear();
-    numbers_.reset();
+    if (numbers_) {
+        numbers_->clear();
+    }
 }
 
 void TextRoom::release() {

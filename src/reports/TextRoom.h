@@ -28,9 +28,12 @@ class TextRoom {
         return std::string_view(bytes_).substr(spans_[number].first, spans_[number].second);
     }
     uint32_t size() const { return static_cast<uint32_t>(spans_.size()); }
+    // The hash a text was numbered by (before keepTextsOnly): the same for the same text in any
+    // room.
+    uint32_t hash(uint32_t number) const { return numbers_->hash(number); }
     // The texts' bytes and their costs.
     size_t taken() const { return bytes_.size() + spans_.size() * kTextCost; }
-    // No texts; what was set aside stays so.
+    // No texts; what was set aside, and the numbering's slots as grown, stay.
     void clear();
     // No texts, and the memory given back.
     void release();
