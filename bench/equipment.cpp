@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SourcePaths.h"
 #include "core/Context.h"
 #include "equipment/DeviceLabels.h"
 #include "equipment/DeviceList.h"

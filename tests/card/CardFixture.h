@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "SourcePaths.h"
 #include "platform/sysinfo/Fixture.h"
 #include "shared/Files.h"
 #include "support/RtfChecks.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePaths.h"
 #include "collect/WmiReading.h"
 #include "platform/sysinfo/Fixture.h"
 #include "platform/sysinfo/LinuxSystem.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePaths.h"
 #include "collect/ExeScan.h"
 #include "collect/ScanDrives.h"
 #include "platform/sysinfo/Fixture.h"

@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include "EquipmentFixture.h"
+#include "SourcePaths.h"
 #include "app/Actions.h"
 #include "register/ComputerList.h"
 #include "register/gui/MainWin.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EquipmentFixture.h"
+#include "SourcePaths.h"
 #include "equipment/DeviceFilter.h"
 #include "equipment/DeviceLabels.h"
 #include "equipment/DeviceList.h"

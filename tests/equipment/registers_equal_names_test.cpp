@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "EquipmentFixture.h"
+#include "SourcePaths.h"
 #include "equipment/DeviceList.h"
 #include "equipment/DeviceRegisters.h"
 #include "register/ComputerOps.h"

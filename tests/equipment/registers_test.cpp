@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "EquipmentFixture.h"
+#include "SourcePaths.h"
 #include "equipment/DeviceFilter.h"
 #include "equipment/DeviceList.h"
 #include "equipment/DeviceRegisters.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SourcePaths.h"
 #include "equipment/EquipmentFixture.h"
 #include "plans/PlanEntries.h"
 #include "shared/Files.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePaths.h"
 #include "platform/registry/Registry.h"
 
 using namespace kvq::registry;

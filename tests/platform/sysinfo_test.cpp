@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SourcePaths.h"
 #include "platform/sysinfo/Firmware.h"
 #include "platform/sysinfo/Fixture.h"
 #include "platform/sysinfo/LinuxSystem.h"

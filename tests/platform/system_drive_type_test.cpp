@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "SourcePaths.h"
 #include "platform/system/DriveType.h"
 #include "support/TempDir.h"
 

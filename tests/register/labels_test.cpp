@@ -11,6 +11,7 @@
 #include "register/Labels.h"
 #include "support/Workstation.h"
 
+#include "SourcePaths.h"
 #include "shared/Files.h"
 #include "support/OfficeResave.h"
 

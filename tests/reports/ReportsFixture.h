@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SourcePaths.h"
 #include "platform/text/Cp1251.h"
 #include "register/ComputerOps.h"
 #include "shared/Files.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "SourcePaths.h"
 #include "card/Card.h"
 #include "card/CardDocument.h"
 #include "card/CardFixture.h"

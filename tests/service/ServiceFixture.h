@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SourcePaths.h"
 #include "shared/Files.h"
 #include "support/Workstation.h"
 

@@ -3,6 +3,7 @@
 // disks, with the program folder on the fixed disk or on a USB stick.
 #include <filesystem>
 #include <fstream>
+#include "SourcePaths.h"
 
 namespace kvq::test {
 
