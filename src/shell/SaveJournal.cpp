@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "platform/fault/Durable.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
@@ -55,7 +54,6 @@ bool removeSaveJournal(Context& ctx) {
     std::error_code ec;
     const fs::path file = saveJournalPath(ctx);
     if (fs::remove(file, ec)) {
-        KVQ_DURABLE(fault::Durable::Remove, file);
         // Else a power cut could bring it back, and the next start would undo finished changes.
         files::syncFolder(ctx.PATHAPP);
     }

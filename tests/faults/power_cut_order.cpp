@@ -20,6 +20,7 @@
 #include "plans/PlanEntries.h"
 #include "plans/PlanSave.h"
 #include "platform/fault/Durable.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/GroupReplace.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
@@ -285,6 +286,28 @@ TEST(PowerCutOrder, AGroupReplacementFlushesItsCopiesAndRenamesBeforeItsJournalG
     const std::vector<DurableOp> log = fault::stopRecording();
     EXPECT_EQ(test::readFile(folder / "b.dbf"), "new b.dbf");
     EXPECT_EQ(orderFaults(log, folder / files::kGroupReplaceJournal), std::vector<std::string>{});
+}
+
+// A file written whole (a page, a document, a container, a staged table): a power cut at any
+// step leaves the old bytes or the new ones under its name, never an empty or partial file.
+TEST(PowerCutOrder, AFileWrittenWholeIsOnTheDiskBeforeItTakesItsName) {
+    test::TempDir dir;
+    const fs::path folder = fs::weakly_canonical(dir.path());
+    const fs::path target = folder / "page.htm";
+    const std::string old = "old page", fresh(100000, 'n');
+    test::writeFile(target, old);
+    fault::startRecording({folder});
+    ASSERT_TRUE(files::writeFileAtomically(target, fresh));
+    fault::stopRecording();
+    EXPECT_EQ(test::readFile(target), fresh);
+    const std::vector<fault::DiskState> states = powerCutStates();
+    ASSERT_GT(states.size(), 1u);
+    for (const fault::DiskState& state : states) {
+        const auto it = state.find(target);
+        ASSERT_NE(it, state.end());
+        EXPECT_TRUE(it->second == old || it->second == fresh)
+            << it->second.size() << " bytes under the name";
+    }
 }
 
 // A start after a run that ended with its changes made and the journal left: the undo's writes

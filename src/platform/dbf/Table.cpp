@@ -411,7 +411,6 @@ void Table::Impl::flush() {
     // Cut short underneath meanwhile, the file on the disk is not the table written.
     checkLength();
     unflushed = false;
-    KVQ_DURABLE(fault::Durable::Flush, path);
 }
 
 void Table::Impl::writeBytes(uint32_t r, size_t at, std::string_view bytes, bool stamp) {

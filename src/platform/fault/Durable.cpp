@@ -2,9 +2,14 @@
 
 #ifdef KVQ_FAULT_POINTS
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -152,6 +157,129 @@ std::vector<PowerCut> recordedPowerCuts() {
     return recording ? recording->cuts : std::vector<PowerCut>{};
 }
 
+// ---- The system's calls ----------------------------------------------------------------------
+
+namespace {
+
+// The library's own function of that name, past this program's.
+template <class F>
+F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+fs::path pathOf(int fd) {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return ec || p.string().ends_with(" (deleted)") ? fs::path() : p;
+}
+
+// A path given to an *at call.
+fs::path pathAt(int dirfd, const char* path) {
+    if (path == nullptr) {
+        return {};
+    }
+    if (dirfd == AT_FDCWD || path[0] == '/') {
+        return path;
+    }
+    const fs::path folder = pathOf(dirfd);
+    return folder.empty() ? fs::path() : folder / path;
+}
+
+// Notes a call that went through; errno stays as the call left it.
+void noteCall(Durable op, const fs::path& path, const fs::path& to = {}) {
+    if (!recording || !recording->on || path.empty()) {
+        return;
+    }
+    const int err = errno;
+    noteDurable(op, path, to);
+    errno = err;
+}
+
+int flushed(int fd, int result) {
+    if (result == 0) {
+        struct stat st {};
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        noteCall(folder ? Durable::FolderFlush : Durable::Flush, pathOf(fd));
+    }
+    return result;
+}
+
+}  // namespace
+
 }  // namespace kvq::fault
+
+// The program's flushes, renames and removals, the library's and the system's own, go through
+// these. The engine flushes its mapping with fdatasync: an msync would not be noted.
+extern "C" {
+
+int fsync(int fd) {
+    static const auto call = kvq::fault::next<int (*)(int)>("fsync");
+    return kvq::fault::flushed(fd, call(fd));
+}
+
+int fdatasync(int fd) {
+    static const auto call = kvq::fault::next<int (*)(int)>("fdatasync");
+    return kvq::fault::flushed(fd, call(fd));
+}
+
+int rename(const char* from, const char* to) noexcept {
+    static const auto call = kvq::fault::next<int (*)(const char*, const char*)>("rename");
+    const int r = call(from, to);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Rename, from, to);
+    }
+    return r;
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+    static const auto call =
+        kvq::fault::next<int (*)(int, const char*, int, const char*)>("renameat");
+    const int r = call(fromDir, from, toDir, to);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Rename, kvq::fault::pathAt(fromDir, from),
+                             kvq::fault::pathAt(toDir, to));
+    }
+    return r;
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+    static const auto call =
+        kvq::fault::next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    const int r = call(fromDir, from, toDir, to, flags);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Rename, kvq::fault::pathAt(fromDir, from),
+                             kvq::fault::pathAt(toDir, to));
+    }
+    return r;
+}
+
+int unlink(const char* path) noexcept {
+    static const auto call = kvq::fault::next<int (*)(const char*)>("unlink");
+    const int r = call(path);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Remove, path);
+    }
+    return r;
+}
+
+int unlinkat(int dir, const char* path, int flags) noexcept {
+    static const auto call = kvq::fault::next<int (*)(int, const char*, int)>("unlinkat");
+    const int r = call(dir, path, flags);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Remove, kvq::fault::pathAt(dir, path));
+    }
+    return r;
+}
+
+int remove(const char* path) noexcept {
+    static const auto call = kvq::fault::next<int (*)(const char*)>("remove");
+    const int r = call(path);
+    if (r == 0) {
+        kvq::fault::noteCall(kvq::fault::Durable::Remove, path);
+    }
+    return r;
+}
+
+}  // extern "C"
 
 #endif

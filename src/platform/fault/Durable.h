@@ -2,8 +2,13 @@
 // What reaches the disk and in which order: in test programs built with KVQ_FAULT_POINTS, every
 // write to a file, flush, rename, removal and folder flush of the program is noted while a test
 // records, so that the test can check that a journal goes only after what it covers is on the
-// disk, and can rebuild what a power cut at any moment would have left. In every other build
-// KVQ_DURABLE(...) is nothing at all.
+// disk, and can rebuild what a power cut at any moment would have left.
+//
+// Flushes, renames and removals are noted where the system is called (Durable.cpp stands in
+// front of fsync, fdatasync, rename, renameat, renameat2, unlink, unlinkat and remove in those
+// programs): a call left out is missing from the log whatever the code around it says. Writes
+// are noted by the code that writes, with KVQ_DURABLE(Durable::Write, path), since a store into a
+// shared mapping calls nothing; in every other build KVQ_DURABLE(...) is nothing at all.
 #include <filesystem>
 #include <map>
 #include <string>

@@ -119,9 +119,7 @@ void WriteOut::wrote(int fd, uint64_t end) {
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        if (::fsync(fd) == 0) {
-            KVQ_DURABLE(fault::Durable::FolderFlush, folder);
-        }
+        ::fsync(fd);
         ::close(fd);
     }
 }
@@ -184,7 +182,6 @@ bool AtomicFile::close() {
     if (::fsync(fd_) != 0) {
         return failed(errno);
     }
-    KVQ_DURABLE(fault::Durable::Flush, temp_);
     closed_ = true;
     return true;
 }
@@ -196,7 +193,6 @@ bool AtomicFile::commit() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return failed(errno);
     }
-    KVQ_DURABLE(fault::Durable::Rename, temp_, target_);
     done_ = true;
     ::close(fd_);
     fd_ = -1;

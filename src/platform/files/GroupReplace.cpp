@@ -6,7 +6,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/fault/Durable.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
@@ -25,7 +24,6 @@ bool renameIn(const fs::path& folder, const std::string& from, const std::string
         error = (folder / to).string() + ": " + std::strerror(errno);
         return false;
     }
-    KVQ_DURABLE(fault::Durable::Rename, folder / from, folder / to);
     return true;
 }
 
@@ -42,7 +40,6 @@ void GroupReplace::discard() {
     if (journal_) {
         // First: a journal without its copies would make a start fail.
         fs::remove(folder_ / kGroupReplaceJournal, ec);
-        KVQ_DURABLE(fault::Durable::Remove, folder_ / kGroupReplaceJournal);
         syncFolder(folder_);
         journal_ = false;
     }
@@ -117,7 +114,6 @@ bool GroupReplace::commit(std::string& error, std::error_code* cause) {
     syncFolder(folder_);
     std::error_code ec;
     fs::remove(journalFile, ec);
-    KVQ_DURABLE(fault::Durable::Remove, journalFile);
     syncFolder(folder_);
     journal_ = false;
     if (ok) {
@@ -161,7 +157,6 @@ bool finishGroupReplace(const fs::path& folder, std::string& error) {
     }
     syncFolder(folder);
     fs::remove(journalFile, ec);
-    KVQ_DURABLE(fault::Durable::Remove, journalFile);
     syncFolder(folder);
     return !ec;
 }
