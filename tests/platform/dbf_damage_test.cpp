@@ -200,6 +200,50 @@ TEST(DbfDamage, DamagedFilesGiveClearErrorsOrReadWhatIsWhole) {
     }
 }
 
+// A table that lost its end byte (or has another byte in its place) reads whole; an exclusive
+// opening writes the end byte back, a reader changes nothing.
+TEST(DbfDamage, AnExclusiveOpeningWritesBackALostEndByte) {
+    test::TempDir dir;
+    const std::string good = goodTable(dir);
+    const auto path = dir / "t.dbf";
+    std::string empty = good.substr(0, kHeader) + '\x1A';
+    put32(empty, 4, 0);
+    struct Case {
+        const char* what;
+        std::string sound;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"no end byte", good, good.substr(0, good.size() - 1)},
+        {"a blank in its place", good, good.substr(0, good.size() - 1) + ' '},
+        {"a zero in its place", good, good.substr(0, good.size() - 1) + '\0'},
+        {"an empty table without it", empty, empty.substr(0, kHeader)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t records = c.sound == good ? 3u : 0u;
+        writeFile(path, c.bytes);
+        {
+            Workspace ws;
+            Table& t = ws.open(path, "T", Access::SharedReadOnly);
+            EXPECT_FALSE(t.damaged());
+            EXPECT_EQ(t.recCount(), records);
+        }
+        EXPECT_EQ(readFile(path), c.bytes);
+        {
+            Workspace ws;
+            Table& t = ws.open(path);
+            EXPECT_FALSE(t.damaged());
+            EXPECT_EQ(t.recCount(), records);
+            if (records > 0) {
+                t.goBottom();
+                EXPECT_EQ(t.getTrimmed("NAME"), "r3");
+            }
+        }
+        EXPECT_EQ(readFile(path), c.sound);
+    }
+}
+
 TEST(DbfDamage, ScrambledHeadersNeverCrash) {
     test::TempDir dir;
     const std::string good = goodTable(dir);

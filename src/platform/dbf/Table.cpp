@@ -56,6 +56,16 @@ bool looksLikeMoreRecords(const file::Fd& fd, uint64_t end, uint64_t size,
     return last == format::kFileEnd;
 }
 
+// The end byte right after the counted records, and nothing after it.
+bool closedByEndByte(const file::Fd& fd, uint64_t end, uint64_t size, const std::string& name) {
+    if (size != end + 1) {
+        return false;
+    }
+    char last = 0;
+    file::readAt(fd, &last, 1, end, name);
+    return last == format::kFileEnd;
+}
+
 }  // namespace
 
 // ---- Impl ----------------------------------------------------------------------------------
@@ -625,9 +635,10 @@ std::unique_ptr<Table> Table::load(const std::filesystem::path& path, std::strin
         impl->count = static_cast<uint32_t>(whole);
     } else if (size > end + 1 && looksLikeMoreRecords(impl->fd, end, size, impl->layout, name)) {
         impl->damage = Damage::RecordsAfterCount;
-    } else if (exclusive && size > end + 1) {
+    } else if (exclusive && !closedByEndByte(impl->fd, end, size, name)) {
         // Bytes after the counted records (a write of appended records that ended before the
-        // count was written): cut off, so that the file is a sound table again.
+        // count was written), or no end byte after them (a copy that lost it): cut off and the
+        // end byte written, so that the file is a sound table again.
         impl->wrote();
         file::resize(impl->fd, end, name);
         file::writeAt(impl->fd, std::string_view(&format::kFileEnd, 1), end, name);
