@@ -16,7 +16,6 @@
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
-#include "shell/TableCheck.h"
 
 namespace kvq::card {
 
@@ -142,10 +141,10 @@ void SAVESOFT(Context& ctx, const Card& card, const std::string& identifier, Cha
 }
 
 // Writes the changes so that a crash at any moment leaves the computer as it was or as saved:
-// first the journal that undoes them (shell/SaveJournal.h), then the program rows (old ones
-// marked, new ones appended in one write), then the computer's record in one write, then the
-// journal goes. False, with nothing written, when the journal cannot be written.
-bool writeChanges(Context& ctx, const Changes& c, std::string& error, bool& diskFull) {
+// under the journal that undoes them (shell/SaveJournal.h), the program rows first (old ones
+// marked, new ones appended in one write), then the computer's record in one write. False,
+// after a stop box, when nothing is written.
+bool writeChanges(Context& ctx, const Changes& c) {
     dbf::Table& comp = ctx.db.table("COMP");
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::UndoJournal journal;
@@ -159,35 +158,24 @@ bool writeChanges(Context& ctx, const Changes& c, std::string& error, bool& disk
             journal.noteDeleteMark(soft, r);
         }
     }
-    if (!shell::writeSaveJournal(ctx, journal, error, &diskFull)) {
-        return false;
-    }
-    KVQ_FAULT_POINT(fault::Point::CardSaveAfterJournal);
-    if (c.software) {
-        for (const uint32_t r : c.oldPrograms) {
-            soft.go(r);
-            soft.deleteRecord();
-            KVQ_FAULT_POINT(fault::Point::CardSaveOldProgramMarked);
+    return shell::changeUnderJournal(ctx, journal, "данные карточки не сохранены", [&] {
+        KVQ_FAULT_POINT(fault::Point::CardSaveAfterJournal);
+        if (c.software) {
+            for (const uint32_t r : c.oldPrograms) {
+                soft.go(r);
+                soft.deleteRecord();
+                KVQ_FAULT_POINT(fault::Point::CardSaveOldProgramMarked);
+            }
+            soft.append(c.programs);
+            KVQ_FAULT_POINT(fault::Point::CardSaveAfterPrograms);
         }
-        soft.append(c.programs);
-        KVQ_FAULT_POINT(fault::Point::CardSaveAfterPrograms);
-    }
-    if (c.newComputer) {
-        comp.append({*c.computer});
-    } else {
-        comp.overwrite(*c.computer);
-    }
-    KVQ_FAULT_POINT(fault::Point::CardSaveAfterComputer);
-    if (!shell::removeSaveJournal(ctx)) {
-        // Left, it would undo this save at the next start.
-        ctx.dialogs->stop(ctx.CNAMEAPP,
-                          "Данные сохранены, но не удалось удалить журнал "
-                          "сохранения " +
-                              shell::saveJournalPath(ctx).string() +
-                              ". Удалите его до следующего запуска программы, "
-                              "иначе он отменит это сохранение.");
-    }
-    return true;
+        if (c.newComputer) {
+            comp.append({*c.computer});
+        } else {
+            comp.overwrite(*c.computer);
+        }
+        KVQ_FAULT_POINT(fault::Point::CardSaveAfterComputer);
+    });
 }
 
 bool reopenWorkingCopies(Context& ctx) {
@@ -355,28 +343,12 @@ SaveOutcome SAVEKART(Context& ctx, Card& card, const std::string& comment) {
     if (card.LSAVESOFT) {
         SAVESOFT(ctx, card, id, changes);
     }
-    std::string error;
-    bool written = false;
-    bool diskFull = false;
-    try {
-        written = writeChanges(ctx, changes, error, diskFull);
-    } catch (const dbf::DbfError& e) {
-        // A write that failed part way (a full disk): what was written is undone, the card
-        // keeps what was typed, and the user can make room and save again.
-        ctx.dialogs->stop(ctx.CNAMEAPP,
-                          shell::undoFailedChanges(ctx, e, "данные карточки не сохранены"));
+    if (!writeChanges(ctx, changes)) {
+        // A write that failed part way (a full disk) is undone: the card keeps what was typed,
+        // and the user can make room and save again.
         if (!creating) {
             comp.go(card.record);
         }
-        return SaveOutcome::Refused;
-    }
-    if (!written) {
-        ctx.dialogs->stop(ctx.CNAMEAPP,
-                          diskFull ? files::diskFullText(shell::saveJournalPath(ctx).string(),
-                                                         "данные карточки не сохранены")
-                                   : "Не удалось записать журнал сохранения " +
-                                         shell::saveJournalPath(ctx).string() + ": " + error +
-                                         "\nДанные не сохранены");
         return SaveOutcome::Refused;
     }
     if (creating) {

@@ -8,7 +8,6 @@
 
 #include "common/Container.h"
 #include "platform/dbf/UndoJournal.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/files/ScratchFolder.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
@@ -115,16 +114,6 @@ uint32_t liveRecords(dbf::Table& t) {
     return n;
 }
 
-// Marks the records appended after `from` as deleted, so that a failed import leaves nothing.
-void dropAppended(dbf::Table& t, uint32_t from) {
-    for (uint32_t r = from + 1; r <= t.recCount(); ++r) {
-        t.go(r);
-        if (!t.deleted()) {
-            t.deleteRecord();
-        }
-    }
-}
-
 }  // namespace
 
 ImportOutcome importTransferFile(Context& ctx) {
@@ -203,57 +192,23 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
 
     dbf::Table& soft = ctx.db.table("SOFT");
     dbf::Table& dopo = ctx.db.table("DOPO");
-    const uint32_t compBefore = comp.recCount();
-    const uint32_t softBefore = soft.recCount();
-    const uint32_t dopoBefore = dopo.recCount();
     // A run that ends between the tables leaves no computer without its programs or devices:
-    // the next start undoes what the journal notes.
+    // the next start undoes what the journal notes; a write that fails (a full disk) is undone
+    // at once, and the user can make room and import again.
     dbf::UndoJournal journal;
-    bool diskFull = false;
     journal.noteTable(comp, appends.comp);
     journal.noteTable(soft, appends.soft);
     journal.noteTable(dopo, appends.dopo);
-    if (std::string error; !shell::writeSaveJournal(ctx, journal, error, &diskFull)) {
-        return refuse(diskFull ? files::diskFullText(shell::saveJournalPath(ctx).string(),
-                                                     "данные компьютера не занесены")
-                               : "Не удалось записать журнал занесения данных: " + error);
-    }
-    // What was appended goes again; the journal, when it cannot go (its flush of the tables
-    // fails as the appends did), stays for the next start to undo the same.
-    const auto dropAll = [&] {
-        dropAppended(comp, compBefore);
-        dropAppended(soft, softBefore);
-        dropAppended(dopo, dopoBefore);
-        try {
-            shell::removeSaveJournal(ctx);
-        } catch (const dbf::DbfError&) {
-        }
-    };
-    bool removed = false;
-    try {
-        comp.appendFrom(compa);
-        soft.appendFrom(softa);
-        dopo.appendFrom(dopoa);
-        removed = shell::removeSaveJournal(ctx);
-    } catch (const dbf::DbfError& e) {
-        // A write that failed (a full disk): nothing of the computer stays, and the program
-        // goes on; the user can make room and import again.
-        dropAll();
-        comp.goTop();
-        return refuse(shell::writeFault(e, "данные компьютера не занесены") +
-                      "\nУже записанное отменено.");
-    } catch (...) {
-        dropAll();
+    const bool written =
+        shell::changeUnderJournal(ctx, journal, "данные компьютера не занесены", [&] {
+            comp.appendFrom(compa);
+            soft.appendFrom(softa);
+            dopo.appendFrom(dopoa);
+        });
+    if (!written) {
         ctx.db.select("COMP");
         comp.goTop();
-        throw;
-    }
-    if (!removed) {
-        // Left, it would undo this import at the next start.
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Данные занесены, но не удалось удалить журнал " +
-                                            shell::saveJournalPath(ctx).string() +
-                                            ". Удалите его до следующего запуска программы, "
-                                            "иначе он отменит занесение данных.");
+        return ImportOutcome::Refused;
     }
     ctx.db.select("COMP");
     comp.goLastPhysical();

@@ -11,21 +11,21 @@ namespace kvq::shell {
 
 namespace fs = std::filesystem;
 
+fs::path saveJournalPath(const Context& ctx) {
+    // No program folder (a context made for a test of something else): no journal.
+    return ctx.PATHAPP.empty() ? fs::path() : ctx.PATHAPP / "savekart.jnl";
+}
+
 namespace {
 
 // Far more than the journal of any card: a few records' bytes and the numbers of the
 // computer's program rows.
 constexpr std::uintmax_t kMaxJournal = 64u << 20;
 
-}  // namespace
-
-fs::path saveJournalPath(const Context& ctx) {
-    // No program folder (a context made for a test of something else): no journal.
-    return ctx.PATHAPP.empty() ? fs::path() : ctx.PATHAPP / "savekart.jnl";
-}
-
+// False, with the reason in error, when the journal could not be written whole (diskFull set
+// when the disk had no room for it).
 bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error,
-                      bool* diskFull) {
+                      bool& diskFull) {
     if (ctx.PATHAPP.empty()) {
         error = "no program folder";
         return false;
@@ -37,15 +37,16 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
             return true;
         }
     }
-    if (diskFull != nullptr) {
-        *diskFull = files::isDiskFull(out.error());
-    }
+    diskFull = files::isDiskFull(out.error());
     error = files::isDiskFull(out.error()) ? std::string("недостаточно места на диске")
             : out.error()                  ? out.error().message()
                           : std::string("файл не удалось создать");
     return false;
 }
 
+// Flushes every table of the workspace first (throwing DbfError, the journal kept, when one
+// cannot be flushed): the journal goes only once what it would undo is on the disk. The folder
+// is flushed after the removal. False when the journal is still there.
 bool removeSaveJournal(Context& ctx) {
     ctx.db.flush();
     if (ctx.PATHAPP.empty()) {
@@ -60,44 +61,9 @@ bool removeSaveJournal(Context& ctx) {
     return !fs::exists(file, ec) && !ec;
 }
 
-bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
-                        const std::function<void()>& changes) {
-    bool diskFull = false;
-    if (std::string error; !writeSaveJournal(ctx, journal, error, &diskFull)) {
-        const std::string file = saveJournalPath(ctx).string();
-        ctx.dialogs->stop(ctx.CNAMEAPP, diskFull ? files::diskFullText(file, notDone)
-                                                 : "Не удалось записать журнал изменений " + file +
-                                                       " (" + error + "): " + notDone + ".");
-        return false;
-    }
-    KVQ_FAULT_POINT(fault::Point::JournalWritten);
-    bool removed = false;
-    try {
-        changes();
-        KVQ_FAULT_POINT(fault::Point::JournalChangesMade);
-        removed = removeSaveJournal(ctx);
-    } catch (const dbf::DbfError& e) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, undoFailedChanges(ctx, e, notDone));
-        return false;
-    }
-    if (!removed) {
-        // Left, it would undo these changes at the next start.
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Изменения записаны, но не удалось удалить журнал " +
-                                            saveJournalPath(ctx).string() +
-                                            ". Удалите его до следующего запуска программы, "
-                                            "иначе он отменит эти изменения.");
-    }
-    return true;
-}
-
-std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::string& notDone) {
-    std::string error;
-    const bool undone = undoSaveInPlace(ctx, error);
-    return writeFault(e, notDone) + (undone ? "\nТаблицы остались без изменений."
-                                            : "\nЗапись не удалось отменить (" + error +
-                                                  "): ее отменит следующий запуск программы.");
-}
-
+// Undoes, in the tables open in ctx.db, changes whose writes failed part way, by the journal,
+// and removes it. False, with the reason in error (the journal then stays for the next start),
+// when it cannot.
 bool undoSaveInPlace(Context& ctx, std::string& error) {
     const auto text = files::readFileCapped(saveJournalPath(ctx), kMaxJournal);
     if (!text) {
@@ -120,6 +86,53 @@ bool undoSaveInPlace(Context& ctx, std::string& error) {
     } catch (const dbf::DbfError& e) {
         error = e.what();
         return false;
+    }
+    return true;
+}
+
+// The stop box's text after changes failed part way on e, once they are undone: why (a full
+// disk names the file) and whether the tables are as they were.
+std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::string& notDone) {
+    std::string error;
+    const bool undone = undoSaveInPlace(ctx, error);
+    return writeFault(e, notDone) + (undone ? "\nТаблицы остались без изменений."
+                                            : "\nЗапись не удалось отменить (" + error +
+                                                  "): ее отменит следующий запуск программы.");
+}
+
+}  // namespace
+
+bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
+                        const std::function<void()>& changes) {
+    bool diskFull = false;
+    if (std::string error; !writeSaveJournal(ctx, journal, error, diskFull)) {
+        const std::string file = saveJournalPath(ctx).string();
+        ctx.dialogs->stop(ctx.CNAMEAPP, diskFull ? files::diskFullText(file, notDone)
+                                                 : "Не удалось записать журнал изменений " + file +
+                                                       " (" + error + "): " + notDone + ".");
+        return false;
+    }
+    KVQ_FAULT_POINT(fault::Point::JournalWritten);
+    bool removed = false;
+    try {
+        changes();
+        KVQ_FAULT_POINT(fault::Point::JournalChangesMade);
+        removed = removeSaveJournal(ctx);
+    } catch (const dbf::DbfError& e) {
+        ctx.dialogs->stop(ctx.CNAMEAPP, undoFailedChanges(ctx, e, notDone));
+        return false;
+    } catch (...) {
+        // Whatever else ends the changes, no part of them stays.
+        std::string error;
+        undoSaveInPlace(ctx, error);
+        throw;
+    }
+    if (!removed) {
+        // Left, it would undo these changes at the next start.
+        ctx.dialogs->stop(ctx.CNAMEAPP, "Изменения записаны, но не удалось удалить журнал " +
+                                            saveJournalPath(ctx).string() +
+                                            ". Удалите его до следующего запуска программы, "
+                                            "иначе он отменит эти изменения.");
     }
     return true;
 }

@@ -15,15 +15,6 @@ namespace kvq::shell {
 // Empty when the context has no program folder.
 std::filesystem::path saveJournalPath(const Context& ctx);
 
-// False, with the reason in error, when the journal could not be written whole (diskFull, when
-// given, set when the disk had no room for it).
-bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::string& error,
-                      bool* diskFull = nullptr);
-// Flushes every table of the workspace first (throwing DbfError, the journal kept, when one
-// cannot be flushed): the journal goes only once what it would undo is on the disk. The folder
-// is flushed after the removal. False when the journal is still there.
-bool removeSaveJournal(Context& ctx);
-
 // Runs changes (appends, delete marks and overwrites of the tables the journal notes) under
 // the journal: written whole first, removed after. False, after a stop box saying that notDone
 // ("компьютер не скопирован"), when the journal cannot be written (nothing changed) or a change
@@ -31,15 +22,6 @@ bool removeSaveJournal(Context& ctx);
 // a stop box (the changes are made).
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
                         const std::function<void()>& changes);
-
-// After changes under the journal failed part way on e: undoes them in place and gives the stop
-// box's text, why (a full disk names the file) and whether the tables are as they were.
-std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::string& notDone);
-
-// Undoes, in the tables open in ctx.db, a save whose writes failed part way (a full disk), by
-// its journal, and removes the journal. False, with the reason in error (the journal then stays
-// for the next start), when it cannot.
-bool undoSaveInPlace(Context& ctx, std::string& error);
 
 // Before any table is read: undoes the save that the journal left by a crashed run describes,
 // in the tables of PATHDATA, and removes the journal. Without a journal it does nothing. False
