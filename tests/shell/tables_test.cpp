@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 
 #include "platform/dbf/UndoJournal.h"
@@ -212,114 +211,133 @@ TEST(OpenAppData, DamagedTableGetsOneRussianMessageAndStaysUntouched) {
     }
 }
 
+// What the opening told of a table out of reach (made so by spoil, which says why not when this
+// system cannot): the tables stay closed, and the one box says there is no access and points at
+// the rights or the medium, never at damage or a backup. A check a line ("what=yes"/"what=NO")
+// and the box, for a parent to look at; "skip " and the reason when it could not be tried.
+std::string outOfReachTold(const fs::path& data, const fs::path& table, const std::string& hint,
+                           const std::function<std::string()>& spoil = {},
+                           const std::function<void()>& undo = {}) {
+    if (spoil) {
+        if (const std::string why = spoil(); !why.empty()) {
+            return "skip " + why;
+        }
+    }
+    kvq::test::Checks note;
+    Context ctx;
+    auto dialogs = std::make_unique<kvq::test::ScriptedDialogs>();
+    kvq::test::ScriptedDialogs& boxes = *dialogs;
+    ctx.dialogs = std::move(dialogs);
+    ctx.APPTYPE = AppType::Workstation;
+    note("not opened", !kvq::shell::OPENAPPDATA(ctx, data));
+    if (undo) {
+        undo();
+    }
+    note("no table left open", ctx.db.aliases().empty());
+    note("one box", boxes.boxes.size() == 1);
+    const std::string text = boxes.boxes.empty() ? std::string() : boxes.boxes[0].text;
+    note("no access to the file",
+         text.starts_with("Нет доступа к файлу " + table.string() + ".\n"));
+    note("points at " + hint, text.find(hint) != std::string::npos);
+    note("not called damaged", text.find("повреждена") == std::string::npos);
+    note("no backup asked for", text.find("резервной копии") == std::string::npos);
+    return note.text() + "box: " + text;
+}
+
+#define EXPECT_TOLD(result)                                             \
+    do {                                                                \
+        const std::string toldBack = (result);                          \
+        if (toldBack.starts_with("skip ")) {                            \
+            GTEST_SKIP() << toldBack.substr(5);                         \
+        }                                                               \
+        EXPECT_EQ(toldBack.find("=NO"), std::string::npos) << toldBack; \
+    } while (false)
+
 // A table out of reach is not called damaged: the user is told to look at rights and the
 // medium, never to restore a backup.
 TEST(OpenAppData, ATableOutOfReachIsToldApartFromADamagedOne) {
     struct Case {
         const char* what;
         const char* file;
-        // Makes the table unreachable; false (with the reason) when this system cannot.
-        std::function<bool(const fs::path& table, std::string& why)> spoil;
-        std::function<void(const fs::path& table)> undo;
+        std::function<bool(const fs::path& table)> spoil;
     };
     const Case cases[] = {
-        {"a folder in its place",
-         "comp.dbf",
-         [](const fs::path& f, std::string&) {
-             fs::remove(f);
-             return fs::create_directory(f);
-         },
-         {}},
-        {"a FIFO in its place",
-         "slic.dbf",
-         [](const fs::path& f, std::string&) {
-             fs::remove(f);
-             return mkfifo(f.c_str(), 0600) == 0;
-         },
-         {}},
-        {"immutable", "soft.dbf",
-         [](const fs::path& f, std::string& why) {
-             why = "the file system or the process cannot set the immutable attribute";
-             return kvq::test::setImmutable(f, true);
-         },
-         [](const fs::path& f) { kvq::test::setImmutable(f, false); }},
-        {"no permission",
-         "dopo.dbf",
-         [](const fs::path& f, std::string& why) {
-             why = "running as root, whom permissions do not stop";
-             fs::permissions(f, fs::perms::owner_read);
-             return geteuid() != 0;
-         },
-         {}},
+        {"a folder in its place", "comp.dbf",
+         [](const fs::path& f) { return fs::remove(f) && fs::create_directory(f); }},
+        {"a FIFO in its place", "slic.dbf",
+         [](const fs::path& f) { return fs::remove(f) && mkfifo(f.c_str(), 0600) == 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Install in(AppType::Workstation);
         const fs::path file = in.data / c.file;
-        std::string why;
-        if (!c.spoil(file, why)) {
-            std::cout << "[  SKIPPED ] " << c.what << ": " << why << "\n";
-            continue;
-        }
-        EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
-        if (c.undo) {
-            c.undo(file);
-        }
-        EXPECT_TRUE(in.ctx.db.aliases().empty());
-        ASSERT_EQ(in.boxes->boxes.size(), 1u);
-        const std::string text = in.boxes->boxes[0].text;
-        EXPECT_EQ(text.rfind("Нет доступа к файлу " + file.string() + ".\n", 0), 0u) << text;
-        EXPECT_NE(text.find("права"), std::string::npos) << text;
-        EXPECT_EQ(text.find("повреждена"), std::string::npos) << text;
-        EXPECT_EQ(text.find("резервной копии"), std::string::npos) << text;
+        ASSERT_TRUE(c.spoil(file));
+        const std::string told = outOfReachTold(in.data, file, "права");
+        EXPECT_EQ(told.find("=NO"), std::string::npos) << told;
     }
+}
 
-    // A read-only medium: DATA seen through a read-only mount.
+TEST(OpenAppData, AnImmutableTableIsOutOfReach) {
+    Install in(AppType::Workstation);
+    const fs::path file = in.data / "soft.dbf";
+    EXPECT_TOLD(outOfReachTold(
+        in.data, file, "права",
+        [&] {
+            return kvq::test::setImmutable(file, true)
+                       ? std::string()
+                       : "the file system or the process cannot set the immutable attribute";
+        },
+        [&] { kvq::test::setImmutable(file, false); }));
+}
+
+// Run as a user's program runs: root's way past the permissions given up.
+TEST(OpenAppData, ATableThatMayNotBeWrittenIsOutOfReach) {
+    Install in(AppType::Workstation);
+    const fs::path file = in.data / "dopo.dbf";
+    fs::permissions(file, fs::perms::owner_read);
+    std::string why;
+    const auto told =
+        kvq::test::asAUser([&] { return outOfReachTold(in.data, file, "права"); }, why);
+    EXPECT_TOLD(told ? *told : "skip " + why);
+}
+
+// A read-only medium: DATA seen through a read-only mount.
+TEST(OpenAppData, ATableOnAReadOnlyMediumIsOutOfReach) {
     Install in(AppType::Workstation);
     const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
     std::string why;
-    const auto text = kvq::test::inOwnMounts(
-        [&]() -> std::string {
-            std::string error;
-            if (!kvq::test::mountReadOnly(in.data, error)) {
-                return "skip " + error;
-            }
-            const bool opened = kvq::shell::OPENAPPDATA(in.ctx, in.data);
-            return opened || in.boxes->boxes.size() != 1 ? std::string("opened")
-                                                         : in.boxes->boxes[0].text;
+    const auto told = kvq::test::inOwnMounts(
+        [&] {
+            return outOfReachTold(in.data, in.data / "comp.dbf", "носитель", [&] {
+                std::string error;
+                return kvq::test::mountReadOnly(in.data, error) ? std::string() : error;
+            });
         },
         why);
-    if (!text || text->rfind("skip ", 0) == 0) {
-        std::cout << "[  SKIPPED ] read-only medium: " << (text ? *text : why) << "\n";
-        return;
-    }
-    EXPECT_EQ(text->rfind("Нет доступа к файлу " + (in.data / "comp.dbf").string() + ".\n", 0), 0u)
-        << *text;
-    EXPECT_NE(text->find("носитель"), std::string::npos) << *text;
-    EXPECT_EQ(text->find("резервной копии"), std::string::npos) << *text;
+    EXPECT_TOLD(told ? *told : "skip " + why);
     EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
 }
 
-// A pack at the start that cannot write: a folder that may not be written, a full disk. Said
-// in Russian, and the tables stay as they were.
-TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
-    {
-        Install in(AppType::Workstation);  // a deleted computer: comp.dbf is packed
-        const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
-        if (!kvq::test::setImmutable(in.data, true)) {
-            std::cout << "[  SKIPPED ] immutable DATA: the file system or the process cannot\n";
-        } else {
-            EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
-            kvq::test::setImmutable(in.data, false);
-            ASSERT_EQ(in.boxes->boxes.size(), 1u);
-            const std::string text = in.boxes->boxes[0].text;
-            EXPECT_EQ(text.rfind("Нет доступа к файлу: таблица не сжата при запуске.\n", 0), 0u)
-                << text;
-            EXPECT_NE(text.find((in.data / "comp.dbf").string()), std::string::npos) << text;
-            EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
-            EXPECT_TRUE(in.ctx.db.aliases().empty());
-        }
+// A pack at the start that cannot write is said in Russian, and the tables stay as they were:
+// a folder that may not be written,
+TEST(OpenAppData, APackInAFolderThatMayNotBeWrittenIsToldInRussian) {
+    Install in(AppType::Workstation);  // a deleted computer: comp.dbf is packed
+    const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
+    if (!kvq::test::setImmutable(in.data, true)) {
+        GTEST_SKIP() << "immutable DATA: the file system or the process cannot";
     }
+    EXPECT_FALSE(kvq::shell::OPENAPPDATA(in.ctx, in.data));
+    kvq::test::setImmutable(in.data, false);
+    ASSERT_EQ(in.boxes->boxes.size(), 1u);
+    const std::string text = in.boxes->boxes[0].text;
+    EXPECT_EQ(text.rfind("Нет доступа к файлу: таблица не сжата при запуске.\n", 0), 0u) << text;
+    EXPECT_NE(text.find((in.data / "comp.dbf").string()), std::string::npos) << text;
+    EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
+    EXPECT_TRUE(in.ctx.db.aliases().empty());
+}
+
+// and a full disk.
+TEST(OpenAppData, APackOnAFullDiskIsToldInRussian) {
     Install in(AppType::Workstation);
     std::string why;
     const auto text = kvq::test::inOwnMounts(
@@ -338,8 +356,7 @@ TEST(OpenAppData, APackThatCannotWriteIsToldInRussian) {
         },
         why);
     if (!text || text->rfind("skip ", 0) == 0) {
-        std::cout << "[  SKIPPED ] full disk: " << (text ? *text : why) << "\n";
-        return;
+        GTEST_SKIP() << "full disk: " << (text ? *text : why);
     }
     EXPECT_EQ(text->rfind("same Недостаточно места на диске для файла " +
                               (in.data / "comp.dbf").string() + ": таблица не сжата при запуске.",
@@ -395,8 +412,7 @@ TEST(OpenAppData, APortableStartOnAFullStickIsToldAndLeavesNoWorkingCopy) {
             },
             why);
         if (!text || text->rfind("skip ", 0) == 0) {
-            std::cout << "[  SKIPPED ] full stick: " << (text ? *text : why) << "\n";
-            return;
+            GTEST_SKIP() << "full stick: " << (text ? *text : why);
         }
         EXPECT_EQ(
             text->rfind("Недостаточно места на диске для файла " + (in.data / c.copy).string() +

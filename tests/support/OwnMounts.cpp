@@ -1,10 +1,12 @@
 #include "support/OwnMounts.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +32,10 @@ bool writeAll(int fd, const std::string& s) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> inOwnMounts(const std::function<std::string()>& body, std::string& why) {
+// Runs body in a child once enter() (in the child) gave no reason not to: 'N' and the reason,
+// or 'A' and the body's answer, come back through a pipe.
+std::optional<std::string> inChild(const std::function<std::string()>& enter,
+                                   const std::function<std::string()>& body, std::string& why) {
     int up[2];
     if (::pipe(up) != 0) {
         why = std::string("pipe: ") + std::strerror(errno);
@@ -47,10 +50,8 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& body,
     }
     if (pid == 0) {
         ::close(up[0]);
-        // 'N': no namespace; 'A' and the text: the body's answer.
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            writeAll(up[1], std::string("N") + std::strerror(errno));
+        if (const std::string refused = enter(); !refused.empty()) {
+            writeAll(up[1], "N" + refused);
             ::_exit(0);
         }
         std::string answer;
@@ -82,10 +83,53 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& body,
         return std::nullopt;
     }
     if (got[0] == 'N') {
-        why = "no mount namespace of its own: " + got.substr(1);
+        why = got.substr(1);
         return std::nullopt;
     }
     return got.substr(1);
+}
+
+}  // namespace
+
+std::optional<std::string> inOwnMounts(const std::function<std::string()>& body, std::string& why) {
+    return inChild(
+        [] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                return std::string("no mount namespace of its own: ") + std::strerror(errno);
+            }
+            return std::string();
+        },
+        body, why);
+}
+
+std::optional<std::string> asAUser(const std::function<std::string()>& body, std::string& why) {
+    return inChild(
+        [] {
+            std::string refused;
+            return dropRootOverrides(refused) ? std::string() : refused;
+        },
+        body, why);
+}
+
+bool dropRootOverrides(std::string& why) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) {
+        why = std::string("capget: ") + std::strerror(errno);
+        return false;
+    }
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_SYS_RESOURCE}) {
+        const auto bit = 1u << (cap % 32);
+        caps[cap / 32].effective &= ~bit;
+        caps[cap / 32].permitted &= ~bit;
+        caps[cap / 32].inheritable &= ~bit;
+    }
+    if (::syscall(SYS_capset, &header, caps) != 0) {
+        why = std::string("capset: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool mountSmallDisk(const fs::path& at, size_t bytes, std::string& why) {

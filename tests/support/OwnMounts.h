@@ -2,7 +2,8 @@
 // Small file systems for a test: a child process with a mount namespace of its own mounts them
 // (a RAM disk of a few kilobytes, a folder made read-only) and runs the test's body there, so
 // that nothing it mounts outlives it. Where the test may not mount (no right to), the caller
-// skips with the reason.
+// skips with the reason. A child can also run as a user's program runs, without root's way past
+// permissions and quotas.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,16 @@ namespace kvq::test {
 // (what the parent then checks). Nothing, with the reason in why, when the child could not get
 // a mount namespace, or ended without an answer.
 std::optional<std::string> inOwnMounts(const std::function<std::string()>& body, std::string& why);
+
+// Runs body in a child process that has given up what lets root past a file's permissions and
+// a quota (as a user's program runs, also where the tests run as root) and returns the text body
+// returned. Nothing, with the reason in why, when it could not give them up, or ended without an
+// answer.
+std::optional<std::string> asAUser(const std::function<std::string()>& body, std::string& why);
+
+// Within a child (inOwnMounts, asAUser): gives up what lets root past a file's permissions and a
+// quota. False, with the reason in why, when it cannot.
+bool dropRootOverrides(std::string& why);
 
 // Within inOwnMounts: a RAM disk of that many bytes over the folder (created when missing).
 // False, with the reason in why, when it cannot be mounted.
