@@ -396,6 +396,52 @@ TEST_F(BackupTest, RestoreRoundTrip) {
     EXPECT_EQ(now.at("comp.dbf"), beforePartial.at("comp.dbf"));
 }
 
+// A table the data folder holds under another letter case is the one the copy replaces: no
+// second file of that name beside it.
+TEST_F(BackupTest, ARestoreReplacesATableNamedInAnotherCase) {
+    const BackupRow full = make("полная");
+    ws.close();
+    const std::string softAtBackup = readFile(data() / "soft.dbf");
+    fs::rename(data() / "soft.dbf", data() / "SOFT.DBF");
+    ws.open();
+    ws.addSoft("c4000000002", "Player");
+    ws.dialogs->answer(true);
+    EXPECT_EQ(restoreBackup(ws.ctx, &full, {}), Outcome::Done);
+    EXPECT_EQ(ws.ctx.db.table("SOFT").recCount(), 2u);
+    ws.close();
+    const auto now = snapshot(data());
+    EXPECT_EQ(now.count("soft.dbf"), 0u);
+    EXPECT_EQ(now.at("SOFT.DBF"), softAtBackup);
+}
+
+// The renames of a restore fail part way (the second table, compstru.dbf after comp.dbf, may
+// not be replaced): the one replaced already goes back, and the computer added since the copy
+// is there.
+TEST_F(BackupTest, ARestoreWhoseRenamesFailPartWayPutsTheReplacedTablesBack) {
+    const BackupRow full = make("полная");
+    ws.addComputer({"c4000000003", "INV-3", "ws-c", "", "", 0, "после копии"});
+    ws.close();
+    ws.open();  // as the next start leaves them
+    ws.close();
+    const auto before = snapshot(data());
+    const fs::path second = data() / "compstru.dbf";
+    if (!test::setImmutable(second, true)) {
+        GTEST_SKIP() << "the file system or the process cannot set the immutable attribute";
+    }
+    // Tables closed, as at a start with "V": nothing opens them between.
+    ws.dialogs->answer(true);
+    const Outcome outcome = restoreBackup(ws.ctx, &full, {});
+    test::setImmutable(second, false);
+    EXPECT_EQ(outcome, Outcome::Failed);
+    const std::string text = ws.dialogs->boxes.back().text;
+    EXPECT_TRUE(text.starts_with("Данные не восстановлены: не удалось заменить таблицы: ")) << text;
+    EXPECT_TRUE(text.ends_with(".\nТаблицы остались без изменений.")) << text;
+    EXPECT_EQ(snapshot(data()), before);
+    EXPECT_TRUE(fs::is_empty(ws.ctx.PATHTMP));
+    ws.open();
+    EXPECT_EQ(ws.ctx.db.table("COMP").recCount(), 3u);
+}
+
 TEST_F(BackupTest, RestoreNeedsASelectedBackupAndAYes) {
     ws.open();
     EXPECT_EQ(restoreBackup(ws.ctx, nullptr, {}), Outcome::Refused);

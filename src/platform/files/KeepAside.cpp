@@ -1,5 +1,7 @@
 #include "platform/files/KeepAside.h"
 
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/files/AtomicFile.h"
@@ -7,6 +9,32 @@
 namespace kvq::files {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ea;
+    std::error_code eb;
+    if (fs::file_size(a, ea) != fs::file_size(b, eb) || ea || eb) {
+        return false;
+    }
+    std::ifstream x(a, std::ios::binary);
+    std::ifstream y(b, std::ios::binary);
+    static constexpr size_t kPart = 64 * 1024;
+    const auto p = std::make_unique<char[]>(kPart);
+    const auto q = std::make_unique<char[]>(kPart);
+    while (x && y) {
+        x.read(p.get(), kPart);
+        y.read(q.get(), kPart);
+        if (x.gcount() != y.gcount() ||
+            std::memcmp(p.get(), q.get(), static_cast<size_t>(x.gcount())) != 0) {
+            return false;
+        }
+    }
+    return x.eof() && y.eof();
+}
+
+}  // namespace
 
 KeepAside::KeepAside(fs::path folder) : folder_(std::move(folder)) {}
 
@@ -54,6 +82,11 @@ bool KeepAside::restore() {
         if (k.copy.empty()) {
             fs::remove(k.file, ec);
             ok = ok && !ec;
+            continue;
+        }
+        // One the replacement never reached is left as it is: it may be what could not be
+        // replaced.
+        if (sameBytes(k.copy, k.file)) {
             continue;
         }
         std::string error;

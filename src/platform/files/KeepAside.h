@@ -30,8 +30,8 @@ class KeepAside {
               std::error_code* cause = nullptr);
     // The replacement succeeded: what was kept is dropped.
     void commit();
-    // Puts every kept file back now, each whole, and removes the file made where one was absent;
-    // true when every one went back. Nothing is kept after it.
+    // Puts every kept file that changed back now, each whole, and removes the file made where
+    // one was absent; true when every one is back. Nothing is kept after it.
     bool restore();
 
   private:
