@@ -1,7 +1,9 @@
 // The table engine ended at its fault points: a child process runs a write and ends at the point;
 // the table must then open, be a sound dBase III file and hold the old or the new content.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -186,6 +188,14 @@ TEST(DbfKillPoints, OnlyWhatAnAppendCutShortLeavesIsCutOff) {
     EXPECT_EQ(contentOf(p), (Content{"r1", "r2", "r3"}));
     EXPECT_EQ(readFile(p), good);
 
+    // Bytes after the count that are not whole records are what an append cut short leaves,
+    // also when they end in the end byte: a second end byte, a short tail.
+    for (const std::string& spoilt : {good + '\x1A', good.substr(0, end) + "short\x1A"}) {
+        writeFile(p, spoilt);
+        EXPECT_EQ(contentOf(p), (Content{"r1", "r2", "r3"}));
+        EXPECT_EQ(readFile(p), good);
+    }
+
     std::string lowCount = good;
     lowCount[4] = 2;
     writeFile(p, lowCount);
@@ -198,4 +208,29 @@ TEST(DbfKillPoints, OnlyWhatAnAppendCutShortLeavesIsCutOff) {
         EXPECT_THROW(t.appendBlank(), DbfError);
     }
     EXPECT_EQ(readFile(p), lowCount);
+}
+
+// An append on a nearly full disk, with no room ahead to be had, takes only what it needs and
+// a byte more: ended before the count, it leaves the shape of an append cut short, which the
+// next opening cuts off, not that of a count written too low.
+TEST(DbfKillPoints, AnAppendWithoutRoomAheadLeavesWhatTheNextOpeningRepairs) {
+    test::TempDir dir;
+    const fs::path p = dir / "t.dbf";
+    const Content before = makeTable(p, 3, false);
+    const std::string bytes = readFile(p);
+    ASSERT_TRUE(endsAtPoint(fault::Point::TableRecordsBeforeCount, 0, [&] {
+        // The file may grow by a few records only, as the disk's last free blocks allow.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{bytes.size() + 4 * 256, bytes.size() + 4 * 256};
+        ::setrlimit(RLIMIT_FSIZE, &room);
+        Workspace ws;
+        ws.open(p).appendBlank();
+    }));
+    EXPECT_EQ(contentOf(p), before);
+    EXPECT_EQ(readFile(p), bytes);
+    Workspace ws;
+    Table& t = ws.open(p);
+    EXPECT_FALSE(t.damaged());
+    t.appendBlank();
+    t.set("C_", "later");
 }

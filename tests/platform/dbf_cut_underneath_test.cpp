@@ -215,6 +215,33 @@ TEST(DbfCutUnderneath, AFileLeftWholeIsReadAndWrittenAsBefore) {
     EXPECT_EQ(fs::file_size(p), kHeader + (kRecords + 1) * kRecordLength + 1);
 }
 
+// A file that ends right after its last record, without the end byte, is whole: passed over,
+// read and written as any other, not taken for one cut short.
+TEST(DbfCutUnderneath, AFileEndingRightAfterItsLastRecordIsWhole) {
+    test::TempDir dir;
+    const fs::path p = makeTable(dir);
+    fs::resize_file(p, kHeader + kRecords * kRecordLength);
+    {
+        Workspace ws;
+        Table& t = ws.open(p, "SOFT", Access::SharedReadOnly);
+        EXPECT_EQ(t.visibleRecords().size(), kRecords);  // read through the descriptor
+        t.go(kRecords);
+        EXPECT_EQ(t.getTrimmed("NAME"), "program 3000");
+    }
+    {
+        Workspace ws;
+        Table& t = ws.open(p, "SOFT");
+        t.go(kRecords);
+        t.set("NAME", std::string("changed"));
+        EXPECT_NO_THROW(t.commit());
+        EXPECT_EQ(t.visibleRecords().size(), kRecords);
+    }
+    Workspace ws;
+    Table& t = ws.open(p, "SOFT", Access::SharedReadOnly);
+    t.go(kRecords);
+    EXPECT_EQ(t.getTrimmed("NAME"), "changed");
+}
+
 // SIGBUS outside every table's pages goes to the handler that was there before, as it did
 // without the tables: the error log's entry, and the end by the signal.
 TEST(DbfCutUnderneathDeathTest, AFaultElsewhereStillReachesTheErrorLog) {

@@ -162,6 +162,20 @@ TEST(AtomicFile, AFailedWriteKeepsItsReason) {
     EXPECT_EQ(*got, full + "|" + full + "|old");
 }
 
+// A write refused for a full quota reads to the user as one refused for a full disk: the same
+// box, which says what to do.
+TEST(AtomicFile, AFullQuotaIsToldAsAFullDisk) {
+    const fs::path page = "/home/user/page.htm";
+    const std::string full = files::diskFullText(page.string(), "страница не записана");
+    ASSERT_TRUE(full.starts_with("Недостаточно места на диске для файла /home/user/page.htm"));
+    for (const int err : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(err);
+        EXPECT_EQ(
+            files::notWrittenText(page, {err, std::generic_category()}, "страница не записана"),
+            full);
+    }
+}
+
 TEST(WriteFileAtomically, MissingFolderFailsWithoutMakingIt) {
     test::TempDir dir;
     EXPECT_FALSE(files::writeFileAtomically(dir / "no" / "page.htm", "x"));
