@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -325,24 +327,28 @@ void addDevice(dbf::Table& dopo, int n, const Model& model, uint32_t s, const st
     out.push_back(std::move(d));
 }
 
-// Most computers have one to three devices (a printer, a scanner...), a few none; one device in
-// five stands alone in some cabinet.
+// Realistic: four computers in ten have devices of their own (a printer, a scanner...), one of
+// them two; one device in ten computers stands alone in some cabinet: 0.6 devices a computer.
+// Narrow: most computers have one to three devices, one device in five computers stands alone.
 std::vector<Device> addDevices(dbf::Workspace& ws, const fs::path& data,
                                const std::vector<Computer>& computers,
-                               const std::vector<Model>& models, const Lists& lists) {
+                               const std::vector<Model>& models, const Lists& lists,
+                               Spread spread) {
     auto& dopo = ws.open(data / "dopo.dbf", "DOPO");
     std::vector<Device> out;
     Seed seed{1703};
     int n = 0;
+    const bool narrow = spread == Spread::Narrow;
     for (size_t c = 0; c < computers.size(); ++c) {
         const Computer& k = computers[c];
-        const int count = static_cast<int>(seed.next() >> 13) % 4;
+        const int draw = static_cast<int>(seed.next() >> 13);
+        const int count = narrow ? draw % 4 : (draw % 10 < 6 ? 0 : draw % 10 < 9 ? 1 : 2);
         for (int i = 0; i < count; ++i) {
             const uint32_t s = seed.next();
             addDevice(dopo, ++n, models[(s >> 7) % models.size()], s, k.id, k.cabinet, k.person,
                       out);
         }
-        if (c % 5 == 4) {
+        if (c % (narrow ? 5 : 10) == (narrow ? 4 : 9)) {
             const uint32_t s = seed.next();
             addDevice(dopo, ++n, models[(s >> 7) % models.size()], s, "",
                       code(1 + (s >> 12) % static_cast<uint32_t>(lists.cabinets)),
@@ -373,12 +379,17 @@ void addService(dbf::Table& srvc, Seed& seed, const std::string& type, const std
 }
 
 // Service records keep the object's name and inventory number as they were when saved.
+// Realistic: two or three works a computer (2.5 on average), one a device; narrow: two a
+// computer, one a device.
 void addServiceRecords(dbf::Workspace& ws, const fs::path& data,
-                       const std::vector<Computer>& computers, const std::vector<Device>& devices) {
+                       const std::vector<Computer>& computers, const std::vector<Device>& devices,
+                       Spread spread) {
     auto& srvc = ws.open(data / "srvc.dbf", "SRVC");
     Seed seed{1811};
-    for (const Computer& k : computers) {
-        for (int i = 0; i < 2; ++i)
+    for (size_t c = 0; c < computers.size(); ++c) {
+        const Computer& k = computers[c];
+        const int works = spread == Spread::Narrow ? 2 : 2 + static_cast<int>(c % 2);
+        for (int i = 0; i < works; ++i)
             addService(srvc, seed, "9999", k.id, k.block, k.inv);
     }
     for (const Device& d : devices)
@@ -402,8 +413,8 @@ void generate(const fs::path& app, int computers, int programsEach, Spread sprea
     } else {
         addComputersAndSoftware(ws, data, computers, programsEach, lists, comps);
     }
-    const std::vector<Device> devices = addDevices(ws, data, comps, models, lists);
-    addServiceRecords(ws, data, comps, devices);
+    const std::vector<Device> devices = addDevices(ws, data, comps, models, lists, spread);
+    addServiceRecords(ws, data, comps, devices, spread);
     ws.closeAll();
 }
 
@@ -411,15 +422,34 @@ void generate(const fs::path& app, int computers, int programsEach, Spread sprea
 
 const fs::path& sampleInstallation(int computers, int programsEach, Spread spread) {
     static std::mutex mutex;
-    static std::map<std::tuple<int, int, Spread>, std::unique_ptr<Folder>> made;
+    static std::map<std::tuple<int, int, Spread>, fs::path> paths;
+    static std::vector<std::unique_ptr<Folder>> made;
     const std::lock_guard lock(mutex);
-    auto& folder = made[{computers, programsEach, spread}];
-    if (!folder) {
-        auto f = std::make_unique<Folder>("kvq-bench-install");
-        generate(f->path(), computers, programsEach, spread);
-        folder = std::move(f);
+    fs::path& path = paths[{computers, programsEach, spread}];
+    if (!path.empty()) {
+        return path;
     }
-    return folder->path();
+    if (const char* kept = std::getenv("KVQ_BENCH_SAMPLES"); kept != nullptr && *kept != '\0') {
+        // Made once into the folder and kept there for the next runs: the one of 100,000
+        // computers takes minutes to make. A folder without its mark was left half made.
+        const fs::path folder =
+            fs::path(kept) /
+            ("sample-" + std::to_string(computers) + "-" + std::to_string(programsEach) +
+             (spread == Spread::Narrow ? "-narrow" : "-realistic"));
+        const fs::path mark = folder / "made";
+        if (!fs::exists(mark)) {
+            fs::remove_all(folder);
+            generate(folder, computers, programsEach, spread);
+            std::ofstream(mark) << "made\n";
+        }
+        path = folder;
+        return path;
+    }
+    auto f = std::make_unique<Folder>("kvq-bench-install");
+    generate(f->path(), computers, programsEach, spread);
+    path = f->path();
+    made.push_back(std::move(f));
+    return path;
 }
 
 }  // namespace kvq::bench
