@@ -1,9 +1,13 @@
 // What putting the changes on the disk costs, on the sample installation of 10,000 computers
 // with 30 programs each: a card save of a stored computer (its 30 programs replaced), the same
 // table writes without journal with and without their flush, and 100 transfer imports of 30
-// programs each. The restore of a backup at this size is timed in bench_backup (RestoreBackup).
+// programs each, also at 1,000 computers (and 100,000 with KVQ_BENCH_LARGE=1) to show that an
+// import does not grow with the register. The restore of a backup at this size is timed in
+// bench_backup (RestoreBackup).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,8 +18,9 @@
 #include "common/Container.h"
 #include "platform/dbf/Workspace.h"
 #include "register/TransferImport.h"
-#include "shell/ShippedTables.h"
 #include "shared/AnsweringDialogs.h"
+#include "shell/ShippedTables.h"
+#include "support/Timing.h"
 #include "support/Workstation.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +29,8 @@ using namespace kvq;
 namespace {
 
 struct Station : bench::Workstation {
-    Station() : bench::Workstation("kvq-bench-journal") {
+    explicit Station(int computers = 10000)
+        : bench::Workstation("kvq-bench-journal", bench::OpenTables::Yes, computers) {
         auto d = std::make_unique<test::AnsweringDialogs>(true);
         dialogs = d.get();
         ctx.dialogs = std::move(d);
@@ -87,9 +93,10 @@ void CardSave30Writes(benchmark::State& state) {
     }
 }
 
-// 100 transfer files of one computer with 30 programs each, imported one after the other.
+// 100 transfer files of one computer with 30 programs each, imported one after the other, into
+// a register of state.range(0) computers.
 void Import100(benchmark::State& state) {
-    Station ws;
+    Station ws(static_cast<int>(state.range(0)));
     const fs::path work = ws.folder.path() / "portable";
     std::vector<fs::path> files;
     fs::create_directories(ws.ctx.PATHPXW);
@@ -119,18 +126,40 @@ void Import100(benchmark::State& state) {
             return;
         }
     }
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
-        for (const fs::path& f : files) {
-            if (reg::importTransfer(ws.ctx, f) != reg::ImportOutcome::Imported) {
-                state.SkipWithError("not imported");
-                return;
+        const std::clock_t cpuStart = std::clock();
+        bool imported = true;
+        wall.push_back(bench::millisecondsOf([&] {
+            for (const fs::path& f : files) {
+                imported =
+                    imported && reg::importTransfer(ws.ctx, f) == reg::ImportOutcome::Imported;
             }
+        }));
+        cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        if (!imported) {
+            state.SkipWithError("not imported");
+            return;
         }
     }
+    // The wall time is mostly the flushes of the journal and the tables; the processor time
+    // shows what the import itself does.
+    state.counters["ms_per_file"] = bench::median(wall) / static_cast<double>(files.size());
+    state.counters["cpu_ms_per_file"] = bench::median(cpu) / static_cast<double>(files.size());
+}
+
+void importSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("computers")->Arg(1000)->Arg(10000);
+    const char* large = std::getenv("KVQ_BENCH_LARGE");
+    if (large != nullptr && std::string(large) == "1") {
+        b->Arg(100000);
+    }
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 }  // namespace
 
 BENCHMARK(CardSave30)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(CardSave30Writes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(Import100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Import100)->Apply(importSizes);

@@ -94,14 +94,16 @@ bool rowsBelongTo(dbf::Table& t, const char* field, const std::string& id) {
 }
 
 bool alreadyInRegister(dbf::Table& comp, const std::string& id) {
-    // Whatever the list's filter: every record that is not deleted counts.
+    // Whatever the list's filter and the deleted switch: every record that is not deleted
+    // counts. Found through the records COMP holds by ID_, not by reading every computer.
     const dbf::RecordPointerGuard keep(comp);
-    bool found = false;
-    comp.scanRecords([&found](dbf::Table&) { found = true; },
-                     [&id](const dbf::Table& r) {
-                         return !r.deleted() && text::equalTrimmed(r.getString("ID_"), id);
-                     });
-    return found;
+    for (const uint32_t r : comp.recordsHolding("ID_", id)) {
+        comp.go(r);
+        if (!comp.deleted()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The records an append from the table takes: those not deleted, whatever the deleted switch.

@@ -102,6 +102,9 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 if (alias == "SOFT" || alias == "DOPO") {
                     // A card finds its computer's rows by ID_COMP: taken in the pack's pass.
                     tab->holdRecordsOf("ID_COMP");
+                } else if (alias == "COMP") {
+                    // An import looks its computer up by ID_.
+                    tab->holdRecordsOf("ID_");
                 }
                 tab->pack();
             }

@@ -110,12 +110,19 @@ TEST_F(ImportTest, AppendsTheComputerWithItsPrograms) {
     EXPECT_EQ(ws.dialogs->boxes.back(),
               (test::RecordedBox{"stop", "Kestrova-VQ", "Этот компьютер уже в базе"}));
 
-    // Once deleted in this run it may come in again.
+    // Once deleted in this run it may come in again, also while deleted records are shown.
     applyFilter(ws.ctx, std::nullopt);
     comp.go(2);
     comp.deleteRecord();
-    EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Imported);
+    {
+        const dbf::ShowDeletedScope shown(ws.ctx.db);
+        EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Imported);
+    }
     EXPECT_EQ(ws.countWhere("COMP", "ID_", kId), 1u);
+    // The computer it appended counts as soon as it is there.
+    EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
+    EXPECT_EQ(ws.dialogs->boxes.back(),
+              (test::RecordedBox{"stop", "Kestrova-VQ", "Этот компьютер уже в базе"}));
 }
 
 TEST_F(ImportTest, NoFileChosenDoesNothing) {
