@@ -100,50 +100,57 @@ TEST(WriteFileAtomically, FailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 // A write that fails keeps its reason to the end (a full disk must not read as an I/O error),
-// for a stream of the file and for a copy: a file size limit anywhere, a full disk where the
-// test may mount one.
-TEST(AtomicFile, AFailedWriteKeepsItsReason) {
-    // Writes through the stream, then a copy, over a table in dir once fill() took the room.
-    const auto attempt = [](const fs::path& dir, const std::function<void()>& fill) {
-        const fs::path target = dir / "table.dbf";
-        const fs::path source = dir / "source.dbf";
-        test::writeFile(target, "old");
-        test::writeFile(source, std::string(256 * 1024, 'y'));
-        fill();
-        std::string out;
-        {
-            files::AtomicFile file(target);
-            file.stream() << std::string(256 * 1024, 'x');
-            out += file.commit() ? "written" : file.error().message();
-        }
-        std::string error;
-        std::error_code cause;
-        out += files::copyFileAtomically(source, target, error, &cause) ? "|written"
-                                                                        : "|" + cause.message();
-        out += test::readFile(target) == "old" ? "|old" : "|CHANGED";
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const std::string name = e.path().filename().string();
-            if (name != "table.dbf" && name != "source.dbf" && name != "filler") {
-                out += "|left " + name;
-            }
-        }
-        return out;
-    };
+// for a stream of the file and for a copy: writes through the stream, then a copy, over a table
+// in dir once fill() took the room. The reasons, whether the table is as it was, and anything left.
+namespace {
+
+std::string failedWrites(const fs::path& dir, const std::function<void()>& fill) {
+    const fs::path target = dir / "table.dbf";
+    const fs::path source = dir / "source.dbf";
+    test::writeFile(target, "old");
+    test::writeFile(source, std::string(256 * 1024, 'y'));
+    fill();
+    std::string out;
     {
-        test::TempDir dir;
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const std::string got = attempt(dir.path(), [&] {
-            rlimit small = saved;
-            small.rlim_cur = 4096;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-        });
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        const std::string tooLarge = std::error_code(EFBIG, std::generic_category()).message();
-        EXPECT_EQ(got, tooLarge + "|" + tooLarge + "|old");
+        files::AtomicFile file(target);
+        file.stream() << std::string(256 * 1024, 'x');
+        out += file.commit() ? "written" : file.error().message();
     }
+    std::string error;
+    std::error_code cause;
+    out += files::copyFileAtomically(source, target, error, &cause) ? "|written"
+                                                                    : "|" + cause.message();
+    out += test::readFile(target) == "old" ? "|old" : "|CHANGED";
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "table.dbf" && name != "source.dbf" && name != "filler") {
+            out += "|left " + name;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A file size limit, anywhere;
+TEST(AtomicFile, AFailedWriteKeepsItsReason) {
+    test::TempDir dir;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string got = failedWrites(dir.path(), [&] {
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    const std::string tooLarge = std::error_code(EFBIG, std::generic_category()).message();
+    EXPECT_EQ(got, tooLarge + "|" + tooLarge + "|old");
+}
+
+// and a full disk, where the test may mount one.
+TEST(AtomicFile, AWriteOnAFullDiskKeepsItsReason) {
     test::TempDir dir;
     std::string why;
     const auto got = test::inOwnMounts(
@@ -152,7 +159,7 @@ TEST(AtomicFile, AFailedWriteKeepsItsReason) {
             if (!test::mountSmallDisk(dir / "stick", 512u << 10, error)) {
                 return "skip " + error;
             }
-            return attempt(dir / "stick", [&] { test::fillDisk(dir / "stick"); });
+            return failedWrites(dir / "stick", [&] { test::fillDisk(dir / "stick"); });
         },
         why);
     if (!got || got->rfind("skip ", 0) == 0) {
