@@ -40,12 +40,12 @@ std::optional<dbf::Date> dateOf(const std::string& typed) {
 
 }  // namespace
 
-DeviceForm prepareDeviceForm(Context& ctx, DeviceFormMode mode) {
+DeviceForm prepareDeviceForm(Context& ctx, EditMode mode) {
     DeviceForm form;
     form.mode = mode;
     form.caption = "Дополнительное оборудование ";
     dbf::Table& dopo = ctx.db.select(kDevices);
-    const bool edit = mode == DeviceFormMode::Edit && !dopo.eof();
+    const bool edit = mode == EditMode::Edit && !dopo.eof();
     std::string computer;
     std::string person;
     if (edit) {
@@ -97,7 +97,7 @@ reflists::CodeChoice CHANGEOBT(Context& ctx, const DeviceForm& form, int typePos
 }
 
 bool DEVICESAVE(Context& ctx, const DeviceForm& form) {
-    const bool add = form.mode == DeviceFormMode::Add;
+    const bool add = form.mode == EditMode::Add;
     if (text::trim(form.inv).empty()) {
         ctx.dialogs->stop(ctx.CNAMEAPP, kNoInventoryNumber);
         return false;

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "core/Context.h"
+#include "core/EditMode.h"
 #include "reflists/RefList.h"
 
 namespace kvq::equipment {
-
-enum class DeviceFormMode { Add = 0, Edit = 1 };
 
 // Stop boxes of the form.
 inline constexpr const char* kNoInventoryNumber = "Отсутствует инвентарный номер";
@@ -22,7 +21,7 @@ inline constexpr const char* kNoModel =
 inline constexpr const char* kBadDate = "Неверная дата установки. Введите дату в виде дд.мм.гггг.";
 
 struct DeviceForm {
-    DeviceFormMode mode = DeviceFormMode::Add;
+    EditMode mode = EditMode::Add;
     uint32_t recno = 0;  // the device being edited
     std::string caption;
     // The choice boxes; a stored code that is not in its list is offered as its own first entry.
@@ -44,7 +43,7 @@ struct DeviceForm {
 
 // The form as DEVICEEDIT opens it: in add mode empty on the first entries with today's date, in
 // edit mode on the current device of DOPO.
-DeviceForm prepareDeviceForm(Context& ctx, DeviceFormMode mode);
+DeviceForm prepareDeviceForm(Context& ctx, EditMode mode);
 
 // CHANGEOBT: the model box for the type at a position of the type box: the models of DOPM with
 // that type in record order, the first shown (and, for the type the device was stored with, its

@@ -12,6 +12,7 @@
 
 #include "core/Context.h"
 #include "register/ShownRows.h"
+#include "ui/MarkedRows.h"
 
 namespace kvq::equipment {
 
@@ -49,28 +50,36 @@ void closeDevices(Context& ctx, uint32_t computerRecno);
 // Type name, a blank and model name of the current device (empty names for unknown codes).
 std::string typeAndModel(const Context& ctx, const dbf::Table& dopo);
 
-class DeviceList {
+class DeviceList : public ui::MarkedRows {
   public:
     explicit DeviceList(Context& ctx) : ctx_(ctx) {}
 
     // Reads the rows again; the current record of DOPO stays.
-    void refresh();
+    void refresh() override;
 
-    int rowCount() const { return rows_.count(); }
-    uint32_t recnoAt(int row) const { return rows_.recnoAt(row); }  // 0 outside the rows
-    int rowOf(uint32_t recno) const { return rows_.rowOf(recno); }  // -1 when not shown
+    int rowCount() const override { return rows_.count(); }
+    int columnCount() const override { return kDeviceColumnCount; }
+    std::string columnHeader(int column) const override {
+        return std::string(deviceColumns()[static_cast<size_t>(column)].header);
+    }
+    bool isMarkColumn(int column) const override { return columnAt(column) == DeviceColumn::Mark; }
+    bool isCentred(int column) const override { return columnAt(column) == DeviceColumn::Date; }
+    uint32_t recnoAt(int row) const override { return rows_.recnoAt(row); }  // 0 outside the rows
+    int rowOf(uint32_t recno) const { return rows_.rowOf(recno); }           // -1 when not shown
     // Whether DOPO stands on a shown device: what "Открыть" and "Удалить" act on.
     bool hasCurrent();
 
     // Cell text of a shown row; the mark column has none. The current record is kept.
     std::string cellText(int row, DeviceColumn column);
-    bool marked(int row);
+    std::string cellText(int row, int column) override { return cellText(row, columnAt(column)); }
+    bool marked(int row) override;
     // Double click: 0 becomes 1, any other value 0.
     void toggleMark(int row);
     // The comment of a record, for lblDescr.
     std::string commentOf(uint32_t recno);
 
   private:
+    static DeviceColumn columnAt(int column) { return static_cast<DeviceColumn>(column + 1); }
     dbf::Table& dopo();
     Context& ctx_;
     reg::ShownRows rows_;

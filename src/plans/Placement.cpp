@@ -60,8 +60,8 @@ Orientation turned(Orientation o) {
     return o;
 }
 
-Orientation mirrored(Orientation o, bool leftRight) {
-    if (leftRight) {
+Orientation mirrored(Orientation o, Mirror how) {
+    if (how == Mirror::LeftRight) {
         o.leftRight = !o.leftRight;
     } else {
         o.topBottom = !o.topBottom;

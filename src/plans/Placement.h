@@ -60,8 +60,10 @@ struct Orientation {
 // mirror followed by a turn equals the turn followed by the other mirror, so with exactly one
 // flip set the two flips change places.
 Orientation turned(Orientation o);
+// The two mirrors of the picture menu ("H" and "V" of the menu's items).
+enum class Mirror { LeftRight, TopBottom };
 // The shown picture mirrored (a mirror after the turn keeps the form as it is).
-Orientation mirrored(Orientation o, bool leftRight);
+Orientation mirrored(Orientation o, Mirror how);
 
 // A pictogram name "PICT1".."PICT30" (blanks around it ignored) as its number, else nothing.
 std::optional<int> pictogramNumber(std::string_view name);

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "core/EditMode.h"
 
 namespace kvq::reflists {
-
-// What a list operation does with an entry: adds a new one or edits the current one.
-enum class EditMode { Add = 0, Edit = 1 };
 
 // True when the table stands on a visible record that a window may change: not past the end,
 // not deleted, and not the reserved record 1 of a table that has one.

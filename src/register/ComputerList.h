@@ -9,10 +9,11 @@
 #include "core/Context.h"
 #include "register/ListColumns.h"
 #include "register/ShownRows.h"
+#include "ui/MarkedRows.h"
 
 namespace kvq::reg {
 
-class ComputerList {
+class ComputerList : public ui::MarkedRows {
   public:
     explicit ComputerList(Context& ctx) : ctx_(ctx) {}
 
@@ -21,16 +22,23 @@ class ComputerList {
     // computers shown.
     int rebuild();
     // Reads the rows again after a change; the current record of COMP stays.
-    void refresh();
+    void refresh() override;
 
     const std::vector<ListColumn>& columns() const { return columns_; }
-    int rowCount() const { return rows_.count(); }
-    uint32_t recnoAt(int row) const { return rows_.recnoAt(row); }
+    int rowCount() const override { return rows_.count(); }
+    int columnCount() const override { return static_cast<int>(columns_.size()); }
+    std::string columnHeader(int column) const override {
+        return columns_[static_cast<size_t>(column)].header;
+    }
+    bool isMarkColumn(int column) const override {
+        return columns_[static_cast<size_t>(column)].mark;
+    }
+    uint32_t recnoAt(int row) const override { return rows_.recnoAt(row); }
     int rowOf(uint32_t recno) const { return rows_.rowOf(recno); }  // -1 when not shown
 
     // Cell text of a shown row; the mark column has none. The current record is kept.
-    std::string cellText(int row, int column);
-    bool marked(int row);
+    std::string cellText(int row, int column) override;
+    bool marked(int row) override;
     // Double click: 0 becomes 1, any other value 0.
     void toggleMark(int row);
     // Header click on a column (0-based, creation order): a temporary order "itmp" on COMP.

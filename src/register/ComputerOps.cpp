@@ -38,7 +38,7 @@ std::string applyFilter(Context& ctx, const std::optional<FilterChoice>& choice)
     ctx.CABOTLFILTER.clear();
     std::string status;
     if (choice) {
-        const bool cabinet = choice->option != 2;
+        const bool cabinet = choice->option == FilterOption::Cabinet;
         const RefList& list = cabinet ? ctx.ASPISCAB : ctx.ASPISOTL;
         if (choice->index >= 0 && choice->index < static_cast<int>(list.size())) {
             const RefRow& row = list[static_cast<size_t>(choice->index)];

@@ -11,10 +11,13 @@ namespace kvq::reg {
 // Rebuilds ASPISLIC, ASPISCAB and ASPISOTL from SLIC, SCAB and SOTL.
 void loadReferenceLists(Context& ctx);
 
-// The choice of the filter window: option 1 cabinet, 2 responsible person; index is the
-// 0-based position in ASPISCAB or ASPISOTL.
+// What the filter window compares: the cabinet or the responsible person (the window's
+// radio buttons 1 and 2).
+enum class FilterOption { Cabinet = 1, Person = 2 };
+
+// The choice of the filter window; index is the 0-based position in ASPISCAB or ASPISOTL.
 struct FilterChoice {
-    int option = 1;
+    FilterOption option = FilterOption::Cabinet;
     int index = 0;
 };
 

@@ -106,12 +106,12 @@ const T* valueAt(const std::vector<FormValue>& values, size_t i) {
 
 }  // namespace
 
-bool SRVCEDIT(ServiceSession& session, FormMode mode) {
+bool SRVCEDIT(ServiceSession& session, EditMode mode) {
     Context& ctx = session.context();
     dbf::Table& t = session.table();
     std::optional<Stored> stored;
     uint32_t record = 0;
-    if (mode == FormMode::Edit) {
+    if (mode == EditMode::Edit) {
         if (!session.hasCurrent()) {
             return false;
         }
@@ -184,7 +184,7 @@ bool SRVCEDIT(ServiceSession& session, FormMode mode) {
     const std::string* performer = valueAt<std::string>(v, 4);
     const std::string* description = valueAt<std::string>(v, 5);
 
-    if (mode == FormMode::Add) {
+    if (mode == EditMode::Add) {
         if (!shell::appendBlankOrTell(ctx, t, "запись не добавлена")) {
             return false;
         }

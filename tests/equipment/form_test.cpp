@@ -40,7 +40,7 @@ class DeviceFormTest : public ::testing::Test {
     // Record 1 opened for editing.
     DeviceForm editFirst() {
         ws.ctx.db.table("DOPO").go(1);
-        return prepareDeviceForm(ws.ctx, DeviceFormMode::Edit);
+        return prepareDeviceForm(ws.ctx, EditMode::Edit);
     }
 
     // Position of a text in a box.
@@ -61,7 +61,7 @@ class DeviceFormTest : public ::testing::Test {
 
 TEST_F(DeviceFormTest, AddOpensOnFirstEntriesAndTheFirstTypesModels) {
     dopo().go(1);  // a printer under the cursor: the form still opens on the first type
-    const DeviceForm f = prepareDeviceForm(ws.ctx, DeviceFormMode::Add);
+    const DeviceForm f = prepareDeviceForm(ws.ctx, EditMode::Add);
     EXPECT_EQ(f.caption, "Дополнительное оборудование ");
     EXPECT_EQ(f.type.texts, (std::vector<std::string>{"Монитор", "Принтер", "Сканер"}));
     EXPECT_EQ(f.type.index, 0);
@@ -81,7 +81,7 @@ TEST_F(DeviceFormTest, AddOpensOnFirstEntriesAndTheFirstTypesModels) {
 }
 
 TEST_F(DeviceFormTest, BlankInventoryNumberIsRefusedThenOneDeviceIsAdded) {
-    DeviceForm f = prepareDeviceForm(ws.ctx, DeviceFormMode::Add);
+    DeviceForm f = prepareDeviceForm(ws.ctx, EditMode::Add);
     for (const char* blank : {"", "   "}) {
         f.inv = blank;
         EXPECT_FALSE(DEVICESAVE(ws.ctx, f));
@@ -159,7 +159,7 @@ TEST_F(DeviceFormTest, CodesNotInTheirListsAreKeptUnlessAnotherEntryIsPicked) {
     dopo().set("ID_M", std::string("0008"));
     dopo().set("CABIN_", std::string("0007"));
     dopo().set("OTV_L", std::string("0006"));
-    reg::applyFilter(ws.ctx, reg::FilterChoice{1, 2});
+    reg::applyFilter(ws.ctx, reg::FilterChoice{reg::FilterOption::Cabinet, 2});
     buildDeviceLists(ws.ctx);
     ws.ctx.db.select("DOPO");
 
@@ -201,7 +201,8 @@ TEST_F(DeviceFormTest, AComputerHiddenByTheFilterShowsItsName) {
     ws.addComputer({"c4000000003", "INV-C3", "ws-c", "0002", "0002", 0, ""});
     comp.goLastPhysical();
     comp.deleteRecord();
-    reg::applyFilter(ws.ctx, reg::FilterChoice{1, 2});  // cabinet 0001: computer 1 only
+    reg::applyFilter(
+        ws.ctx, reg::FilterChoice{reg::FilterOption::Cabinet, 2});  // cabinet 0001: computer 1 only
     buildDeviceLists(ws.ctx);
     const struct {
         const char* id;
@@ -249,7 +250,7 @@ TEST_F(DeviceFormTest, RefusalsWriteNothing) {
         {"half a date", [](DeviceForm& f) { f.date = "12.  .    "; }, kBadDate},
     };
     for (const Case& c : cases) {
-        for (DeviceFormMode mode : {DeviceFormMode::Add, DeviceFormMode::Edit}) {
+        for (EditMode mode : {EditMode::Add, EditMode::Edit}) {
             dopo().go(1);
             DeviceForm f = prepareDeviceForm(ws.ctx, mode);
             f.inv = "X-1";

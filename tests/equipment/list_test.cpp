@@ -63,7 +63,7 @@ TEST_F(DeviceListTest, OpeningSetsEveryMarkToZero) {
 TEST_F(DeviceListTest, OpeningClearsMarksAndBuildsTheLists) {
     auto& comp = ws.ctx.db.table("COMP");
     // The computer filter (cabinet "Склад", 0001) hides computer 2, the current one.
-    reg::applyFilter(ws.ctx, reg::FilterChoice{1, 2});
+    reg::applyFilter(ws.ctx, reg::FilterChoice{reg::FilterOption::Cabinet, 2});
     ASSERT_EQ(ws.shown().size(), 4u);  // DOPO is not filtered by it
     comp.go(2);
     ws.ctx.db.select("COMP");

@@ -85,8 +85,8 @@ TEST(Placement, TurnsAndMirrorsKeepTurnFirstMirrorSecond) {
         o = turned(o);
     }
     EXPECT_EQ(o, Orientation{});
-    EXPECT_EQ(mirrored({90, false, false}, true), (Orientation{90, true, false}));
-    EXPECT_EQ(mirrored({90, true, true}, false), (Orientation{90, true, false}));
+    EXPECT_EQ(mirrored({90, false, false}, Mirror::LeftRight), (Orientation{90, true, false}));
+    EXPECT_EQ(mirrored({90, true, true}, Mirror::TopBottom), (Orientation{90, true, false}));
 }
 
 TEST(Placement, StoredValuesTheViewCannotShow) {

@@ -104,7 +104,8 @@ TEST_F(ImportTest, AppendsTheComputerWithItsPrograms) {
 
     // The second time it is refused, also while the filter hides the computer.
     loadReferenceLists(ws.ctx);
-    applyFilter(ws.ctx, FilterChoice{1, 0});  // the reserved cabinet: nobody is in it
+    applyFilter(ws.ctx,
+                FilterChoice{FilterOption::Cabinet, 0});  // the reserved cabinet: nobody is in it
     ASSERT_EQ(ws.ctx.db.table("COMP").count(), 0u);
     EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
     EXPECT_EQ(ws.dialogs->boxes.back(),

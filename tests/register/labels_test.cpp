@@ -192,7 +192,7 @@ TEST_F(LabelsTest, RefusalsWriteNothing) {
              comp.go(3);  // the only one without a cabinet
              comp.set("M_", 1.0);
              loadReferenceLists(ws.ctx);
-             applyFilter(ws.ctx, FilterChoice{1, 1});  // cabinet 0001
+             applyFilter(ws.ctx, FilterChoice{FilterOption::Cabinet, 1});  // cabinet 0001
          },
          "Нет отмеченных компьютеров"},
         {"output cannot be written",

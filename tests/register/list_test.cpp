@@ -132,7 +132,8 @@ TEST_F(ListTest, FilterRestrictsRowsAndMarkSearch) {
     list.rebuild();
     // ASPISCAB sorted by name: the reserved entry, "Агат" (0002), "Яшма" (0001).
     ASSERT_EQ(ws.ctx.ASPISCAB.size(), 3u);
-    EXPECT_EQ(applyFilter(ws.ctx, FilterChoice{1, 1}), "  Выбрано по кабинету - Агат");
+    EXPECT_EQ(applyFilter(ws.ctx, FilterChoice{FilterOption::Cabinet, 1}),
+              "  Выбрано по кабинету - Агат");
     EXPECT_EQ(ws.ctx.CABOTLFILTER, "CABIN_ = \"0002\"");
     list.refresh();
     EXPECT_EQ(list.rowCount(), 2);
@@ -141,7 +142,8 @@ TEST_F(ListTest, FilterRestrictsRowsAndMarkSearch) {
     EXPECT_FALSE(IFMETKACOMP(comp, 3));
     EXPECT_EQ(comp.recno(), 3u);
 
-    EXPECT_EQ(applyFilter(ws.ctx, FilterChoice{2, 1}), "  Выбрано по отв.лицу - Иванов");
+    EXPECT_EQ(applyFilter(ws.ctx, FilterChoice{FilterOption::Person, 1}),
+              "  Выбрано по отв.лицу - Иванов");
     EXPECT_EQ(ws.ctx.CABOTLFILTER, "OTV_L = \"0001\"");
 
     EXPECT_EQ(applyFilter(ws.ctx, std::nullopt), "");

@@ -118,7 +118,9 @@ class ReportsData {
         t.go(saved);
     }
     // The list's filter on a cabinet, as the filter window sets it (index in ASPISCAB).
-    void filterCabinet(int index) { reg::applyFilter(ws.ctx, reg::FilterChoice{1, index}); }
+    void filterCabinet(int index) {
+        reg::applyFilter(ws.ctx, reg::FilterChoice{reg::FilterOption::Cabinet, index});
+    }
     // A header click on the computer name column.
     void sortByName() {
         ws.ctx.db.table("COMP").setOrder(

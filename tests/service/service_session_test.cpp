@@ -125,7 +125,7 @@ TEST(ServiceForm, AddWritesTheChosenObjectAndValues) {
         s.dialogs->answerForm(std::vector<FormValue>{
             FormChoice{2, {}}, dbf::Date{2024, 2, 10}, FormChoice{4, {}}, FormChoice{2, {}},
             std::string("ООО \"Ремонт\""), std::string("Замена диска")});
-        ASSERT_TRUE(SRVCEDIT(session, FormMode::Add));
+        ASSERT_TRUE(SRVCEDIT(session, EditMode::Add));
 
         const FormRequest& form = s.dialogs->formRequests.back();
         EXPECT_EQ(form.title, "Сервисное обслуживание");
@@ -175,21 +175,21 @@ TEST(ServiceForm, CancelWritesNothingAndWithoutObjectsNoRecordIsWritten) {
     {
         ServiceSession c(s.ctx, ServiceKind::Computers);
         s.dialogs->answerForm(std::nullopt);
-        EXPECT_FALSE(SRVCEDIT(c, FormMode::Add));
+        EXPECT_FALSE(SRVCEDIT(c, EditMode::Add));
         // A form answered with nothing chosen as object is refused too.
         s.dialogs->answerForm(std::vector<FormValue>{FormChoice{0, {}}, dbf::Date{2024, 2, 10},
                                                      FormChoice{1, {}}, FormChoice{1, {}},
                                                      std::string(), std::string()});
-        EXPECT_FALSE(SRVCEDIT(c, FormMode::Add));
+        EXPECT_FALSE(SRVCEDIT(c, EditMode::Add));
         EXPECT_EQ(s.dialogs->boxes.back().kind, "stop");
         // Nothing current: "Открыть" shows nothing.
-        EXPECT_FALSE(SRVCEDIT(c, FormMode::Edit));
+        EXPECT_FALSE(SRVCEDIT(c, EditMode::Edit));
     }
     EXPECT_EQ(s.dialogs->formRequests.size(), 2u);
     {
         // No devices at all: a stop box instead of the form.
         ServiceSession d(s.ctx, ServiceKind::Devices);
-        EXPECT_FALSE(SRVCEDIT(d, FormMode::Add));
+        EXPECT_FALSE(SRVCEDIT(d, EditMode::Add));
     }
     EXPECT_EQ(s.dialogs->formRequests.size(), 2u);
     EXPECT_EQ(
@@ -221,7 +221,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     const FormValue kept[] = {FormChoice{1, {}}, dbf::Date{2023, 5, 7}, FormChoice{1, {}},
                               FormChoice{1, {}}, std::string("Петров"), std::string("Стало")};
     s.dialogs->answerForm(std::vector<FormValue>(std::begin(kept), std::end(kept)));
-    ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
+    ASSERT_TRUE(SRVCEDIT(c, EditMode::Edit));
     const FormRequest& form = s.dialogs->formRequests.back();
     EXPECT_EQ(std::get<FormChoice>(form.fields[0].value),
               (FormChoice{1,
@@ -245,7 +245,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     s.dialogs->answerForm(std::vector<FormValue>{FormChoice{2, {}}, dbf::Date{2023, 5, 7},
                                                  FormChoice{4, {}}, FormChoice{2, {}},
                                                  std::string("Петров"), std::string("Стало")});
-    ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
+    ASSERT_TRUE(SRVCEDIT(c, EditMode::Edit));
     EXPECT_EQ(t.getTrimmed("ID_COMP"), "c4000000001");
     EXPECT_EQ(t.getTrimmed("NAME_"), "Сервер");
     EXPECT_EQ(t.getTrimmed("INV_N"), "INV-1");
@@ -257,7 +257,7 @@ TEST(ServiceForm, EditKeepsAnObjectAndAKindNoLongerOfferedUnlessAnotherIsPicked)
     s.dialogs->answerForm(std::vector<FormValue>{
         FormChoice{2, {}}, dbf::Date{2023, 6, 1}, FormChoice{3, {}}, FormChoice{2, {}},
         std::string("Иванов"), std::string("Профилактика")});
-    ASSERT_TRUE(SRVCEDIT(c, FormMode::Edit));
+    ASSERT_TRUE(SRVCEDIT(c, EditMode::Edit));
     const auto& second = s.dialogs->formRequests.back();
     EXPECT_EQ(std::get<FormChoice>(second.fields[0].value).index, 2);
     EXPECT_EQ(std::get<FormChoice>(second.fields[2].value).index, 3);
@@ -275,7 +275,7 @@ TEST(ServiceForm, EditOfADeviceRefreshesItsTypeFromTheDevice) {
     s.dialogs->answerForm(std::vector<FormValue>{FormChoice{1, {}}, dbf::Date{2024, 1, 5},
                                                  FormChoice{4, {}}, FormChoice{1, {}},
                                                  std::string(), std::string()});
-    ASSERT_TRUE(SRVCEDIT(d, FormMode::Edit));
+    ASSERT_TRUE(SRVCEDIT(d, EditMode::Edit));
     auto& t = d.table();
     EXPECT_EQ(t.getTrimmed("ID_T"), "0002");
     EXPECT_EQ(t.getTrimmed("NAME_"), "Монитор");

@@ -28,7 +28,7 @@ void fill(QComboBox& box, const reflists::CodeChoice& choice) {
 
 }  // namespace
 
-WinDEdit::WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent)
+WinDEdit::WinDEdit(Context& ctx, EditMode mode, QWidget* parent)
     : QDialog(parent), ctx_(ctx), form_(prepareDeviceForm(ctx, mode)) {
     setObjectName(QStringLiteral("WinDEdit"));
     setWindowTitle(QString::fromStdString(form_.caption));
@@ -129,7 +129,7 @@ void WinDEdit::save() {
     }
 }
 
-bool DEVICEEDIT(Context& ctx, DeviceFormMode mode, QWidget* parent) {
+bool DEVICEEDIT(Context& ctx, EditMode mode, QWidget* parent) {
     WinDEdit form(ctx, mode, parent);
     ui::centreOnScreen(form);
     return form.exec() == QDialog::Accepted;

@@ -13,7 +13,7 @@ namespace kvq::equipment {
 class WinDEdit : public QDialog {
     Q_OBJECT
   public:
-    WinDEdit(Context& ctx, DeviceFormMode mode, QWidget* parent);
+    WinDEdit(Context& ctx, EditMode mode, QWidget* parent);
 
   private:
     void typeChosen(int position);
@@ -33,6 +33,6 @@ class WinDEdit : public QDialog {
 };
 
 // DEVICEEDIT: shows the form modally; true when a device was written.
-bool DEVICEEDIT(Context& ctx, DeviceFormMode mode, QWidget* parent);
+bool DEVICEEDIT(Context& ctx, EditMode mode, QWidget* parent);
 
 }  // namespace kvq::equipment

@@ -12,10 +12,10 @@
 #include "equipment/DeviceFilter.h"
 #include "equipment/DeviceLabels.h"
 #include "equipment/DeviceRegisters.h"
-#include "equipment/gui/DeviceListModel.h"
 #include "equipment/gui/WinDEdit.h"
 #include "equipment/gui/WinFilt.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/MarkedListModel.h"
 #include "ui/gui/NoToolTip.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
@@ -73,7 +73,7 @@ WinDev::WinDev(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), devi
     brw_->verticalHeader()->hide();
     brw_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     brw_->verticalHeader()->setDefaultSectionSize(QFontMetrics(brw_->font()).height() + 6);
-    model_ = new DeviceListModel(devices_, brw_);
+    model_ = new ui::MarkedListModel(devices_, brw_);
     brw_->setModel(model_);
     QHeaderView* header = brw_->horizontalHeader();
     header->setMinimumSectionSize(8);
@@ -149,8 +149,8 @@ void WinDev::buildToolBar() {
         }
         actions.push_back(a);
     }
-    connect(actions[0], &QAction::triggered, this, [this] { edit(DeviceFormMode::Add); });
-    connect(actions[1], &QAction::triggered, this, [this] { edit(DeviceFormMode::Edit); });
+    connect(actions[0], &QAction::triggered, this, [this] { edit(EditMode::Add); });
+    connect(actions[1], &QAction::triggered, this, [this] { edit(EditMode::Edit); });
     connect(actions[2], &QAction::triggered, this, &WinDev::remove);
     connect(actions[3], &QAction::triggered, this, &WinDev::filter);
 
@@ -220,8 +220,8 @@ void WinDev::currentRowChanged(int row) {
     lblDescr_->adjustSize();
 }
 
-void WinDev::edit(DeviceFormMode mode) {
-    if (mode == DeviceFormMode::Edit && !devices_.hasCurrent()) {
+void WinDev::edit(EditMode mode) {
+    if (mode == EditMode::Edit && !devices_.hasCurrent()) {
         return;
     }
     if (DEVICEEDIT(ctx_, mode, this)) {

@@ -12,9 +12,11 @@ class QMenu;
 class QTableView;
 class QToolBar;
 
-namespace kvq::equipment {
+namespace kvq::ui {
+class MarkedListModel;
+}
 
-class DeviceListModel;
+namespace kvq::equipment {
 
 class WinDev : public QDialog {
     Q_OBJECT
@@ -29,7 +31,7 @@ class WinDev : public QDialog {
   private:
     void buildToolBar();
     void currentRowChanged(int row);
-    void edit(DeviceFormMode mode);
+    void edit(EditMode mode);
     void remove();
     void filter();
     // A document of the "Документ" menu; the registers drop the list's order.
@@ -40,7 +42,7 @@ class WinDev : public QDialog {
     QToolBar* toolBar_ = nullptr;
     QMenu* menu_ = nullptr;
     QTableView* brw_ = nullptr;
-    DeviceListModel* model_ = nullptr;
+    ui::MarkedListModel* model_ = nullptr;
     QLabel* lblDescr_ = nullptr;
 };
 

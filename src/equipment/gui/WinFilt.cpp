@@ -69,13 +69,13 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     }
     connect(buttons, &QButtonGroup::idClicked, this, [this](int id) {
         option_ = static_cast<DeviceFilterOption>(id);
-        CHANGEDEVFILT(id);
+        CHANGEDEVFILT(option_);
     });
 
     cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab", 40);
     cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl", 70);
     cboObT_ = listCombo(ctx.ASPISOBT, this, "cboObT", 100);
-    CHANGEDEVFILT(1);
+    CHANGEDEVFILT(DeviceFilterOption::Cabinet);
 
     const QString buttonStyle = ui::buttonStyle(ctx.ACLR);
     auto* ok = new QPushButton(QStringLiteral("Установить"), this);
@@ -94,13 +94,10 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void WinFilt::CHANGEDEVFILT(int option) {
-    if (option < 1 || option > 3) {
-        return;
-    }
-    cboCab_->setEnabled(option == 1);
-    cboOtl_->setEnabled(option == 2);
-    cboObT_->setEnabled(option == 3);
+void WinFilt::CHANGEDEVFILT(DeviceFilterOption option) {
+    cboCab_->setEnabled(option == DeviceFilterOption::Cabinet);
+    cboOtl_->setEnabled(option == DeviceFilterOption::Person);
+    cboObT_->setEnabled(option == DeviceFilterOption::Type);
 }
 
 void DEVICEFILT(Context& ctx, QWidget* parent) {

@@ -19,8 +19,8 @@ class WinFilt : public QDialog {
     // The choice after "Установить"; nothing after any other way out.
     std::optional<DeviceFilterChoice> choice() const { return choice_; }
 
-    // Enables the box of option 1, 2 or 3 and disables the others; other values change nothing.
-    void CHANGEDEVFILT(int option);
+    // Enables the box of the option and disables the others.
+    void CHANGEDEVFILT(DeviceFilterOption option);
 
   private:
     QComboBox* cboCab_;

@@ -112,13 +112,13 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
             } else if (prefix == u"M2_") {
                 ROTATEIMAGE(item);
             } else if (prefix == u"M3_") {
-                REFLECTIMAGE(item, 'H');
+                REFLECTIMAGE(item, Mirror::LeftRight);
             } else if (prefix == u"M4_") {
-                REFLECTIMAGE(item, 'V');
+                REFLECTIMAGE(item, Mirror::TopBottom);
             } else if (prefix == u"M5_") {
-                RESIZEIMG(item, '+');
+                RESIZEIMG(item, Resize::Grow);
             } else if (prefix == u"M6_") {
-                RESIZEIMG(item, '-');
+                RESIZEIMG(item, Resize::Shrink);
             } else if (prefix == u"M7_") {
                 DELIMGPLAN(item);
             }
@@ -170,23 +170,23 @@ void WinCab::ROTATEIMAGE(const QString& item) {
     TRANSFORMIMG(i);
 }
 
-void WinCab::REFLECTIMAGE(const QString& item, char how) {
+void WinCab::REFLECTIMAGE(const QString& item, Mirror how) {
     const int i = entryOf(item);
     if (i < 0 || !acab_[i].placed()) {
         return;
     }
-    acab_[i].setOrientation(mirrored(acab_[i].orientation(), how == 'H'));
+    acab_[i].setOrientation(mirrored(acab_[i].orientation(), how));
     acab_[i].changed = true;
     TRANSFORMIMG(i);
 }
 
-void WinCab::RESIZEIMG(const QString& item, char how) {
+void WinCab::RESIZEIMG(const QString& item, Resize how) {
     const int i = entryOf(item);
     if (i < 0 || !acab_[i].placed()) {
         return;
     }
     PlanEntry& e = acab_[i];
-    const auto side = resizedSide(e.side, how == '+' ? Resize::Grow : Resize::Shrink);
+    const auto side = resizedSide(e.side, how);
     if (!side) {
         return;
     }

@@ -32,22 +32,8 @@ class WinCab : public QDialog {
     // The bitmap entry i shows; null while it has none.
     const QImage& shownImage(size_t i) const { return abitmap_[i]; }
     const Cabinet& cabinet() const { return cabinet_; }
-    const QString& moveName() const { return moveName_; }
-    QMenu* planMenu() const { return menu_; }
-
-    // The picture menu's operations, given the name of the chosen item.
-    void ROTATEIMAGE(const QString& item);
-    void REFLECTIMAGE(const QString& item, char how);  // 'H' or 'V'
-    void RESIZEIMG(const QString& item, char how);     // '+' or '-'
-    void DELIMGPLAN(const QString& item);
-    // The equipment list, then the pictogram chooser.
-    void ADDIMGPLAN();
     // Puts a pictogram (1..30) for the entry at the next default position.
     void SETPICT(const std::string& id, int pictogram);
-    // Move mode: the picture named by MOVENAME follows a cursor at a client point.
-    void MOVEIMG(QPoint cursor);
-    // The snapshot with its labels, and the page beside it.
-    void CABPLANTOFILE();
     // The picture the report saves: the window without menu glyph and title, with the labels.
     QImage snapshot();
 
@@ -60,6 +46,18 @@ class WinCab : public QDialog {
     void done(int r) override;
 
   private:
+    // The picture menu's operations, given the name of the chosen item.
+    void ROTATEIMAGE(const QString& item);
+    void REFLECTIMAGE(const QString& item, Mirror how);
+    void RESIZEIMG(const QString& item, Resize how);
+    void DELIMGPLAN(const QString& item);
+    // The equipment list, then the pictogram chooser.
+    void ADDIMGPLAN();
+    // Move mode: the picture named by MOVENAME follows a cursor at a client point.
+    void MOVEIMG(QPoint cursor);
+    // The snapshot with its labels, and the page beside it.
+    void CABPLANTOFILE();
+
     int entryOf(const QString& item) const;  // -1 when no entry has the item's identifier
     void TRANSFORMIMG(size_t i);
     void RESIZECAB();

@@ -19,11 +19,11 @@
 #include "register/Labels.h"
 #include "register/Start.h"
 #include "register/TransferImport.h"
-#include "register/gui/ComputerListModel.h"
 #include "register/gui/WinFilt.h"
 #include "register/gui/WinStru.h"
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/MarkedListModel.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -456,7 +456,7 @@ void MainWin::ACTBROWSE() {
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(QFontMetrics(view->font()).height() + 6);
-    auto* model = new ComputerListModel(computers_, view);
+    auto* model = new ui::MarkedListModel(computers_, view);
     view->setModel(model);
     QHeaderView* header = view->horizontalHeader();
     header->setMinimumSectionSize(8);

@@ -14,9 +14,11 @@ class QLabel;
 class QTableView;
 class QToolBar;
 
-namespace kvq::reg {
+namespace kvq::ui {
+class MarkedListModel;
+}
 
-class ComputerListModel;
+namespace kvq::reg {
 
 class MainWin : public QMainWindow {
     Q_OBJECT
@@ -96,7 +98,7 @@ class MainWin : public QMainWindow {
     QLabel* lblTit1_ = nullptr;
     QLabel* lblCount_ = nullptr;
     QTableView* brw_ = nullptr;
-    ComputerListModel* model_ = nullptr;
+    ui::MarkedListModel* model_ = nullptr;
     QLabel* status1_ = nullptr;
     QLabel* status2_ = nullptr;
     QLabel* status3_ = nullptr;

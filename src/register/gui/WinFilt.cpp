@@ -33,16 +33,17 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     optCab_->setGeometry(8, 12, 90, 24);
     optOtl_->setGeometry(8, 46, 90, 24);
     auto* buttons = new QButtonGroup(this);
-    buttons->addButton(optCab_, 1);
-    buttons->addButton(optOtl_, 2);
+    buttons->addButton(optCab_, static_cast<int>(FilterOption::Cabinet));
+    buttons->addButton(optOtl_, static_cast<int>(FilterOption::Person));
     optCab_->setChecked(true);
-    connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { CHANGECABOTL(id); });
+    connect(buttons, &QButtonGroup::idClicked, this,
+            [this](int id) { CHANGECABOTL(static_cast<FilterOption>(id)); });
 
     cboCab_ = ui::refListBox(ctx.ASPISCAB, this, "cboCab");
     cboOtl_ = ui::refListBox(ctx.ASPISOTL, this, "cboOtl");
     cboCab_->setGeometry(130, 46, 250, 26);
     cboOtl_->setGeometry(130, 80, 250, 26);
-    CHANGECABOTL(1);
+    CHANGECABOTL(FilterOption::Cabinet);
 
     const QString buttonStyle = ui::buttonStyle(ctx.ACLR);
     auto* ok = new QPushButton(QStringLiteral("Установить"), this);
@@ -55,16 +56,16 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     cancel->setStyleSheet(buttonStyle);
     connect(ok, &QPushButton::clicked, this, [this] {
         const bool cabinet = optCab_->isChecked();
-        choice_ = FilterChoice{cabinet ? 1 : 2,
+        choice_ = FilterChoice{cabinet ? FilterOption::Cabinet : FilterOption::Person,
                                cabinet ? cboCab_->currentIndex() : cboOtl_->currentIndex()};
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void WinFilt::CHANGECABOTL(int option) {
-    cboCab_->setEnabled(option == 1);
-    cboOtl_->setEnabled(option == 2);
+void WinFilt::CHANGECABOTL(FilterOption option) {
+    cboCab_->setEnabled(option == FilterOption::Cabinet);
+    cboOtl_->setEnabled(option == FilterOption::Person);
 }
 
 std::optional<FilterChoice> runFilterWindow(Context& ctx, QWidget* parent) {

@@ -20,7 +20,7 @@ class WinFilt : public QDialog {
     std::optional<FilterChoice> choice() const { return choice_; }
 
   private:
-    void CHANGECABOTL(int option);
+    void CHANGECABOTL(FilterOption option);
 
     QRadioButton* optCab_;
     QRadioButton* optOtl_;

@@ -6,7 +6,6 @@
 #include <QTableWidget>
 
 #include "register/ListColumns.h"
-#include "register/gui/ComputerListModel.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/MarkImage.h"
 #include "ui/gui/WindowFrame.h"

@@ -206,14 +206,14 @@ void WinSrvc::showDescription() {
 }
 
 void WinSrvc::add() {
-    if (SRVCEDIT(session_, FormMode::Add)) {
+    if (SRVCEDIT(session_, EditMode::Add)) {
         refresh();
     }
     brw1_->setFocus();
 }
 
 void WinSrvc::edit() {
-    if (SRVCEDIT(session_, FormMode::Edit)) {
+    if (SRVCEDIT(session_, EditMode::Edit)) {
         refresh();
     }
     brw1_->setFocus();

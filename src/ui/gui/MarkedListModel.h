@@ -1,29 +1,29 @@
 #pragma once
-// The computer list as a table model: rows and cells come from the core list on demand, so the
-// view stays quick however many computers COMP holds.
+// The grid's model over a core list with marks: cells as text, the mark column as its picture,
+// the record number of a row under Qt::UserRole.
 #include <QAbstractTableModel>
 
-#include "register/ComputerList.h"
+#include "ui/MarkedRows.h"
 
-namespace kvq::reg {
+namespace kvq::ui {
 
-class ComputerListModel : public QAbstractTableModel {
+class MarkedListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    explicit ComputerListModel(ComputerList& list, QObject* parent = nullptr);
+    explicit MarkedListModel(MarkedRows& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // After the rows changed (refresh, order, filter).
+    // After the rows changed (refresh, order, filter, a save or a delete).
     void reload();
     // After the mark of one row changed.
     void rowChanged(int row);
 
   private:
-    ComputerList& list_;
+    MarkedRows& list_;
 };
 
-}  // namespace kvq::reg
+}  // namespace kvq::ui
