@@ -7,6 +7,7 @@
 #include "platform/files/FindNoCase.h"
 #include "platform/files/GroupReplace.h"
 #include "platform/text/Cp1251.h"
+#include "shell/SaveJournal.h"
 #include "shell/ShippedTables.h"
 #include "shell/TableCheck.h"
 #include "shell/Tables.h"
@@ -93,6 +94,13 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
             sources.push_back(file);
             targets.push_back(ctx.db.table(t.alias).path());
         }
+    }
+    std::vector<const dbf::Table*> written;
+    for (const auto& t : shell::dataTables()) {
+        written.push_back(&ctx.db.table(t.alias));
+    }
+    if (!tablesInPlace(ctx, written, kNotMoved)) {
+        return;
     }
     // Copies of the current tables beside them, under a journal written before the first table
     // is emptied: a run that ends part way is put back by the next start, and a failure here

@@ -102,8 +102,31 @@ std::string undoFailedChanges(Context& ctx, const dbf::DbfError& e, const std::s
 
 }  // namespace
 
+bool tablesInPlace(Context& ctx, const std::vector<const dbf::Table*>& tables,
+                   const std::string& notDone) {
+    for (const dbf::Table* t : tables) {
+        if (!t->stillAtPath()) {
+            ctx.dialogs->stop(ctx.CNAMEAPP, "Файл " + t->path().string() +
+                                                " заменила другая программа, пока он был "
+                                                "открыт: " +
+                                                notDone + ". Перезапустите программу.");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
                         const std::function<void()>& changes) {
+    std::vector<const dbf::Table*> written;
+    for (const std::string& alias : ctx.db.aliases()) {
+        if (const dbf::Table& t = ctx.db.table(alias); journal.notes(t)) {
+            written.push_back(&t);
+        }
+    }
+    if (!tablesInPlace(ctx, written, notDone)) {
+        return false;
+    }
     bool diskFull = false;
     if (std::string error; !writeSaveJournal(ctx, journal, error, diskFull)) {
         const std::string file = saveJournalPath(ctx).string();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Context.h"
 #include "platform/dbf/UndoJournal.h"
@@ -15,9 +16,16 @@ namespace kvq::shell {
 // Empty when the context has no program folder.
 std::filesystem::path saveJournalPath(const Context& ctx);
 
+// Before changes to tables open in ctx.db: false, after a stop box saying that notDone and
+// asking for a restart, when one of them is no longer the file at its path (another program
+// renamed a copy over it): written, the changes would reach only the file it replaced.
+bool tablesInPlace(Context& ctx, const std::vector<const dbf::Table*>& tables,
+                   const std::string& notDone);
+
 // Runs changes (appends, delete marks and overwrites of the tables the journal notes) under
 // the journal: written whole first, removed after. False, after a stop box saying that notDone
-// ("компьютер не скопирован"), when the journal cannot be written (nothing changed) or a change
+// ("компьютер не скопирован"), when a noted table is not in place or the journal cannot be
+// written (nothing changed in either case) or a change
 // fails (a full disk: what was written is undone); a journal that cannot be removed is told in
 // a stop box (the changes are made).
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,

@@ -256,6 +256,37 @@ TEST(CardSave, TheJournalGoesWithTheSaveAndNothingIsWrittenWithoutIt) {
     }
 }
 
+// A table that another program replaced with a copy while it was open (as sync tools and
+// editors do): written, the save would reach only the unlinked file. It is refused asking for a
+// restart, nothing reaches the files at the paths, and the card keeps what was typed.
+TEST(CardSave, ATableReplacedUnderneathIsRefusedAndNothingIsWritten) {
+    for (const char* replaced : {"soft.dbf", "comp.dbf"}) {
+        SCOPED_TRACE(replaced);
+        StoredComputer s;
+        Card card = readCard(s, CardMode::NewComputer);
+        s.ctx.db.commit();
+        const fs::path file = s.ctx.PATHDATA / replaced;
+        fs::copy_file(file, s.ctx.PATHDATA / "copy.tmp");
+        fs::rename(s.ctx.PATHDATA / "copy.tmp", file);
+        const std::string comp = test::readFile(s.ctx.PATHDATA / "comp.dbf");
+        const std::string soft = test::readFile(s.ctx.PATHDATA / "soft.dbf");
+        s.dialogs->boxes.clear();
+
+        EXPECT_EQ(SAVEKART(s.ctx, card, "typed"), SaveOutcome::Refused);
+        EXPECT_EQ(s.dialogs->boxes,
+                  (std::vector<RecordedBox>{
+                      {"stop", "Kestrova-VQ",
+                       "Файл " + file.string() +
+                           " заменила другая программа, пока он был открыт: данные карточки не "
+                           "сохранены. Перезапустите программу."}}));
+        EXPECT_EQ(test::readFile(s.ctx.PATHDATA / "comp.dbf"), comp);
+        EXPECT_EQ(test::readFile(s.ctx.PATHDATA / "soft.dbf"), soft);
+        EXPECT_FALSE(fs::exists(s.ctx.PATHAPP / "savekart.jnl"));
+        EXPECT_TRUE(card.LSAVECOMP && card.LSAVESOFT && card.IDCOMP.empty());
+        EXPECT_EQ(card.ASOFT.size(), 2u);
+    }
+}
+
 // A full disk: the save says so and names the file, the tables stay as they were, the card
 // keeps what was typed, and once there is room the same card saves.
 TEST(CardSave, AFullDiskIsToldAndTheCardCanBeSavedOnceThereIsRoom) {

@@ -671,6 +671,9 @@ bool Table::damaged() const {
 Damage Table::damage() const {
     return impl_->damage;
 }
+bool Table::stillAtPath() const {
+    return file::samePath(impl_->fd, impl_->path);
+}
 int Table::fieldCount() const {
     return static_cast<int>(impl_->layout.fields.size());
 }

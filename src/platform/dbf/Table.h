@@ -142,6 +142,9 @@ public:
     // after the count, only the counted ones are there. Nothing is written to such a table.
     bool damaged() const;
     Damage damage() const;
+    // False once the file at path() is another than the one open (a copy renamed over it by
+    // another program, or the file removed): what is written then reaches no file at the path.
+    bool stillAtPath() const;
 
     int fieldCount() const;
     const FieldDef& field(int index) const;  // 0-based

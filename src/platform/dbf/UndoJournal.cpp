@@ -1,5 +1,6 @@
 #include "platform/dbf/UndoJournal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -118,6 +119,12 @@ void UndoJournal::noteOverwrite(Table& t, uint32_t r) {
     const RecordPointerGuard keep(t);
     t.go(r);
     e.restore.emplace_back(r, t.currentRecord().bytes_);
+}
+
+bool UndoJournal::notes(const Table& t) const {
+    const std::string file = t.path().filename().string();
+    return std::any_of(tables_.begin(), tables_.end(),
+                       [&file](const Entry& e) { return e.file == file; });
 }
 
 std::string UndoJournal::text() const {

@@ -26,6 +26,9 @@ class UndoJournal {
     // Before record r of a noted table is written over: its bytes now.
     void noteOverwrite(Table& t, uint32_t r);
 
+    // Whether t is one of the noted tables.
+    bool notes(const Table& t) const;
+
     std::string text() const;
     // Nothing, with the reason in error, for a text that is not a whole journal.
     static std::optional<UndoJournal> parse(std::string_view text, std::string& error);
