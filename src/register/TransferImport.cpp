@@ -18,6 +18,7 @@ namespace kvq::reg {
 namespace {
 
 constexpr std::array<const char*, 3> kMembers = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
+constexpr std::array<const char*, 3> kFills = {"COMP", "SOFT", "DOPO"};  // by member
 constexpr const char* kNotTransfer = "Выбранный файл не является файлом данных компьютера";
 
 // Tables opened for the checks, closed again on every path.
@@ -165,11 +166,14 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     const auto compa = scratch.path() / "compa.dbf";
     const auto softa = scratch.path() / "softa.dbf";
     const auto dopoa = scratch.path() / "dopoa.dbf";
-    // Each table checked as the start checks its own: nothing comes from a damaged one.
-    for (const char* member : kMembers) {
+    // Each table checked as the start checks its own: nothing comes from a damaged one, nor
+    // from one without the fields of the table it fills (one of an older version lacks the
+    // plans').
+    for (size_t i = 0; i < kMembers.size(); ++i) {
+        const std::string member = kMembers[i];
         if (const std::string fault = shell::checkTableFile(
-                scratch.path() / member, std::string(member) + " из файла " + file.string(),
-                shell::Advice::None);
+                scratch.path() / member, member + " из файла " + file.string(), shell::Advice::None,
+                kFills[i], shell::Lacking::PlanFields);
             !fault.empty()) {
             return refuse(fault + "\nДанные не занесены.");
         }

@@ -80,9 +80,10 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
                 refuse("Отсутствует таблица " + (source / t.file).string());
                 return;
             }
-            // Checked as the start checks its own tables: nothing comes from a damaged one.
-            if (const std::string fault =
-                    shell::checkTableFile(file, file.string(), shell::Advice::None);
+            // Checked as the start checks its own tables: nothing comes from a damaged one, nor
+            // from one without the fields the program needs (an older one lacks the plans').
+            if (const std::string fault = shell::checkTableFile(
+                    file, file.string(), shell::Advice::None, t.alias, shell::Lacking::PlanFields);
                 !fault.empty()) {
                 refuse(fault);
                 return;

@@ -1,5 +1,6 @@
 #include "shell/ShippedTables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/dbf/Workspace.h"
@@ -24,14 +25,15 @@ FieldDef d(const char* name) {
 }
 
 // Plan placement fields shared by COMP and DOPO.
+const Structure& placementFields() {
+    static const Structure fields = {c("PICT_", 6),   n("PICT_ROW", 5), n("PICT_COL", 5),
+                                     n("PICT_HW", 3), n("PICT_ROT", 3), n("PICT_HO", 1),
+                                     n("PICT_VE", 1)};
+    return fields;
+}
+
 void addPlanFields(Structure& s) {
-    s.push_back(c("PICT_", 6));
-    s.push_back(n("PICT_ROW", 5));
-    s.push_back(n("PICT_COL", 5));
-    s.push_back(n("PICT_HW", 3));
-    s.push_back(n("PICT_ROT", 3));
-    s.push_back(n("PICT_HO", 1));
-    s.push_back(n("PICT_VE", 1));
+    s.insert(s.end(), placementFields().begin(), placementFields().end());
 }
 
 // Reserved "not set" entry of a reference list. Its code is "0000", so the first entry a user
@@ -128,6 +130,14 @@ Structure shippedStructure(std::string_view alias) {
         throw std::invalid_argument("no shipped table " + std::string(alias));
     }
     return s;
+}
+
+bool planField(std::string_view alias, std::string_view field) {
+    if (alias == "COMP" || alias == "DOPO") {
+        return std::any_of(placementFields().begin(), placementFields().end(),
+                           [field](const FieldDef& f) { return f.name == field; });
+    }
+    return alias == "SCAB" && (field == "SIZE_W" || field == "SIZE_H");
 }
 
 void writeShippedData(const fs::path& dataFolder) {

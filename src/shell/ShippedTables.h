@@ -36,6 +36,11 @@ constexpr int kPasswordFieldWidth = 128;
 // The structure of a shipped table by alias (the eleven and "INI"); throws for another alias.
 dbf::Structure shippedStructure(std::string_view alias);
 
+// Whether a field of the data table under alias keeps a cabinet plan: the placement of a
+// computer or a device, the size of a cabinet's plan. The tables of an installation older than
+// the plans lack them.
+bool planField(std::string_view alias, std::string_view field);
+
 // Writes the eleven tables into `dataFolder` (created when missing), replacing what is there.
 void writeShippedData(const std::filesystem::path& dataFolder);
 // Writes ini.dbf with its one record and no password.

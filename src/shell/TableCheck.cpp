@@ -38,7 +38,7 @@ std::string openingFault(const dbf::DbfError& e, const std::string& shown, Advic
 }
 
 std::string tableFault(const dbf::Table& t, const std::string& shown, Advice advice,
-                       std::string_view fieldsOf) {
+                       std::string_view fieldsOf, Lacking lacking) {
     const std::string head = "Таблица " + shown;
     switch (t.damage()) {
         case dbf::Damage::CutShort:
@@ -56,19 +56,22 @@ std::string tableFault(const dbf::Table& t, const std::string& shown, Advice adv
         case dbf::Damage::None:
             break;
     }
-    if (const std::string fault = fieldFault(t, fieldsOf); !fault.empty()) {
+    if (const std::string fault = fieldFault(t, fieldsOf, lacking); !fault.empty()) {
         return damagedText(head + " не подходит программе: " + fault + ".", advice);
     }
     return {};
 }
 
-std::string fieldFault(const dbf::Table& t, std::string_view alias) {
+std::string fieldFault(const dbf::Table& t, std::string_view alias, Lacking lacking) {
     if (alias.empty()) {
         return {};
     }
     for (const dbf::FieldDef& need : shippedStructure(alias)) {
         const int i = t.fieldIndex(need.name);
         if (i < 0) {
+            if (lacking == Lacking::PlanFields && planField(alias, need.name)) {
+                continue;
+            }
             return "в ней нет поля " + need.name;
         }
         if (t.field(i).type != need.type) {
@@ -99,11 +102,11 @@ bool appendBlankOrTell(Context& ctx, dbf::Table& t, const std::string& notDone) 
 }
 
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
-                           Advice advice, std::string_view fieldsOf) {
+                           Advice advice, std::string_view fieldsOf, Lacking lacking) {
     dbf::Workspace ws;
     try {
         const dbf::Table& t = ws.open(file, "CHECK", dbf::Access::SharedReadOnly);
-        return tableFault(t, shown, advice, fieldsOf);
+        return tableFault(t, shown, advice, fieldsOf, lacking);
     } catch (const dbf::DbfError& e) {
         return openingFault(e, shown, advice);
     }

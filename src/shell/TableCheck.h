@@ -17,6 +17,11 @@ enum class Advice { DataTable, None };
 // That advice, for a data table that is missing or cannot serve.
 extern const char* const kDamagedHint;
 
+// What a table may lack of the fields the program's opening needs of the data table it stands
+// for: nothing (the program's own tables, a backup of them), or what the tables of an older
+// installation lack, the cabinet plans' fields, which an import leaves blank.
+enum class Lacking { Nothing, PlanFields };
+
 // Why an opening of the table failed: held by another program, out of reach (rights, a
 // read-only medium, not a regular file) or not readable as a dBase table. Ends with the
 // engine's own text.
@@ -24,13 +29,15 @@ std::string openingFault(const dbf::DbfError& e, const std::string& shown, Advic
 
 // Why an open table cannot serve: damaged (cut short, or records after the count), or, with
 // fieldsOf, lacking a field the program's opening needs of the data table under that alias (or
-// holding it with another type). Empty when it can serve.
+// holding it with another type), beyond what `lacking` allows. Empty when it can serve.
 std::string tableFault(const dbf::Table& t, const std::string& shown, Advice advice,
-                       std::string_view fieldsOf = {});
+                       std::string_view fieldsOf = {}, Lacking lacking = Lacking::Nothing);
 
 // What the data table under alias lacks of what the program's opening needs: "в ней нет поля
-// M_", or "поле M_ в ней другого типа"; empty when it has every field (and for an empty alias).
-std::string fieldFault(const dbf::Table& t, std::string_view alias);
+// M_", or "поле M_ в ней другого типа"; empty when it has every field but those `lacking`
+// allows (and for an empty alias).
+std::string fieldFault(const dbf::Table& t, std::string_view alias,
+                       Lacking lacking = Lacking::Nothing);
 
 // Why a write failed, for a stop box: a full disk as files::diskFullText, no access as "Нет
 // доступа к файлу ...", anything else with the engine's text.
@@ -43,7 +50,8 @@ bool appendBlankOrTell(Context& ctx, dbf::Table& t, const std::string& notDone);
 // Opens file for reading in a workspace of its own, judges it as above and closes it again:
 // empty when the table can serve, else what stands in the way.
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
-                           Advice advice, std::string_view fieldsOf = {});
+                           Advice advice, std::string_view fieldsOf = {},
+                           Lacking lacking = Lacking::Nothing);
 
 // The stop box's words for an error that ends the program, where the engine's own text would
 // not tell the user what happened: a table whose file went out of reach while it was open.

@@ -8,6 +8,7 @@
 #include "common/Container.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
+#include "shared/Files.h"
 #include "support/OwnMounts.h"
 #include "support/Workstation.h"
 
@@ -330,6 +331,87 @@ TEST_F(ImportTest, RefusesADamagedTableNamingIt) {
         EXPECT_NE(text.find("Данные не занесены."), std::string::npos) << text;
         EXPECT_EQ(text.find("резервной копии"), std::string::npos) << text;
         EXPECT_EQ(counts(), before);
+        EXPECT_TRUE(scratchEmpty());
+        EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);
+    }
+}
+
+// A table of the transfer file must hold what the program needs of the table it fills, as the
+// start asks of its own, but for the cabinet plans' fields that an older version lacks.
+TEST_F(ImportTest, RefusesATableOfAnotherStructureNamingTheField) {
+    using dbf::FieldType;
+    const auto without = [](const char* alias, std::string_view name) {
+        dbf::Structure s = shell::shippedStructure(alias);
+        std::erase_if(s, [name](const dbf::FieldDef& f) { return f.name == name; });
+        return s;
+    };
+    struct Case {
+        const char* what;
+        const char* member;
+        dbf::Structure structure;
+        std::string refusal;  // empty: imported
+    } cases[] = {
+        {"a computer of two fields",
+         "compa.dbf",
+         {{"ID_", FieldType::Character, 11, 0}, {"INV_N", FieldType::Character, 50, 0}},
+         "в ней нет поля M_"},
+        {"programs that are a list",
+         "softa.dbf",
+         {{"ID_", FieldType::Character, 4, 0}, {"NAME_", FieldType::Character, 200, 0}},
+         "в ней нет поля ID_COMP"},
+        {"devices counted in text", "dopoa.dbf",
+         [] {
+             dbf::Structure s = shell::shippedStructure("DOPO");
+             for (dbf::FieldDef& f : s) {
+                 if (f.name == "COUNT_") {
+                     f = {"COUNT_", FieldType::Character, 6, 0};
+                 }
+             }
+             return s;
+         }(),
+         "поле COUNT_ в ней другого типа"},
+        {"a computer of an older version, without its vertical flip", "compa.dbf",
+         without("COMP", "PICT_VE"), ""},
+    };
+    const auto tables = [&] {
+        std::vector<std::string> out;
+        for (const char* f : {"comp.dbf", "soft.dbf", "dopo.dbf"}) {
+            out.push_back(test::readFile(ws.ctx.PATHDATA / f));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transfer t;
+        t.spoil = [&](const fs::path& work) {
+            const fs::path f = work / c.member;
+            dbf::Workspace::create(f, c.structure);
+            if (std::string_view(c.member) == "compa.dbf") {
+                dbf::Workspace w;
+                auto& comp = w.open(f);
+                comp.appendBlank();
+                comp.set("ID_", std::string(kId));
+            }
+        };
+        const fs::path file = write(t);
+        const Counts before = counts();
+        const auto bytes = tables();
+        ws.dialogs->boxes.clear();
+        if (c.refusal.empty()) {
+            EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Imported);
+            EXPECT_EQ(ws.dialogs->boxes.size(), 0u);
+            EXPECT_EQ(ws.countWhere("COMP", "ID_", kId), 1u);
+            EXPECT_EQ(ws.countWhere("SOFT", "ID_COMP", kId), 2u);
+            continue;
+        }
+        EXPECT_EQ(importTransfer(ws.ctx, file), ImportOutcome::Refused);
+        EXPECT_EQ(ws.dialogs->boxes,
+                  (std::vector<test::RecordedBox>{
+                      {"stop", "Kestrova-VQ",
+                       "Таблица " + std::string(c.member) + " из файла " + file.string() +
+                           " не подходит программе: " + c.refusal + ".\nДанные не занесены."}}));
+        EXPECT_EQ(counts(), before);
+        EXPECT_EQ(tables(), bytes);
         EXPECT_TRUE(scratchEmpty());
         EXPECT_EQ(ws.ctx.db.aliases().size(), 11u);
     }

@@ -48,15 +48,21 @@ struct Installs {
         boxes = d.get();
         ctx.dialogs = std::move(d);
 
-        // The older installation: a comp.dbf without the plan fields, one computer deleted,
-        // cabinets with their own plan sizes.
+        // The older installation: a comp.dbf without the plan fields, with a narrower INV_N
+        // and a field of its own, one computer deleted, cabinets with their own plan sizes.
         old = dir / "old version";
         kvq::shell::writeShippedData(old / "DATA");
-        kvq::dbf::Workspace::create(old / "DATA/comp.dbf",
-                                    {{"ID_", FieldType::Character, 11, 0},
-                                     {"INV_N", FieldType::Character, 20, 0},
-                                     {"M_", FieldType::Numeric, 1, 0},
-                                     {"OLDFIELD", FieldType::Character, 5, 0}});
+        kvq::dbf::Structure older;
+        for (kvq::dbf::FieldDef f : kvq::shell::shippedStructure("COMP")) {
+            if (f.name == "INV_N") {
+                f.width = 20;
+            }
+            if (!kvq::shell::planField("COMP", f.name)) {
+                older.push_back(f);
+            }
+        }
+        older.push_back({"OLDFIELD", FieldType::Character, 5, 0});
+        kvq::dbf::Workspace::create(old / "DATA/comp.dbf", older);
         {
             kvq::dbf::Workspace ws;
             auto& c = ws.open(old / "DATA/comp.dbf", "COMP");
@@ -210,6 +216,86 @@ TEST(CopyOldVer, RefusalsChangeNothing) {
         for (const auto& e : fs::directory_iterator(in.ctx.PATHDATA)) {
             EXPECT_FALSE(kvq::files::isOwnTemporary(e.path().filename().string())) << e.path();
         }
+    }
+}
+
+// A source table must hold what the program needs of the table it fills, as the start and the
+// restore ask of their own, but for the cabinet plans' fields that an older version lacks.
+TEST(CopyOldVer, TakesOnlyTablesWithTheFieldsTheProgramNeeds) {
+    using kvq::dbf::FieldDef;
+    using kvq::dbf::Structure;
+    const auto without = [](const char* alias, std::string_view name) {
+        Structure s = kvq::shell::shippedStructure(alias);
+        std::erase_if(s, [name](const FieldDef& f) { return f.name == name; });
+        return s;
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        Structure structure;
+        std::string refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"programs that are a list",
+         "soft.dbf",
+         {{"ID_", FieldType::Character, 4, 0}, {"NAME_", FieldType::Character, 200, 0}},
+         "в ней нет поля ID_COMP"},
+        {"computers without their mark", "comp.dbf", without("COMP", "M_"), "в ней нет поля M_"},
+        {"a column dictionary without field names", "compstru.dbf", without("COMPSTRU", "FIELD_"),
+         "в ней нет поля FIELD_"},
+        {"a count of programs as text", "soft.dbf",
+         [] {
+             Structure s = kvq::shell::shippedStructure("SOFT");
+             s.back() = {"COUNT_", FieldType::Character, 6, 0};
+             return s;
+         }(),
+         "поле COUNT_ в ней другого типа"},
+        {"devices without their vertical flip", "dopo.dbf", without("DOPO", "PICT_VE"), ""},
+        {"computers without their vertical flip", "comp.dbf", without("COMP", "PICT_VE"), ""},
+        {"cabinets without their plan size", "scab.dbf",
+         [&] {
+             Structure s = without("SCAB", "SIZE_W");
+             s.pop_back();  // SIZE_H
+             return s;
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installs in;
+        const fs::path file = in.old / "DATA" / c.file;
+        kvq::dbf::Workspace::create(file, c.structure);
+        {
+            kvq::dbf::Workspace ws;
+            auto& t = ws.open(file, "T");
+            t.appendBlank();
+            t.set(c.structure.front().name, std::string("c9000000009"));
+        }
+        const auto before = in.files();
+        in.boxes->answerFolder(in.old);
+        in.boxes->answer(true);
+        int refreshed = 0;
+        kvq::shell::COPYOLDVER(in.ctx, [&] { ++refreshed; });
+        ASSERT_EQ(in.boxes->boxes.size(), 3u);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(in.boxes->boxes.back(),
+                      (kvq::test::RecordedBox{"information", "Kestrova-VQ",
+                                              "Данные перенесены в версию 2.7"}));
+            EXPECT_EQ(refreshed, 1);
+            for (const auto& t : kvq::shell::dataTables()) {
+                if (t.file == std::string_view(c.file)) {
+                    EXPECT_EQ(in.ctx.db.table(t.alias).count(), 1u);
+                }
+            }
+            continue;
+        }
+        EXPECT_EQ(in.boxes->boxes.back(),
+                  (kvq::test::RecordedBox{"stop", "Kestrova-VQ",
+                                          "Таблица " + file.string() + " не подходит программе: " +
+                                              c.refusal + ".\nДанные не перенесены."}));
+        EXPECT_EQ(refreshed, 0);
+        EXPECT_EQ(in.files(), before);
+        EXPECT_EQ(in.ctx.db.table("COMP").count(), 2u);
     }
 }
 
