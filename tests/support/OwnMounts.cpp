@@ -119,11 +119,10 @@ bool dropRootOverrides(std::string& why) {
         why = std::string("capget: ") + std::strerror(errno);
         return false;
     }
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_SYS_RESOURCE}) {
-        const auto bit = 1u << (cap % 32);
-        caps[cap / 32].effective &= ~bit;
-        caps[cap / 32].permitted &= ~bit;
-        caps[cap / 32].inheritable &= ~bit;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_SYS_RESOURCE}) {
+        caps[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        caps[CAP_TO_INDEX(cap)].permitted &= ~CAP_TO_MASK(cap);
+        caps[CAP_TO_INDEX(cap)].inheritable &= ~CAP_TO_MASK(cap);
     }
     if (::syscall(SYS_capset, &header, caps) != 0) {
         why = std::string("capset: ") + std::strerror(errno);

@@ -24,8 +24,9 @@ std::optional<std::string> inOwnMounts(const std::function<std::string()>& body,
 // answer.
 std::optional<std::string> asAUser(const std::function<std::string()>& body, std::string& why);
 
-// Within a child (inOwnMounts, asAUser): gives up what lets root past a file's permissions and a
-// quota. False, with the reason in why, when it cannot.
+// Within a child (inOwnMounts, asAUser): gives up what lets root past the permissions of files
+// and folders (a folder of mode 000 is then out of its reach) and past a quota. False, with the
+// reason in why, when it cannot.
 bool dropRootOverrides(std::string& why);
 
 // Within inOwnMounts: a RAM disk of that many bytes over the folder (created when missing).
