@@ -37,6 +37,12 @@ class MemorySource {
         c = *p_++;
         return true;
     }
+    // The bytes not taken yet, now taken; empty at the end.
+    std::basic_string_view<unsigned char> block() {
+        const std::basic_string_view<unsigned char> b(p_, static_cast<size_t>(end_ - p_));
+        p_ = end_;
+        return b;
+    }
     bool failed() const { return false; }
 
   private:
@@ -54,6 +60,15 @@ class StreamSource {
         }
         c = buf_[pos_++];
         return true;
+    }
+    // The bytes read and not taken yet, now taken; empty at the end.
+    std::basic_string_view<unsigned char> block() {
+        if (pos_ == len_ && !refill()) {
+            return {};
+        }
+        const std::basic_string_view<unsigned char> b(buf_.data() + pos_, len_ - pos_);
+        pos_ = len_;
+        return b;
     }
     // True when the stream ended before the limit.
     bool failed() const { return failed_; }
@@ -138,54 +153,88 @@ void putHeader(std::uint32_t length, auto& sink) {
     sink.put(h, 4);
 }
 
-// --- encoder ----------------------------------------------------------------------------------
+// --- encoder ---------------------------------------------------------------------------------
 
-// The ring with its continuation, and one binary search tree per first byte over ring
-// positions. Indexes N+1..N+256 are the roots; a root's right child is its tree.
+// The ring with its continuation, and one binary search tree per first byte over the keys of
+// ring positions.
+//
+// A tree is made of slots; a slot holds the position whose key it stands for. When a new key
+// equals one in its tree in all 18 bytes, the new position takes the old one's place, which is
+// only a new position for that slot: the tree does not change. That is the common case in
+// tables, whose records repeat most of the bytes of the one before, and it costs no search
+// either: keys in a tree are unique, so a slot holding the whole key is where the search would
+// end, with that key as its first and only 18-byte match, and in a repeat the position after
+// the last such match is that key most of the time.
 class Encoder {
-    using Node = std::int16_t;  // N + 256 fits; small arrays stay in the first-level cache
+    using Node = std::int16_t;  // N + 256 fits; the slots stay in the first-level cache
+    struct Slot {
+        Node child[2];  // left, right
+        Node dad;
+        Node position;
+    };
+    static constexpr int kLeft = 0;
+    static constexpr int kRight = 1;
+    static constexpr int kRoots = N + 1;  // slots N+1..N+256; a root's right child is its tree
 
   public:
     Encoder() {
         ring_.fill(' ');
-        rson_.fill(kNil);
-        lson_.fill(kNil);
-        dad_.fill(kNil);
+        slots_.fill(Slot{{kNil, kNil}, kNil, kNil});
+        slotOf_.fill(kNil);
+        for (int i = 0; i < N; ++i) {
+            free_[i] = static_cast<Node>(N - 1 - i);
+        }
     }
 
     template <class Source, class Sink>
     void run(Source& in, Sink& out) {
+        // The input and the state of the loop in locals: the ring's bytes are written through
+        // a char type, which could alias anything in memory.
+        const unsigned char* at = nullptr;
+        const unsigned char* end = nullptr;
+        const auto next = [&](unsigned char& c) {
+            if (at == end) {
+                const auto b = in.block();
+                if (b.empty()) {
+                    return false;
+                }
+                at = b.data();
+                end = b.data() + b.size();
+            }
+            c = *at++;
+            return true;
+        };
         int s = 0;
         int r = kStart;
         int len = 0;
         unsigned char c = 0;
-        while (len < F && in.next(c)) {
+        while (len < F && next(c)) {
             ring_[r + len++] = c;
         }
         if (len == 0) {
             return;
         }
         for (int i = 1; i <= F; ++i) {
-            insert(r - i);
+            search(r - i);
         }
-        insert(r);
+        Match match = search(r);
 
         unsigned char group[1 + 2 * 8];
         size_t groupLen = 1;
         unsigned mask = 1;
         group[0] = 0;
         do {
-            if (matchLength_ > len) {
-                matchLength_ = len;
+            if (match.length > len) {
+                match.length = len;
             }
-            if (matchLength_ <= kThreshold) {
-                matchLength_ = 1;
+            if (match.length <= kThreshold) {
+                match.length = 1;
                 group[0] |= static_cast<unsigned char>(mask);
                 group[groupLen++] = ring_[r];
             } else {
-                group[groupLen++] = static_cast<unsigned char>(matchPosition_ & 0xFF);
-                group[groupLen++] = static_cast<unsigned char>(((matchPosition_ >> 4) & 0xF0) |
-                                                               (matchLength_ - (kThreshold + 1)));
+                group[groupLen++] = static_cast<unsigned char>(match.position & 0xFF);
+                group[groupLen++] = static_cast<unsigned char>(((match.position >> 4) & 0xF0) |
+                                                               (match.length - (kThreshold + 1)));
             }
             mask <<= 1;
             if (mask == 0x100) {
@@ -194,9 +243,9 @@ class Encoder {
                 groupLen = 1;
                 mask = 1;
             }
-            const int step = matchLength_;
+            const int step = match.length;
             int i = 0;
-            for (; i < step && in.next(c); ++i) {
+            for (; i < step && next(c); ++i) {
                 remove(s);
                 ring_[s] = c;
                 if (s < F - 1) {
@@ -204,14 +253,14 @@ class Encoder {
                 }
                 s = (s + 1) & (N - 1);
                 r = (r + 1) & (N - 1);
-                insert(r);
+                insertNext(r, match);
             }
             for (; i < step; ++i) {
                 remove(s);
                 s = (s + 1) & (N - 1);
                 r = (r + 1) & (N - 1);
                 if (--len > 0) {
-                    insert(r);
+                    insertNext(r, match);
                 }
             }
         } while (len > 0);
@@ -221,111 +270,144 @@ class Encoder {
     }
 
   private:
-    // Index of the first of bytes 1..F-1 where a and b differ, F when all are equal. Eight bytes
-    // at a time: the tree walk spends most of its time here.
-    static int firstDifference(const unsigned char* a, const unsigned char* b) {
-        static_assert(F == 18, "two words and one byte cover bytes 1..17");
-        for (int i = 1; i < 17; i += 8) {
-            std::uint64_t x = 0;
-            std::uint64_t y = 0;
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            if (x != y) {
-                const std::uint64_t diff = x ^ y;
-                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                           : std::countl_zero(diff);
-                return i + bit / 8;
-            }
+    // Eight bytes as a number that orders as they do, byte by byte.
+    static std::uint64_t word(const unsigned char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            w = __builtin_bswap64(w);
         }
-        return a[17] != b[17] ? 17 : F;
+        return w;
     }
 
-    void insert(int r) {
-        const unsigned char* key = &ring_[r];
-        int p = N + 1 + key[0];
-        int cmp = 1;
-        rson_[r] = lson_[r] = kNil;
-        matchLength_ = 0;
+    // The best match found by the last insertion.
+    struct Match {
+        int length = 0;
+        int position = 0;
+    };
+
+    // Finds the best match of the key at r and puts r into its tree, where the last insertion
+    // was of r - 1 and found `match`. The common case stays in the loop of run(), the rest is
+    // called.
+    [[gnu::always_inline]] void insertNext(int r, Match& match) {
+        if (match.length == F) {
+            // The key before matched the one at match.position whole; with nothing changed in
+            // the ring since but the byte at r + 17, the key at r equals the one after
+            // match.position when that last byte does.
+            const int next = (match.position + 1) & (N - 1);
+            const int slot = slotOf_[next];
+            if (slot != kNil && ring_[r + F - 1] == ring_[next + F - 1]) {
+                match.position = next;
+                move(slot, r);
+                return;
+            }
+        }
+        match = search(r);
+    }
+
+    // The walk down the tree of the key's first byte, which ends at the slot of an equal key
+    // or hangs a new slot where the key belongs. Bytes 1..8 of a slot's key are kept with the
+    // slot, so that most steps decide without reading the ring.
+    [[gnu::noinline]] Match search(int r) {
+        const std::uint64_t head = word(&ring_[r + 1]);
+        int p = kRoots + ring_[r];
+        int side = kRight;
+        int best = 0;
+        int bestAt = 0;
         for (;;) {
-            if (cmp >= 0) {
-                if (rson_[p] != kNil) {
-                    p = rson_[p];
-                } else {
-                    rson_[p] = r;
-                    dad_[r] = p;
-                    return;
-                }
+            const int next = slots_[p].child[side];
+            if (next == kNil) {
+                const int slot = free_[--freeCount_];
+                slots_[slot] = Slot{{kNil, kNil}, static_cast<Node>(p), static_cast<Node>(r)};
+                heads_[slot] = head;
+                slots_[p].child[side] = static_cast<Node>(slot);
+                slotOf_[r] = static_cast<Node>(slot);
+                break;
+            }
+            p = next;
+            const int at = slots_[p].position;
+            int length;  // equal leading bytes, 1..18
+            bool above;  // the key is above the slot's key
+            if (const std::uint64_t other = heads_[p]; head != other) {
+                length = 1 + std::countl_zero(head ^ other) / 8;
+                above = head > other;
+            } else if (const std::uint64_t mine = word(&ring_[r + 9]),
+                       theirs = word(&ring_[at + 9]);
+                       mine != theirs) {
+                length = 9 + std::countl_zero(mine ^ theirs) / 8;
+                above = mine > theirs;
             } else {
-                if (lson_[p] != kNil) {
-                    p = lson_[p];
-                } else {
-                    lson_[p] = r;
-                    dad_[r] = p;
-                    return;
-                }
+                length = ring_[r + 17] == ring_[at + 17] ? F : F - 1;
+                above = ring_[r + 17] > ring_[at + 17];
             }
-            const int i = firstDifference(key, &ring_[p]);
-            cmp = i < F ? static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]) : 0;
-            if (i > matchLength_) {
-                matchPosition_ = p;
-                matchLength_ = i;
-                if (i >= F) {
-                    break;
-                }
+            // Only a longer match replaces the best: the first of equal length stays.
+            bestAt = length > best ? at : bestAt;
+            best = length > best ? length : best;
+            if (length == F) {
+                move(p, r);
+                break;
             }
+            side = above ? kRight : kLeft;
         }
-        // Equal in all 18 bytes: the new node takes the old one's place.
-        dad_[r] = dad_[p];
-        lson_[r] = lson_[p];
-        rson_[r] = rson_[p];
-        dad_[lson_[p]] = r;
-        dad_[rson_[p]] = r;
-        if (rson_[dad_[p]] == p) {
-            rson_[dad_[p]] = r;
-        } else {
-            lson_[dad_[p]] = r;
-        }
-        dad_[p] = kNil;
+        return {best, bestAt};
     }
 
-    void remove(int p) {
-        if (dad_[p] == kNil) {
+    // The slot of an equal key now stands for position r.
+    void move(int slot, int r) {
+        slotOf_[slots_[slot].position] = kNil;
+        slots_[slot].position = static_cast<Node>(r);
+        slotOf_[r] = static_cast<Node>(slot);
+    }
+
+    // Takes position p out of its tree, if it is in one.
+    [[gnu::always_inline]] void remove(int p) {
+        const int slot = slotOf_[p];
+        if (slot == kNil) {
             return;
         }
-        int q;
-        if (rson_[p] == kNil) {
-            q = lson_[p];
-        } else if (lson_[p] == kNil) {
-            q = rson_[p];
-        } else {
-            q = lson_[p];
-            if (rson_[q] != kNil) {
-                do {
-                    q = rson_[q];
-                } while (rson_[q] != kNil);
-                rson_[dad_[q]] = lson_[q];
-                dad_[lson_[q]] = dad_[q];
-                lson_[q] = lson_[p];
-                dad_[lson_[p]] = q;
-            }
-            rson_[q] = rson_[p];
-            dad_[rson_[p]] = q;
-        }
-        dad_[q] = dad_[p];
-        if (rson_[dad_[p]] == p) {
-            rson_[dad_[p]] = q;
-        } else {
-            lson_[dad_[p]] = q;
-        }
-        dad_[p] = kNil;
+        slotOf_[p] = kNil;
+        unlink(slot);
+        free_[freeCount_++] = static_cast<Node>(slot);
     }
 
+    // Takes a slot out of its tree: the node before it in key order takes its place, or its only
+    // child.
+    [[gnu::noinline]] void unlink(int p) {
+        Slot& gone = slots_[p];
+        int q;
+        if (gone.child[kRight] == kNil) {
+            q = gone.child[kLeft];
+        } else if (gone.child[kLeft] == kNil) {
+            q = gone.child[kRight];
+        } else {
+            q = gone.child[kLeft];
+            if (slots_[q].child[kRight] != kNil) {
+                do {
+                    q = slots_[q].child[kRight];
+                } while (slots_[q].child[kRight] != kNil);
+                Slot& rightmost = slots_[q];
+                slots_[rightmost.dad].child[kRight] = rightmost.child[kLeft];
+                slots_[rightmost.child[kLeft]].dad = rightmost.dad;
+                rightmost.child[kLeft] = gone.child[kLeft];
+                slots_[gone.child[kLeft]].dad = static_cast<Node>(q);
+            }
+            slots_[q].child[kRight] = gone.child[kRight];
+            slots_[gone.child[kRight]].dad = static_cast<Node>(q);
+        }
+        slots_[q].dad = gone.dad;
+        Slot& dad = slots_[gone.dad];
+        dad.child[dad.child[kRight] == p ? kRight : kLeft] = static_cast<Node>(q);
+        gone.dad = kNil;
+    }
+
+    // The ring and its continuation, which repeats bytes 0..16: every key is 18 bytes in a row.
     std::array<unsigned char, N + F - 1> ring_;
-    std::array<Node, N + 257> lson_;
-    std::array<Node, N + 257> rson_;
-    std::array<Node, N + 257> dad_;
-    int matchPosition_ = 0;
-    int matchLength_ = 0;
+    // Slots 0..N-1 stand for keys, kNil is written through and never read, then the roots.
+    std::array<Slot, N + 257> slots_;
+    std::array<std::uint64_t, N> heads_;  // bytes 1..8 of the key of a slot, as a word()
+    std::array<Node, N> slotOf_;          // the slot of a position in a tree, kNil when in none
+    std::array<Node, N> free_;            // slots in no tree
+    int freeCount_ = N;
 };
 
 // --- decoder ----------------------------------------------------------------------------------

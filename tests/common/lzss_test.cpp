@@ -61,6 +61,131 @@ std::string randomBytes(size_t n, unsigned seed) {
     return s;
 }
 
+// The encoder's rules followed one byte and one comparison at a time, with no shortcut: a
+// ring of blanks and its continuation, a binary tree per first byte over ring positions, the
+// first longest match on the way down, an equal key taking the old node's place.
+class PlainEncoder {
+  public:
+    std::string compress(std::string_view data) {
+        static constexpr int N = 2048, F = 18, nil = N;
+        std::vector<unsigned char> ring(N + F - 1, ' ');
+        std::vector<int> lson(N + 257, nil), rson(N + 257, nil), dad(N + 257, nil);
+        int matchPosition = 0, matchLength = 0;
+        const auto insert = [&](int r) {
+            int cmp = 1, p = N + 1 + ring[r];
+            rson[r] = lson[r] = nil;
+            matchLength = 0;
+            for (;;) {
+                int& child = cmp >= 0 ? rson[p] : lson[p];
+                if (child == nil) {
+                    child = r;
+                    dad[r] = p;
+                    return;
+                }
+                p = child;
+                int i = 1;
+                while (i < F && ring[r + i] == ring[p + i]) {
+                    ++i;
+                }
+                cmp = i < F ? ring[r + i] - ring[p + i] : 0;
+                if (i > matchLength) {
+                    matchPosition = p;
+                    matchLength = i;
+                }
+                if (i == F) {
+                    break;
+                }
+            }
+            dad[r] = dad[p];
+            lson[r] = lson[p];
+            rson[r] = rson[p];
+            dad[lson[p]] = r;
+            dad[rson[p]] = r;
+            (rson[dad[p]] == p ? rson[dad[p]] : lson[dad[p]]) = r;
+            dad[p] = nil;
+        };
+        const auto remove = [&](int p) {
+            if (dad[p] == nil) {
+                return;
+            }
+            int q;
+            if (rson[p] == nil) {
+                q = lson[p];
+            } else if (lson[p] == nil) {
+                q = rson[p];
+            } else {
+                q = lson[p];
+                if (rson[q] != nil) {
+                    do {
+                        q = rson[q];
+                    } while (rson[q] != nil);
+                    rson[dad[q]] = lson[q];
+                    dad[lson[q]] = dad[q];
+                    lson[q] = lson[p];
+                    dad[lson[p]] = q;
+                }
+                rson[q] = rson[p];
+                dad[rson[p]] = q;
+            }
+            dad[q] = dad[p];
+            (rson[dad[p]] == p ? rson[dad[p]] : lson[dad[p]]) = q;
+            dad[p] = nil;
+        };
+
+        std::string out = header(static_cast<std::uint32_t>(data.size()));
+        size_t next = 0;
+        int s = 0, r = N - F, len = 0;
+        for (; len < F && next < data.size(); ++len) {
+            ring[r + len] = static_cast<unsigned char>(data[next++]);
+        }
+        if (len == 0) {
+            return out;
+        }
+        for (int i = 1; i <= F; ++i) {
+            insert(r - i);
+        }
+        insert(r);
+        std::string group(1, '\0');
+        int item = 0;
+        while (len > 0) {
+            matchLength = std::min(matchLength, len);
+            if (matchLength <= 2) {
+                matchLength = 1;
+                group[0] = static_cast<char>(group[0] | (1 << item));
+                group += static_cast<char>(ring[r]);
+            } else {
+                group += static_cast<char>(matchPosition & 0xFF);
+                group += static_cast<char>(((matchPosition >> 4) & 0xF0) | (matchLength - 3));
+            }
+            if (++item == 8) {
+                out += group;
+                group.assign(1, '\0');
+                item = 0;
+            }
+            for (int i = 0, step = matchLength; i < step; ++i) {
+                remove(s);
+                if (next < data.size()) {
+                    ring[s] = static_cast<unsigned char>(data[next++]);
+                    if (s < F - 1) {
+                        ring[s + N] = ring[s];
+                    }
+                } else {
+                    --len;
+                }
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                if (len > 0) {
+                    insert(r);
+                }
+            }
+        }
+        if (item > 0) {
+            out += group;
+        }
+        return out;
+    }
+};
+
 }  // namespace
 
 // Streams worked out by hand from the encoder's rules: ring of blanks, write position 2030,
@@ -96,6 +221,92 @@ TEST(Lzss, CompressesToTheExactStream) {
         const auto back = lzss::decompress(packed);
         EXPECT_EQ(back.status, lzss::Unpack::Ok) << c.name;
         EXPECT_EQ(back.data, c.input) << c.name;
+    }
+}
+
+// The encoder takes shortcuts past the tree walk (a key met again whole, a repeat going on); its
+// stream must stay the plain walk's to the byte. The inputs are the shapes where a shortcut could
+// go wrong: repeats broken at any byte of a key, at the end of the input or after the window has
+// turned over, runs, short periods, few letters (deep trees, many equal matches), tables.
+TEST(Lzss, MakesThePlainEncodersChoices) {
+    std::mt19937 gen(20261217);
+    const auto pick = [&](size_t n) { return static_cast<size_t>(gen() % n); };
+    // Copies of a block with a byte changed here and there.
+    const auto mutated = [&](std::string block, int copies, int changes) {
+        std::string out;
+        for (int c = 0; c < copies; ++c) {
+            for (int k = 0; k < changes; ++k) {
+                block[pick(block.size())] = static_cast<char>(gen() & 0xFF);
+            }
+            out += block;
+        }
+        return out;
+    };
+    const auto letters = [&](size_t n, std::string_view alphabet) {
+        std::string out(n, ' ');
+        for (auto& c : out) {
+            c = alphabet[pick(alphabet.size())];
+        }
+        return out;
+    };
+    std::string table;  // records of a few fields, numbers counting up, text from short lists
+    const char* const names[] = {"Mozilla Firefox", "7-Zip", "Google Chrome", "КриптоПро CSP"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string rec = " c40" + std::to_string(45378154 + i / 30) + names[pick(4)];
+        rec.resize(40 + pick(3), ' ');
+        rec += std::to_string(pick(100000)) + (pick(5) == 0 ? "C:\\Program Files" : "");
+        rec.resize(200, ' ');
+        table += rec;
+    }
+    struct Case {
+        std::string name;
+        std::string input;
+    };
+    std::vector<Case> cases = {
+        {"table", table},
+        {"table, cut inside", table.substr(0, 12345)},
+        {"blanks broken every 37 bytes", mutated(std::string(37, ' '), 2000, 1)},
+        {"record of 300 bytes, one byte changed each time", mutated(randomBytes(300, 21), 200, 1)},
+        {"record of 18 bytes, changed each time", mutated(letters(18, "ab"), 3000, 1)},
+        {"block longer than the window, copies changed", mutated(randomBytes(2100, 22), 6, 40)},
+        {"two letters", letters(100000, "ab")},
+        {"three letters and blanks", letters(100000, "ab ")},
+        {"runs of random length",
+         [&] {
+             std::string out;
+             while (out.size() < 100000) {
+                 out += std::string(1 + pick(60), static_cast<char>("a b\0"[pick(4)]));
+             }
+             return out;
+         }()},
+        {"repeat ending at the end", mutated(randomBytes(500, 23), 10, 0)},
+    };
+    for (int period = 1; period <= 40; ++period) {
+        const std::string unit = letters(static_cast<size_t>(period), "abc ");
+        cases.push_back({"period " + std::to_string(period),
+                         repeat(unit, 4000 / period + 7) + unit.substr(0, pick(unit.size()))});
+    }
+    // Keys that agree in their first 9, 16 or 17 bytes and part after.
+    for (const size_t at : {8u, 9u, 15u, 16u, 17u}) {
+        std::string out;
+        for (int i = 0; i < 400; ++i) {
+            std::string key(24, 'k');
+            key[at] = static_cast<char>('a' + pick(3));
+            out += key;
+        }
+        cases.push_back({"keys apart at byte " + std::to_string(at), out});
+    }
+    PlainEncoder plain;
+    for (const auto& c : cases) {
+        const std::string expected = plain.compress(c.input);
+        const std::string packed = lzss::compress(c.input);
+        if (packed != expected) {
+            size_t at = 0;
+            while (at < packed.size() && at < expected.size() && packed[at] == expected[at]) {
+                ++at;
+            }
+            ADD_FAILURE() << c.name << ": streams part at byte " << at << " of " << expected.size();
+        }
     }
 }
 
