@@ -1,12 +1,16 @@
 #include "common/Container.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <istream>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include "common/Lzss.h"
 #include "platform/fault/FaultPoint.h"
@@ -82,6 +86,79 @@ std::optional<std::vector<DescrEntry>> openContainer(std::ifstream& in, const fs
         return std::nullopt;
     }
     return READDESCR(in, *d);
+}
+
+// A file on its way into a container: stored as it is, or compressed into a scratch file of
+// its own.
+struct Member {
+    enum class Failure { None, NotRead, NoScratch, NotPacked };
+    fs::path file;
+    std::uint64_t size = 0;
+    std::unique_ptr<files::ScratchFile> scratch;
+    std::uint64_t stored = 0;  // bytes in the container
+    bool packed = false;
+    Failure failure = Failure::None;
+    int error = 0;  // the system's reason of the failure
+};
+
+void pack(Member& m, const fs::path& scratchFolder) {
+    std::ifstream in(m.file, std::ios::binary);
+    if (!in) {
+        m.failure = Member::Failure::NotRead;
+        return;
+    }
+    errno = 0;
+    m.scratch = std::make_unique<files::ScratchFile>(scratchFolder);
+    if (!m.scratch->ok()) {
+        m.failure = Member::Failure::NoScratch;
+        m.error = errno;
+        return;
+    }
+    errno = 0;
+    const auto n = lzss::compressStream(in, m.size, m.scratch->stream());
+    m.scratch->stream().close();
+    if (!n || !m.scratch->stream()) {
+        m.failure = Member::Failure::NotPacked;
+        m.error = errno;
+        return;
+    }
+    m.stored = *n;
+    m.packed = true;
+}
+
+// Members are independent streams: they are compressed a few at a time, the largest first, on
+// this thread and some more. After a failure no member is started.
+void packAll(std::vector<Member>& members, const fs::path& scratchFolder) {
+    constexpr unsigned kMostThreads = 4;
+    std::vector<size_t> order(members.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return members[a].size > members[b].size; });
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (size_t j = next++; j < order.size() && !failed; j = next++) {
+            Member& m = members[order[j]];
+            pack(m, scratchFolder);
+            if (!m.packed) {
+                failed = true;
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMostThreads, members.size()});
+    std::vector<std::future<void>> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer do the work
+        }
+    }
+    work();
+    for (auto& h : helpers) {
+        h.get();
+    }
 }
 
 }  // namespace
@@ -175,15 +252,7 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
         names.push_back(name);
     }
 
-    const fs::path folder = scratchFolder.empty() ? fs::temp_directory_path() : scratchFolder;
-    files::ScratchFile scratch(folder);
-    if (!scratch.ok()) {
-        return failWrite("не удалось создать временный файл в " + folder.string(), folder, errno);
-    }
-
-    const std::string cmnt = text::toCp1251(comment);
-    std::string descriptor = std::string(kCommentName) + "#" + std::to_string(cmnt.size()) + "^";
-    std::uint64_t stored = 0;
+    std::vector<Member> members(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(files[i], ec))) {
@@ -192,31 +261,41 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
         if (!fs::is_regular_file(files[i], ec)) {
             return fail(files[i].string() + " не является файлом");
         }
-        const std::uint64_t size = fs::file_size(files[i], ec);
-        std::ifstream in(files[i], std::ios::binary);
-        if (ec || !in) {
+        members[i].file = files[i];
+        members[i].size = fs::file_size(files[i], ec);
+        if (ec || (!compress && !std::ifstream(files[i], std::ios::binary))) {
             return fail("не удалось прочитать " + files[i].string());
         }
-        std::uint64_t memberSize = size;
-        if (compress) {
-            const auto n = lzss::compressStream(in, size, scratch.stream());
-            if (!n) {
-                return failWrite("не удалось сжать " + files[i].string(), scratch.path(), errno);
+        members[i].stored = members[i].size;
+    }
+
+    if (compress) {
+        const fs::path folder = scratchFolder.empty() ? fs::temp_directory_path() : scratchFolder;
+        packAll(members, folder);
+        // The first member that failed says why, as if they had been compressed in order.
+        for (const Member& m : members) {
+            switch (m.failure) {
+                case Member::Failure::None:
+                    continue;
+                case Member::Failure::NotRead:
+                    return fail("не удалось прочитать " + m.file.string());
+                case Member::Failure::NoScratch:
+                    return failWrite("не удалось создать временный файл в " + folder.string(),
+                                     folder, m.error);
+                case Member::Failure::NotPacked:
+                    return failWrite("не удалось сжать " + m.file.string(), m.scratch->path(),
+                                     m.error);
             }
-            memberSize = *n;
-        } else if (!copyBytes(in, scratch.stream(), size)) {
-            return failWrite("не удалось прочитать " + files[i].string(), scratch.path(), errno);
         }
-        stored += memberSize;
-        descriptor += text::toCp1251(names[i]) + "#" + std::to_string(memberSize) + "^";
+    }
+
+    const std::string cmnt = text::toCp1251(comment);
+    std::string descriptor = std::string(kCommentName) + "#" + std::to_string(cmnt.size()) + "^";
+    for (size_t i = 0; i < files.size(); ++i) {
+        descriptor += text::toCp1251(names[i]) + "#" + std::to_string(members[i].stored) + "^";
     }
     if (descriptor.size() > kMaxDescriptor) {
         return fail("слишком много файлов для одного архива");
-    }
-    scratch.stream().flush();
-    if (!scratch.stream()) {
-        return failWrite("не удалось записать временный файл " + scratch.path().string(),
-                         scratch.path(), errno);
     }
 
     files::AtomicFile out(container);
@@ -226,9 +305,12 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
     }
     std::ostream& os = out.stream();
     os << text::padLeft(std::to_string(descriptor.size()), 8) << descriptor << cmnt;
-    scratch.stream().seekg(0);
     errno = 0;
-    if (!os || !copyBytes(scratch.stream(), os, stored) || !out.close()) {
+    bool written = static_cast<bool>(os);
+    for (size_t i = 0; written && i < files.size(); ++i) {
+        written = out.append(compress ? members[i].scratch->path() : files[i], members[i].stored);
+    }
+    if (!written || !out.close()) {
         return failWrite("не удалось записать " + container.string(), container,
                          out.error() ? out.error().value() : errno);
     }

@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/Lzss.h"
 #include "shared/Files.h"
+#include "support/OwnMounts.h"
 #include "support/TempDir.h"
 
 using kvq::test::readFile;
@@ -301,4 +303,80 @@ TEST_F(ContainerTest, AFailedWriteLeavesTheOldContainer) {
         }
     }
     EXPECT_EQ(names, std::vector<std::string>{"x.pxw"});
+}
+
+// Members are compressed several at a time; the container holds them in the order given, each
+// exactly its own compressed form, whatever their sizes and whichever finished first.
+TEST_F(ContainerTest, MembersCompressedTogetherComeOutInOrder) {
+    std::mt19937 gen(7);
+    std::vector<fs::path> files;
+    std::string descriptor = "CMNT#2^";
+    std::string stored;
+    std::map<std::string, std::string> contents;
+    for (int i = 0; i < 24; ++i) {
+        // Sizes from nothing to a few hundred kilobytes, in no order; contents apart.
+        const size_t size = i % 5 == 0 ? static_cast<size_t>(i) : gen() % 300000;
+        std::string bytes = filled(size, static_cast<char>('a' + i % 20));
+        for (size_t k = 0; k < size / 50; ++k) {
+            bytes[gen() % size] = static_cast<char>(gen() & 0xFF);
+        }
+        const std::string name = "m" + std::to_string(100 - i) + ".dbf";
+        files.push_back(member(name, bytes));
+        const std::string packed = lzss::compress(bytes);
+        descriptor += name + "#" + std::to_string(packed.size()) + "^";
+        stored += packed;
+        contents[name] = bytes;
+    }
+    const fs::path f = dir / "x.qvt";
+    const auto r = MERGEFILE(scratch, f, files, true, "id");
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(readFile(f) == handMade(descriptor, "id" + stored));
+    EXPECT_TRUE(folderContents(scratch).empty());
+    ASSERT_TRUE(EXTRFILE(f, std::nullopt, true, out));
+    EXPECT_TRUE(folderContents(out) == contents);
+}
+
+// A member that cannot be compressed (its scratch file meets a full disk) while others are on
+// their way: the container is not written, the old one stays, no scratch file is left, and the
+// reason names the full disk.
+TEST_F(ContainerTest, AMemberThatFailsLeavesNoContainer) {
+    const fs::path f = dir / "x.qvt";
+    ASSERT_TRUE(MERGEFILE(scratch, f, {member("old.dbf", "old")}, true, "old"));
+    const std::string before = readFile(f);
+    std::vector<fs::path> files;
+    for (int i = 0; i < 8; ++i) {
+        // Random bytes do not compress: each member needs more than its size.
+        std::mt19937 gen(static_cast<unsigned>(i));
+        std::string bytes(100000, '\0');
+        for (auto& c : bytes) {
+            c = static_cast<char>(gen() & 0xFF);
+        }
+        files.push_back(member("m" + std::to_string(i) + ".dbf", bytes));
+    }
+    std::string why;
+    const auto result = kvq::test::inOwnMounts(
+        [&]() -> std::string {
+            const fs::path disk = dir / "small";
+            std::string error;
+            if (!kvq::test::mountSmallDisk(disk, 512u << 10, error)) {
+                return "skip " + error;
+            }
+            kvq::test::Checks note;
+            const auto r = MERGEFILE(disk, f, files, true, "new");
+            note("refused", !r);
+            note("a full disk", r.diskFull && r.file.parent_path() == disk);
+            note("says so", r.error == "недостаточно места на диске для файла " + r.file.string());
+            note("old container kept", readFile(f) == before);
+            note("no scratch file left", folderContents(disk).empty());
+            return note.text() + "error: " + r.error;
+        },
+        why);
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        if (e.is_regular_file()) {
+            names.push_back(e.path().filename().string());
+        }
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"x.qvt"});
 }

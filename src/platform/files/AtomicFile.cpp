@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -76,6 +77,45 @@ class AtomicFile::Buffer : public std::streambuf {
         return drain() && writeAll(s, static_cast<size_t>(n)) ? n : 0;
     }
     int sync() override { return drain() ? 0 : -1; }
+
+  public:
+    // Copies `length` bytes of `in` from its offset after the buffered bytes: in the kernel,
+    // else through the buffer where the two files do not allow it.
+    bool append(int in, uint64_t length) {
+        if (!drain()) {
+            return false;
+        }
+        bool inKernel = true;
+        while (error_ == 0 && length > 0) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(length, 1u << 30));
+            ssize_t n;
+            if (inKernel) {
+                n = ::copy_file_range(in, nullptr, fd_, nullptr, want, 0);
+                if (n < 0 &&
+                    (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                    inKernel = false;
+                    continue;
+                }
+            } else {
+                n = ::read(in, data_, std::min(want, sizeof data_));
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error_ = n < 0 && errno != 0 ? errno : EIO;  // a source shorter than said: EIO
+                break;
+            }
+            if (inKernel) {
+                written_ += static_cast<uint64_t>(n);
+                writeOut_.wrote(fd_, written_);
+            } else if (!writeAll(data_, static_cast<size_t>(n))) {
+                break;
+            }
+            length -= static_cast<uint64_t>(n);
+        }
+        return error_ == 0;
+    }
 
   private:
     bool drain() {
@@ -166,6 +206,23 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::failed(int err) {
     error_ = systemError(err);
     return false;
+}
+
+bool AtomicFile::append(const fs::path& from, std::uint64_t length) {
+    if (!buffer_ || !out_.good()) {
+        return false;
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return failed(errno);
+    }
+    const bool copied = buffer_->append(in, length);
+    ::close(in);
+    if (!copied) {
+        out_.setstate(std::ios::badbit);
+        return failed(buffer_->error());
+    }
+    return true;
 }
 
 bool AtomicFile::close() {

@@ -39,6 +39,10 @@ class AtomicFile {
     bool ok() const { return buffer_ != nullptr; }
     // Writes to the temporary file; a failed write leaves its reason for error().
     std::ostream& stream() { return out_; }
+    // Appends the first `length` bytes of the file `from` after what the stream wrote, copied
+    // by the system where it can. False, with the reason for error(), when the file is shorter
+    // or cannot be read, or a write fails.
+    bool append(const std::filesystem::path& from, std::uint64_t length);
     // The temporary file open for reading and writing until commit (-1 when not made): for
     // callers that write or lock through a descriptor of their own (a dup of it).
     int descriptor() const { return fd_; }
