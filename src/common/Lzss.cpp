@@ -428,14 +428,29 @@ Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
         std::memmove(base, base + w - N, N);
         w = N;
     };
+    // The input in locals, out of reach of the char stores into the buffer.
+    const unsigned char* at = nullptr;
+    const unsigned char* end = nullptr;
+    const auto next = [&](unsigned char& c) {
+        if (at == end) {
+            const auto b = in.block();
+            if (b.empty()) {
+                return false;
+            }
+            at = b.data();
+            end = b.data() + b.size();
+        }
+        c = *at++;
+        return true;
+    };
     Unpack status = Unpack::Ok;
     unsigned char flags = 0;
     unsigned char b1 = 0;
     unsigned char b2 = 0;
     bool more = true;
-    while (more && in.next(flags)) {
+    while (more && next(flags)) {
         for (int bit = 0; bit < 8 && more; ++bit) {
-            if (!in.next(b1)) {
+            if (!next(b1)) {
                 more = false;
             } else if (flags & (1u << bit)) {
                 if (produced == expected) {
@@ -445,7 +460,7 @@ Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
                 }
                 base[w++] = b1;
                 ++produced;
-            } else if (!in.next(b2)) {
+            } else if (!next(b2)) {
                 more = false;
             } else {
                 const int pos = b1 | ((b2 & 0xF0) << 4);
@@ -462,8 +477,11 @@ Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
                 const size_t distance = static_cast<size_t>(back == 0 ? N : back);
                 unsigned char* to = base + w;
                 const unsigned char* from = to - distance;
-                if (distance >= static_cast<size_t>(length)) {
-                    std::memcpy(to, from, static_cast<size_t>(length));
+                if (distance >= 16) {  // 16 bytes at a time: the buffer has room past a match
+                    std::memcpy(to, from, 16);
+                    if (length > 16) {
+                        std::memcpy(to + 16, from + 16, static_cast<size_t>(length - 16));
+                    }
                 } else {
                     for (int k = 0; k < length; ++k) {  // overlaps its own output
                         to[k] = from[k];
