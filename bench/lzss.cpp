@@ -3,6 +3,8 @@
 //
 //   bench_lzss --benchmark_filter=/4000   about 50 MB of tables
 //   bench_lzss --benchmark_filter=/80     about 1 MB
+//   bench_lzss --benchmark_filter=Sample  the sample installation of 10,000 computers, 405 MB:
+//                                         every file of its DATA folder, one stream each
 //
 // bytes_per_second is counted on the uncompressed bytes; "ratio" is compressed / original.
 #include <benchmark/benchmark.h>
@@ -16,6 +18,8 @@
 
 #include "common/Lzss.h"
 #include "platform/text/Cp1251.h"
+#include "shared/Files.h"
+#include "support/SampleInstallation.h"
 
 namespace {
 
@@ -318,8 +322,103 @@ void ZlibDecompress(benchmark::State& state) {
     finish(state, totalSize(files), packedSize);
 }
 
+// The files of the sample installation's DATA folder.
+const std::map<std::string, std::string>& sample(int computers) {
+    static std::map<int, std::map<std::string, std::string>> cache;
+    auto it = cache.find(computers);
+    if (it == cache.end()) {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(
+                 kvq::bench::sampleInstallation(computers) / "DATA")) {
+            files[e.path().filename().string()] = kvq::test::readFile(e.path());
+        }
+        it = cache.emplace(computers, std::move(files)).first;
+    }
+    return it->second;
+}
+
+void LzssCompressSample(benchmark::State& state) {
+    const auto& files = sample(static_cast<int>(state.range(0)));
+    std::int64_t packed = 0;
+    for (auto _ : state) {
+        packed = 0;
+        for (const auto& [name, bytes] : files) {
+            packed += static_cast<std::int64_t>(kvq::common::lzss::compress(bytes).size());
+        }
+    }
+    finish(state, totalSize(files), packed);
+}
+
+void LzssDecompressSample(benchmark::State& state) {
+    const auto& files = sample(static_cast<int>(state.range(0)));
+    std::vector<std::string> packed;
+    std::int64_t packedSize = 0;
+    for (const auto& [name, bytes] : files) {
+        packed.push_back(kvq::common::lzss::compress(bytes));
+        packedSize += static_cast<std::int64_t>(packed.back().size());
+    }
+    for (auto _ : state) {
+        for (const std::string& p : packed) {
+            benchmark::DoNotOptimize(kvq::common::lzss::decompress(p).data.data());
+        }
+    }
+    finish(state, totalSize(files), packedSize);
+}
+
+void ZlibCompressSample(benchmark::State& state) {
+    const auto& files = sample(static_cast<int>(state.range(0)));
+    std::int64_t packed = 0;
+    for (auto _ : state) {
+        packed = 0;
+        for (const auto& [name, bytes] : files) {
+            packed += static_cast<std::int64_t>(zlibCompress(bytes).size());
+        }
+    }
+    finish(state, totalSize(files), packed);
+}
+
+void ZlibDecompressSample(benchmark::State& state) {
+    const auto& files = sample(static_cast<int>(state.range(0)));
+    std::vector<std::pair<std::string, size_t>> packed;
+    std::int64_t packedSize = 0;
+    for (const auto& [name, bytes] : files) {
+        packed.emplace_back(zlibCompress(bytes), bytes.size());
+        packedSize += static_cast<std::int64_t>(packed.back().first.size());
+    }
+    for (auto _ : state) {
+        for (const auto& [p, size] : packed) {
+            std::string out(size, '\0');
+            uLongf len = size;
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &len,
+                       reinterpret_cast<const Bytef*>(p.data()), p.size());
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    finish(state, totalSize(files), packedSize);
+}
+
 }  // namespace
 
+BENCHMARK(LzssCompressSample)
+    ->ArgName("computers")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ZlibCompressSample)
+    ->ArgName("computers")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(LzssDecompressSample)
+    ->ArgName("computers")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ZlibDecompressSample)
+    ->ArgName("computers")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(LzssCompress)->Arg(80)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzssDecompress)->Arg(80)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibCompress)->Arg(80)->Arg(4000)->Unit(benchmark::kMillisecond);
