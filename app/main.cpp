@@ -23,6 +23,7 @@
 #include "ui/gui/WindowFrame.h"
 
 int main(int argc, char** argv) {
+    kvq::sys::giveBackLargeBlocks();
     const std::filesystem::path exe = kvq::sys::executablePath();
     kvq::errors::ErrorHandler errors(
         {exe.parent_path() / "ErrorLog.htm", "Kestrova-VQ 2.7 (" + exe.string() + ")", 3});

@@ -1,6 +1,7 @@
 #include "platform/system/System.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,11 @@
 namespace kvq::sys {
 
 namespace fs = std::filesystem;
+
+void giveBackLargeBlocks() {
+    // Setting the bound stops the allocator from moving it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 fs::path executablePath() {
     std::error_code ec;

@@ -17,6 +17,12 @@ std::string networkName();
 // A host name up to its first dot ("pc1.corp.local" gives "pc1").
 std::string shortHostName(std::string_view host);
 
+// Blocks of a quarter megabyte and more are mapped on their own from now on and go back to the
+// system when freed, whatever was freed before (the allocator would otherwise raise that bound
+// to the largest block freed so far and keep such blocks in the heap): what a window of a large
+// register builds goes when it closes. Called once, at the start.
+void giveBackLargeBlocks();
+
 // A folder of this user only below `parent`, named `base` + "-" + the user id: created with
 // mode 0700 when missing; an existing one is used only when it is a real folder (no link) owned
 // by this user, and its mode is narrowed to 0700. Empty path and a reason when it cannot be had.
