@@ -1,13 +1,17 @@
-// The service window of computers over SRVC holding 25,000 and 250,000 works of computers (the
-// sample installation of 10,000 computers, its SRVC filled up): the session opened, the window
-// made and one screen of it painted, offscreen. Prints the private memory the opening added.
+// The service window of computers on the sample installation of 10,000 computers (25,000 works
+// of computers in SRVC) and, with KVQ_BENCH_LARGE=1, of 100,000 (250,000 works): the session
+// opened, the window made and one screen of it painted, offscreen. Beside it its floor: SRVC read
+// once from the cache, as `cat` reads it. Prints the private memory an opening adds at its peak
+// and what stays of all the openings once the window is closed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTableView>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,15 +19,13 @@
 #include <vector>
 
 #include "core/Context.h"
-#include "register/ComputerOps.h"
+#include "platform/system/System.h"
 #include "service/ServiceSession.h"
 #include "service/gui/WinSrvc.h"
 #include "shared/AnsweringDialogs.h"
-#include "shell/Tables.h"
-#include "support/BenchFolder.h"
 #include "support/PrivateMemory.h"
-#include "support/SampleInstallation.h"
 #include "support/Timing.h"
+#include "support/Workstation.h"
 
 namespace fs = std::filesystem;
 using namespace kvq;
@@ -40,77 +42,76 @@ QApplication& application() {
     return app;
 }
 
-// SRVC of the sample filled up with works of computers to `rows` of them.
-struct Station {
-    explicit Station(int rows) : folder("kvq-bench-service") {
-        ctx.setProgramFolder(folder.path());
-        ctx.PATHTMP = folder.path() / "tmp";
-        fs::create_directories(ctx.PATHTMP);
-        fs::create_directories(ctx.PATHRPT);
-        fs::copy(bench::sampleInstallation() / "DATA", ctx.PATHDATA, fs::copy_options::recursive);
-        ctx.APPTYPE = kvq::AppType::Workstation;
+struct Station : bench::Workstation {
+    explicit Station(int computers)
+        : bench::Workstation("kvq-bench-service", bench::OpenTables::Yes, computers) {
         ctx.dialogs = std::make_unique<test::AnsweringDialogs>(true);
-        if (!shell::OPENAPPDATA(ctx, ctx.PATHDATA)) {
-            throw std::runtime_error("tables do not open");
-        }
-        reg::loadReferenceLists(ctx);
-        dbf::Table& srvc = ctx.db.table("SRVC");
-        const uint32_t have =
-            srvc.count([](const dbf::Table& t) { return t.getString("ID_T").starts_with("9999"); });
-        std::vector<dbf::Record> more;
-        for (uint32_t r = 1; have + more.size() < static_cast<uint32_t>(rows); ++r) {
-            srvc.go(1 + r % srvc.recCount());
-            if (!srvc.getString("ID_T").starts_with("9999")) {
-                continue;
-            }
-            dbf::Record copy = srvc.currentRecord();
-            copy.set("DESCR_", "Work " + std::to_string(r));
-            more.push_back(std::move(copy));
-        }
-        srvc.append(more);
-        srvc.commit();
     }
-    bench::Folder folder;
-    Context ctx;
 };
 
-Station& station(int rows) {
+Station& station(int computers) {
     static std::map<int, std::unique_ptr<Station>> made;
-    auto& s = made[rows];
+    auto& s = made[computers];
     if (!s) {
-        s = std::make_unique<Station>(rows);
+        s = std::make_unique<Station>(computers);
     }
     return *s;
 }
 
+// The file read whole in parts of a megabyte, as cat reads it.
+void readWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> part(1 << 20);
+    while (in.read(part.data(), static_cast<std::streamsize>(part.size())) || in.gcount() > 0) {
+        benchmark::DoNotOptimize(part.data());
+    }
+}
+
 void OpenServiceWindow(benchmark::State& state) {
     QApplication& app = application();
+    // As the program does at its start.
+    sys::giveBackLargeBlocks();
     Context& ctx = station(static_cast<int>(state.range(0))).ctx;
+    std::vector<double> open;
+    std::vector<double> floor;
     std::vector<double> peak;
     int shown = 0;
+    ::malloc_trim(0);
+    const std::uint64_t first = bench::privateMemory();
     for (auto _ : state) {
         ::malloc_trim(0);
         const std::uint64_t before = bench::privateMemory();
         bench::PrivateMemoryPeak watch;
-        {
+        open.push_back(bench::millisecondsOf([&] {
             service::ServiceSession session(ctx, service::ServiceKind::Computers);
             service::WinSrvc window(session);
             benchmark::DoNotOptimize(window.grab());
             app.processEvents();
             shown = window.browse()->model()->rowCount();
-        }
+        }));
         const std::uint64_t top = watch.stop();
         peak.push_back(static_cast<double>(top > before ? top - before : 0));
+        floor.push_back(bench::millisecondsOf([&] { readWhole(ctx.PATHDATA / "srvc.dbf"); }));
     }
     state.counters["rows"] = shown;
+    state.counters["open_ms"] = bench::median(open);
+    state.counters["floor_ms"] = bench::median(floor);
+    state.counters["ratio"] = bench::median(open) / bench::median(floor);
     state.counters["private_MB"] = bench::median(peak) / 1e6;
+    // Not trimmed: what the heap keeps of the openings is what the program keeps.
+    const std::uint64_t last = bench::privateMemory();
+    state.counters["kept_MB"] = static_cast<double>(last > first ? last - first : 0) / 1e6;
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("computers")->Arg(10000);
+    const char* large = std::getenv("KVQ_BENCH_LARGE");
+    if (large != nullptr && std::string(large) == "1") {
+        b->Arg(100000);
+    }
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 }  // namespace
 
-BENCHMARK(OpenServiceWindow)
-    ->ArgName("rows")
-    ->Arg(25000)
-    ->Arg(250000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(OpenServiceWindow)->Apply(sizes);

@@ -120,7 +120,7 @@ bool SRVCEDIT(ServiceSession& session, EditMode mode) {
     }
     const Stored* from = stored ? &*stored : nullptr;
     const ServiceLists& lists = session.lists();
-    const std::vector<ServiceObject>& objects = lists.objects();
+    const std::vector<ServiceObject> objects = serviceObjects(ctx, session.kind());
 
     const OfferedChoice object = objectChoice(objects, from);
     if (object.choice.texts.empty()) {

@@ -48,40 +48,47 @@ ServiceLists buildServiceLists(Context& ctx, ServiceKind kind) {
     }
     ctx.ASPISOBT = reflists::SPISTOARRAY(ctx, "DOPT");
     ctx.ASPISOBM = reflists::SPISTOARRAY(ctx, "DOPM");
+    return lists;
+}
 
-    if (ctx.db.isOpen("COMP")) {
+std::vector<ServiceObject> serviceObjects(Context& ctx, ServiceKind kind) {
+    std::vector<ServiceObject> objects;
+    if (kind == ServiceKind::Computers) {
+        if (!ctx.db.isOpen("COMP")) {
+            return objects;
+        }
         dbf::Table& comp = ctx.db.table("COMP");
         dbf::RecordPointerGuard keep(comp);
         const Trimmed id(comp, "ID_");
         const Trimmed block(comp, "S_BLOK");
         const Trimmed inv(comp, "INV_N");
-        lists.ASPISCOM.reserve(comp.recCount());
+        objects.reserve(comp.recCount());
         // The pass follows the computer list's filter and order, which stay on COMP.
-        comp.scan([&](dbf::Table& t) { lists.ASPISCOM.push_back({id(t), block(t), inv(t), {}}); });
+        comp.scan([&](dbf::Table& t) { objects.push_back({id(t), block(t), inv(t), {}}); });
+        return objects;
     }
-    if (ctx.db.isOpen("DOPO")) {
-        dbf::Table& dopo = ctx.db.table("DOPO");
-        dbf::RecordPointerGuard keep(dopo);
-        const Trimmed id(dopo, "ID_DEV");
-        const Trimmed inv(dopo, "INV_N");
-        const int typeField = dopo.fieldIndex("ID_T");
-        const int modelField = dopo.fieldIndex("ID_M");
-        lists.ASPISOBTM.reserve(dopo.recCount());
-        dopo.scan([&](dbf::Table& t) {
-            const std::string type = storedText(t, typeField, "ID_T");
-            const RefRow* typeRow = reflists::findRow(ctx.ASPISOBT, type);
-            const RefRow* modelRow =
-                reflists::findRow(ctx.ASPISOBM, storedText(t, modelField, "ID_M"));
-            std::string name = typeRow != nullptr ? typeRow->name : std::string();
-            name += ' ';
-            if (modelRow != nullptr) {
-                name += modelRow->name;
-            }
-            lists.ASPISOBTM.push_back(
-                {id(t), std::move(name), inv(t), std::string(text::rtrimView(type))});
-        });
+    if (!ctx.db.isOpen("DOPO")) {
+        return objects;
     }
-    return lists;
+    dbf::Table& dopo = ctx.db.table("DOPO");
+    dbf::RecordPointerGuard keep(dopo);
+    const Trimmed id(dopo, "ID_DEV");
+    const Trimmed inv(dopo, "INV_N");
+    const int typeField = dopo.fieldIndex("ID_T");
+    const int modelField = dopo.fieldIndex("ID_M");
+    objects.reserve(dopo.recCount());
+    dopo.scan([&](dbf::Table& t) {
+        const std::string type = storedText(t, typeField, "ID_T");
+        const RefRow* typeRow = reflists::findRow(ctx.ASPISOBT, type);
+        const RefRow* modelRow = reflists::findRow(ctx.ASPISOBM, storedText(t, modelField, "ID_M"));
+        std::string name = typeRow != nullptr ? typeRow->name : std::string();
+        name += ' ';
+        if (modelRow != nullptr) {
+            name += modelRow->name;
+        }
+        objects.push_back({id(t), std::move(name), inv(t), std::string(text::rtrimView(type))});
+    });
+    return objects;
 }
 
 std::string categoryName(const ServiceLists& lists, double ispType) {

@@ -1,5 +1,6 @@
 #pragma once
-// The lists a service window builds when it opens and keeps until it closes.
+// The lists a service window builds when it opens and keeps until it closes, and the objects its
+// form offers.
 #include <array>
 #include <string>
 #include <string_view>
@@ -29,20 +30,19 @@ struct ServiceLists {
     std::vector<std::string> AISPTYPE;
     // Names of ASPSRVC (the kinds of work, kept in the Context) in the same order.
     std::vector<std::string> ASRVCITEMS;
-    // Computers under the computer list's filter, in its order.
-    std::vector<ServiceObject> ASPISCOM;
-    // Every device in the device table's order.
-    std::vector<ServiceObject> ASPISOBTM;
-
-    // The objects of the window's kind.
-    const std::vector<ServiceObject>& objects() const {
-        return CD == ServiceKind::Computers ? ASPISCOM : ASPISOBTM;
-    }
 };
 
 // Builds the lists of a window of the kind; the shared lists of kinds of work, equipment types
-// and models go to ctx.ASPSRVC, ctx.ASPISOBT and ctx.ASPISOBM. COMP and DOPO keep their record.
+// and models go to ctx.ASPSRVC, ctx.ASPISOBT and ctx.ASPISOBM.
 ServiceLists buildServiceLists(Context& ctx, ServiceKind kind);
+
+// The objects the form of a window of the kind offers (ASPISCOM, ASPISOBTM): the computers under
+// the computer list's filter in its order, or every device in the device table's order, devices
+// named by ctx.ASPISOBT and ctx.ASPISOBM. Read when the form opens, not kept with the window:
+// the window is modal, so nothing changes them meanwhile, and a large register would otherwise
+// hold a text of every computer for as long as the window is open. COMP and DOPO keep their
+// record.
+std::vector<ServiceObject> serviceObjects(Context& ctx, ServiceKind kind);
 
 // The category name of an ISP_TYPE value; empty for a value outside 1 and 2.
 std::string categoryName(const ServiceLists& lists, double ispType);

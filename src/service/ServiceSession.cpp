@@ -12,10 +12,10 @@ constexpr const char* kAlias = "SRVC";
 // The order of a header click; the grouped documents drop it with their own.
 constexpr const char* kColumnOrder = "srvcsort";
 
-bool isComputerWork(const dbf::Table& t) {
-    // The stored bytes against the code, which is plain ASCII: every row of SRVC passes here
-    // at each opening, and none needs converting.
-    return text::equalTrimmed(t.stored(t.fieldIndex("ID_T")), kComputerTypeCode);
+// The stored bytes of ID_T (field `type`) against the code, which is plain ASCII: every row of
+// SRVC passes here at each opening, and none needs converting.
+bool isComputerWork(const dbf::Table& t, int type) {
+    return text::equalTrimmed(t.stored(type), kComputerTypeCode);
 }
 
 }  // namespace
@@ -29,11 +29,8 @@ ServiceSession::ServiceSession(Context& ctx, ServiceKind kind) : ctx_(ctx) {
     }
     lists_ = buildServiceLists(ctx_, kind);
     dbf::Table& t = ctx_.db.select(kAlias);
-    if (kind == ServiceKind::Computers) {
-        t.setFilter(isComputerWork);
-    } else {
-        t.setFilter([](const dbf::Table& r) { return !isComputerWork(r); });
-    }
+    typeField_ = t.fieldIndex("ID_T");
+    t.setFilter([this](const dbf::Table& r) { return ofKind(r); });
     t.goTop();
 }
 
@@ -56,7 +53,7 @@ dbf::Table& ServiceSession::table() {
 }
 
 bool ServiceSession::ofKind(const dbf::Table& t) const {
-    return isComputerWork(t) == (kind() == ServiceKind::Computers);
+    return isComputerWork(t, typeField_) == (kind() == ServiceKind::Computers);
 }
 
 bool ServiceSession::hasCurrent() {

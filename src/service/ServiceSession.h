@@ -38,6 +38,7 @@ class ServiceSession {
     ServiceLists lists_;
     std::string selected_;  // alias selected when the window opened
     uint32_t compRecord_ = 0;
+    int typeField_ = -1;  // ID_T of SRVC
 };
 
 // HCLICKSRVS: a temporary order of SRVC on the column's field (1 to 6: NAME_, INV_N, DATE_,

@@ -63,11 +63,11 @@ TEST(ServiceSession, ObjectListsFollowTheComputerFilterAndNameDevicesByTypeAndMo
     comp.go(3);
 
     const ServiceLists c = buildServiceLists(s.ctx, ServiceKind::Computers);
-    EXPECT_EQ(c.ASPISCOM, (std::vector<ServiceObject>{{"c4000000003", "Архив", "INV-3", ""},
-                                                      {"c4000000001", "Сервер", "INV-1", ""}}));
-    EXPECT_EQ(&c.objects(), &c.ASPISCOM);
+    EXPECT_EQ(serviceObjects(s.ctx, ServiceKind::Computers),
+              (std::vector<ServiceObject>{{"c4000000003", "Архив", "INV-3", ""},
+                                          {"c4000000001", "Сервер", "INV-1", ""}}));
     EXPECT_EQ(comp.recno(), 3u);
-    EXPECT_EQ(c.ASPISOBTM,
+    EXPECT_EQ(serviceObjects(s.ctx, ServiceKind::Devices),
               (std::vector<ServiceObject>{{"d4000000001", "Принтер LaserJet 1020", "P-1", "0001"},
                                           {"d4000000002", "Монитор ", "M-1", "0002"},
                                           {"d4000000003", " ", "X-1", "0009"}}));

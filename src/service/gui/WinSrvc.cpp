@@ -80,12 +80,13 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
     brw1_ = new QTableView(this);
     ui::plainHeaders(*brw1_);
     brw1_->setObjectName(QStringLiteral("brw1"));
-    model_ = new ui::DbfTableModel(ctx.db, "SRVC", std::move(columns), brw1_);
-    ui::bindBrowse(*brw1_, *model_);
     brw1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     brw1_->setWordWrap(false);
     brw1_->verticalHeader()->hide();
+    // Before the rows are there: set afterwards, every row would be resized one by one.
     brw1_->verticalHeader()->setDefaultSectionSize(brw1_->fontMetrics().height() + 6);
+    model_ = new ui::DbfTableModel(ctx.db, "SRVC", std::move(columns), brw1_);
+    ui::bindBrowse(*brw1_, *model_);
     QHeaderView* header = brw1_->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
