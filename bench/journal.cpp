@@ -2,7 +2,8 @@
 // with 30 programs each: a card save of a stored computer (its 30 programs replaced), the same
 // table writes without journal with and without their flush, and 100 transfer imports of 30
 // programs each, also at 1,000 computers (and 100,000 with KVQ_BENCH_LARGE=1) to show that an
-// import does not grow with the register. The restore of a backup at this size is timed in
+// import does not grow with the register; and the save of one record changed in a form (a
+// device) with and without its journal. The restore of a backup at this size is timed in
 // bench_backup (RestoreBackup).
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "card/Card.h"
 #include "card/CardSave.h"
 #include "common/Container.h"
+#include "equipment/DeviceForm.h"
 #include "platform/dbf/Workspace.h"
 #include "register/TransferImport.h"
 #include "shared/AnsweringDialogs.h"
@@ -149,6 +151,34 @@ void Import100(benchmark::State& state) {
     state.counters["cpu_ms_per_file"] = bench::median(cpu) / static_cast<double>(files.size());
 }
 
+// "Сохранить" in the form of a device in the middle of DOPO: as the form saves it, under the
+// journal (state.range(0) = 1), or its field writes and their flush alone (0).
+void DeviceFormSave(benchmark::State& state) {
+    Station ws;
+    dbf::Table& dopo = ws.ctx.db.select("DOPO");
+    dopo.go(dopo.recCount() / 2);
+    const uint32_t recno = dopo.recno();
+    equipment::DeviceForm form = equipment::prepareDeviceForm(ws.ctx, EditMode::Edit);
+    int n = 0;
+    for (auto _ : state) {
+        form.comment = "saved " + std::to_string(++n);
+        if (state.range(0) == 1) {
+            if (!equipment::DEVICESAVE(ws.ctx, form)) {
+                state.SkipWithError("the device was not saved");
+                return;
+            }
+            continue;
+        }
+        dopo.go(recno);
+        for (const char* field :
+             {"INV_N", "ID_T", "ID_M", "OTV_L", "CABIN_", "POST_", "DATE_", "ID_COMP"}) {
+            dopo.set(field, dopo.get(field));
+        }
+        dopo.set("COMNT_", form.comment);
+        dopo.commit();
+    }
+}
+
 void importSizes(benchmark::internal::Benchmark* b) {
     b->ArgName("computers")->Arg(1000)->Arg(10000);
     const char* large = std::getenv("KVQ_BENCH_LARGE");
@@ -163,3 +193,9 @@ void importSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(CardSave30)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(CardSave30Writes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(Import100)->Apply(importSizes);
+BENCHMARK(DeviceFormSave)
+    ->ArgName("journal")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);

@@ -3,7 +3,7 @@
 #include "common/Ident.h"
 #include "equipment/DeviceList.h"
 #include "platform/text/TextUtil.h"
-#include "shell/TableCheck.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::equipment {
 
@@ -122,35 +122,35 @@ bool DEVICESAVE(Context& ctx, const DeviceForm& form) {
     const std::string computer = form.computer.codeAt(form.computer.index).value_or("");
 
     dbf::Table& dopo = ctx.db.select(kDevices);
-    if (add) {
-        if (!shell::appendBlankOrTell(ctx, dopo, "устройство не добавлено")) {
-            return false;
-        }
-        dopo.set("ID_DEV", common::CREATEID(*ctx.clock, "d"));
-        dopo.set("COUNT_", 1.0);
-    } else {
+    if (!add) {
         dopo.go(form.recno);
         if (form.recno == 0 || dopo.eof() || dopo.deleted()) {
             return false;
         }
     }
-    dopo.set("INV_N", form.inv);
-    dopo.set("ID_T", *type);
-    dopo.set("ID_M", *model);
-    dopo.set("OTV_L", person);
-    dopo.set("CABIN_", cabinet);
-    dopo.set("POST_", form.post);
-    dopo.set("DATE_", *date);
-    dopo.set("COMNT_", form.comment);
-    dopo.set("ID_COMP", computer);
-    // Told by the code, not by the box position: an unchanged cabinet keeps the plan placement.
-    if (!add && !text::equalTrimmed(cabinet, form.storedCabinet)) {
-        dopo.set("PICT_", std::string());
-        dopo.set("PICT_HW", 0.0);
-        dopo.set("PICT_ROT", 0.0);
-    }
-    dopo.commit();
-    return true;
+    return shell::changeRecordUnderJournal(
+        ctx, dopo, add, add ? "устройство не добавлено" : "устройство не сохранено", [&] {
+            if (add) {
+                dopo.set("ID_DEV", common::CREATEID(*ctx.clock, "d"));
+                dopo.set("COUNT_", 1.0);
+            }
+            dopo.set("INV_N", form.inv);
+            dopo.set("ID_T", *type);
+            dopo.set("ID_M", *model);
+            dopo.set("OTV_L", person);
+            dopo.set("CABIN_", cabinet);
+            dopo.set("POST_", form.post);
+            dopo.set("DATE_", *date);
+            dopo.set("COMNT_", form.comment);
+            dopo.set("ID_COMP", computer);
+            // Told by the code, not by the box position: an unchanged cabinet keeps the plan
+            // placement.
+            if (!add && !text::equalTrimmed(cabinet, form.storedCabinet)) {
+                dopo.set("PICT_", std::string());
+                dopo.set("PICT_HW", 0.0);
+                dopo.set("PICT_ROT", 0.0);
+            }
+        });
 }
 
 }  // namespace kvq::equipment

@@ -28,17 +28,14 @@ bool EDITCABIN(Context& ctx, EditMode mode) {
     if (!texts) {
         return false;
     }
-    if (mode == EditMode::Add) {
-        if (!appendWithCode(ctx, t, mode, *code)) {
-            return false;
+    return writeEntry(ctx, t, mode, *code, [&] {
+        if (mode == EditMode::Add) {
+            t.set("SIZE_W", static_cast<double>(kNewCabinetWidth));
+            t.set("SIZE_H", static_cast<double>(kNewCabinetHeight));
         }
-        t.set("SIZE_W", static_cast<double>(kNewCabinetWidth));
-        t.set("SIZE_H", static_cast<double>(kNewCabinetHeight));
-    }
-    t.set("NAME_", (*texts)[0]);
-    t.set("DESCR_", (*texts)[1]);
-    t.commit();
-    return true;
+        t.set("NAME_", (*texts)[0]);
+        t.set("DESCR_", (*texts)[1]);
+    });
 }
 
 bool DELCABIN(Context& ctx) {

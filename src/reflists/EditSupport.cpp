@@ -3,7 +3,7 @@
 #include "reflists/Messages.h"
 #include "reflists/RefCodes.h"
 #include "reflists/RefList.h"
-#include "shell/TableCheck.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::reflists {
 
@@ -63,15 +63,16 @@ std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditM
     return takeCode(ctx, alias);
 }
 
-bool appendWithCode(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code) {
-    if (mode != EditMode::Add) {
-        return true;
-    }
-    if (!shell::appendBlankOrTell(ctx, t, "запись не добавлена")) {
-        return false;
-    }
-    t.set("ID_", code);
-    return true;
+bool writeEntry(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code,
+                const std::function<void()>& fill) {
+    const bool add = mode == EditMode::Add;
+    return shell::changeRecordUnderJournal(
+        ctx, t, add, add ? "запись не добавлена" : "запись не сохранена", [&] {
+            if (add) {
+                t.set("ID_", code);
+            }
+            fill();
+        });
 }
 
 }  // namespace kvq::reflists

@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces the list operations share.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,11 @@ void leaveDeletedRecord(dbf::Table& t);
 // window may change, an add takes a new code. Nothing when the operation cannot go on; else the
 // new entry's code (empty for an edit).
 std::optional<std::string> beginEdit(Context& ctx, std::string_view alias, EditMode mode);
-// The end of an add: the new entry appended with its code. An edit changes the current entry.
-// False, after a stop box, when the disk has no room for the entry (nothing appended).
-bool appendWithCode(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code);
+// The end of an add or an edit, under the journal: an add appends the new entry with its code,
+// an edit writes the current entry; fill sets the other fields. False, after a stop box (a full
+// disk), when nothing is written.
+bool writeEntry(Context& ctx, dbf::Table& t, EditMode mode, const std::string& code,
+                const std::function<void()>& fill);
 
 // Takes a new code for the table, or shows the stop box and gives nothing.
 std::optional<std::string> takeCode(Context& ctx, std::string_view alias);

@@ -40,12 +40,7 @@ bool EDITSPIS(Context& ctx, std::string_view alias, EditMode mode) {
     if (!texts) {
         return false;
     }
-    if (!appendWithCode(ctx, t, mode, *code)) {
-        return false;
-    }
-    t.set("NAME_", (*texts)[0]);
-    t.commit();
-    return true;
+    return writeEntry(ctx, t, mode, *code, [&] { t.set("NAME_", (*texts)[0]); });
 }
 
 bool deleteListEntry(Context& ctx, std::string_view alias) {

@@ -74,12 +74,7 @@ bool EDITDOPT(Context& ctx, EditMode mode) {
     if (!name) {
         return false;
     }
-    if (!appendWithCode(ctx, t, mode, *code)) {
-        return false;
-    }
-    t.set("NAME_", *name);
-    t.commit();
-    return true;
+    return writeEntry(ctx, t, mode, *code, [&] { t.set("NAME_", *name); });
 }
 
 bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
@@ -94,11 +89,10 @@ bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
         }
         const ModelRow selected = *row;
         std::optional<std::string> name = askName(ctx, kModelTitle, text::trim(selected.name));
-        if (!name || !locateModel(m, selected.code)) {
+        if (!name || !locateModel(m, selected.code) ||
+            !writeEntry(ctx, m, mode, {}, [&] { m.set("NAME_", *name); })) {
             return false;
         }
-        m.set("NAME_", *name);
-        m.commit();
         models.rows[models.selected] = {*name, selected.code};
         return true;
     }
@@ -115,12 +109,12 @@ bool EDITDOPM(Context& ctx, EditMode mode, ModelsList& models) {
     if (!name) {
         return false;
     }
-    if (!appendWithCode(ctx, m, mode, *code)) {
+    if (!writeEntry(ctx, m, mode, *code, [&] {
+            m.set("ID_T", *type);
+            m.set("NAME_", *name);
+        })) {
         return false;
     }
-    m.set("ID_T", *type);
-    m.set("NAME_", *name);
-    m.commit();
     models.rows.push_back({*name, *code});
     return true;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
-#include "shell/TableCheck.h"
+#include "shell/SaveJournal.h"
 
 namespace kvq::service {
 
@@ -184,25 +184,23 @@ bool SRVCEDIT(ServiceSession& session, EditMode mode) {
     const std::string* performer = valueAt<std::string>(v, 4);
     const std::string* description = valueAt<std::string>(v, 5);
 
-    if (mode == EditMode::Add) {
-        if (!shell::appendBlankOrTell(ctx, t, "запись не добавлена")) {
-            return false;
-        }
-    } else {
+    const bool add = mode == EditMode::Add;
+    if (!add) {
         t.go(record);
     }
-    t.set("ID_T", target.typeCode);
-    t.set("ID_COMP", target.id);
-    t.set("NAME_", target.name);
-    t.set("INV_N", target.inv);
-    t.set("DATE_", date != nullptr ? *date : dbf::Date{});
-    t.set("ID_SRVC", kindCode);
-    t.set("ISP_TYPE", static_cast<double>(chosenCategory));
-    t.set("ISP_", performer != nullptr ? *performer : std::string());
-    t.set("DESCR_", description != nullptr ? *description : std::string());
-    t.set("COUNT_", 1.0);
-    t.commit();
-    return true;
+    return shell::changeRecordUnderJournal(
+        ctx, t, add, add ? "запись не добавлена" : "запись не сохранена", [&] {
+            t.set("ID_T", target.typeCode);
+            t.set("ID_COMP", target.id);
+            t.set("NAME_", target.name);
+            t.set("INV_N", target.inv);
+            t.set("DATE_", date != nullptr ? *date : dbf::Date{});
+            t.set("ID_SRVC", kindCode);
+            t.set("ISP_TYPE", static_cast<double>(chosenCategory));
+            t.set("ISP_", performer != nullptr ? *performer : std::string());
+            t.set("DESCR_", description != nullptr ? *description : std::string());
+            t.set("COUNT_", 1.0);
+        });
 }
 
 }  // namespace kvq::service

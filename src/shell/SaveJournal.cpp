@@ -160,6 +160,25 @@ bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std
     return true;
 }
 
+bool changeRecordUnderJournal(Context& ctx, dbf::Table& t, bool add, const std::string& notDone,
+                              const std::function<void()>& fill) {
+    const uint32_t r = t.recno();
+    dbf::UndoJournal journal;
+    journal.noteTable(t, add ? 1 : 0);
+    if (!add) {
+        journal.noteOverwrite(t, r);
+    }
+    return changeUnderJournal(ctx, journal, notDone, [&] {
+        if (add) {
+            t.appendBlank();
+        } else {
+            t.go(r);
+        }
+        fill();
+        t.commit();
+    });
+}
+
 bool rollBackUnfinishedSave(Context& ctx) {
     const fs::path file = saveJournalPath(ctx);
     std::error_code ec;

@@ -31,6 +31,12 @@ bool tablesInPlace(Context& ctx, const std::vector<const dbf::Table*>& tables,
 bool changeUnderJournal(Context& ctx, const dbf::UndoJournal& journal, const std::string& notDone,
                         const std::function<void()>& changes);
 
+// One record changed in a form, under the journal so that a power cut leaves it old or new:
+// with add a blank record appended, else the current record of t written; fill sets its fields
+// (field by field in the table), then the table is committed. False as changeUnderJournal.
+bool changeRecordUnderJournal(Context& ctx, dbf::Table& t, bool add, const std::string& notDone,
+                              const std::function<void()>& fill);
+
 // Before any table is read: undoes the save that the journal left by a crashed run describes,
 // in the tables of PATHDATA, and removes the journal. Without a journal it does nothing. False
 // after a stop box when the tables cannot be put back (the journal then stays for the next

@@ -91,16 +91,6 @@ std::string writeFault(const dbf::DbfError& e, const std::string& notDone) {
     return "Ошибка записи: " + notDone + ".\n\n" + e.what();
 }
 
-bool appendBlankOrTell(Context& ctx, dbf::Table& t, const std::string& notDone) {
-    try {
-        t.appendBlank();
-        return true;
-    } catch (const dbf::DiskFullError& e) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, writeFault(e, notDone));
-        return false;
-    }
-}
-
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
                            Advice advice, std::string_view fieldsOf, Lacking lacking) {
     dbf::Workspace ws;

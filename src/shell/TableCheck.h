@@ -43,10 +43,6 @@ std::string fieldFault(const dbf::Table& t, std::string_view alias,
 // доступа к файлу ...", anything else with the engine's text.
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone);
 
-// Appends a blank record to t, the current one after. On a full disk nothing is appended: a stop
-// box says so, naming the file and notDone ("устройство не добавлено"), and the answer is false.
-bool appendBlankOrTell(Context& ctx, dbf::Table& t, const std::string& notDone);
-
 // Opens file for reading in a workspace of its own, judges it as above and closes it again:
 // empty when the table can serve, else what stands in the way.
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,

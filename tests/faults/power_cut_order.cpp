@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "equipment/DeviceForm.h"
 #include "faults/support/ChildRun.h"
 #include "faults/support/Installation.h"
 #include "faults/support/Register.h"
@@ -22,8 +23,11 @@
 #include "platform/fault/Durable.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/GroupReplace.h"
+#include "reflists/CabinLogic.h"
 #include "register/ComputerOps.h"
 #include "register/TransferImport.h"
+#include "service/ServiceForm.h"
+#include "service/ServiceSession.h"
 #include "shared/Files.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -224,6 +228,34 @@ std::vector<Operation> operations() {
              boxesOf(ctx).answer(true);
              boxesOf(ctx).answer(true);
              plans::SAVEPLANCAB(ctx, cabinet, {500, 350}, entries);
+         }},
+        // One record changed in a form.
+        {"device form",
+         [](Context& ctx, const Installation&) {
+             ctx.db.select("DOPO").go(1);
+             equipment::DeviceForm form = equipment::prepareDeviceForm(ctx, EditMode::Edit);
+             form.type = {{"Printer"}, {"0001"}, 0};
+             form.model = {{"Laser"}, {"0001"}, 0};
+             form.inv = "INV-7";
+             form.date = "14.02.2024";
+             form.comment = "changed in the form";
+             EXPECT_TRUE(equipment::DEVICESAVE(ctx, form));
+         }},
+        {"service form",
+         [](Context& ctx, const Installation&) {
+             service::ServiceSession session(ctx, service::ServiceKind::Computers);
+             boxesOf(ctx).answerForm(std::vector<FormValue>{
+                 FormChoice{1, {}}, dbf::Date{2024, 2, 14}, FormChoice{0, {}}, FormChoice{1, {}},
+                 std::string("Petrov"), std::string("disk replaced")});
+             EXPECT_TRUE(service::SRVCEDIT(session, EditMode::Add));
+         }},
+        {"reference list entry",
+         [](Context& ctx, const Installation&) {
+             ctx.db.table("SCAB").locate(
+                 [](const dbf::Table& t) { return t.getTrimmed("ID_") == "0001"; });
+             boxesOf(ctx).answerForm(
+                 std::vector<FormValue>{std::string("Room A"), std::string("by the stairs")});
+             EXPECT_TRUE(reflists::EDITCABIN(ctx, EditMode::Edit));
          }},
     };
 }
