@@ -12,6 +12,7 @@
 #include "platform/files/GroupReplace.h"
 #include "platform/files/KeepAside.h"
 #include "platform/files/ScratchFolder.h"
+#include "platform/system/Cause.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
 #include "shell/TableCheck.h"
@@ -128,8 +129,7 @@ Outcome deleteBackup(Context& ctx, const BackupRow& row) {
     std::error_code ec;
     if (!fs::remove(row.path, ec) || ec) {
         ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось удалить файл резервной копии " +
-                                            row.path.string() +
-                                            (ec ? "\n" + ec.message() : std::string()));
+                                            row.path.string() + sys::reasonLine(ec));
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -209,7 +209,8 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
     {
         files::ScratchFolder scratch(ctx.PATHTMP, "restore-");
         if (scratch.path().empty()) {
-            refusal = "не удалось создать папку для распаковки в " + ctx.PATHTMP.string();
+            refusal = "не удалось создать папку для распаковки в " + ctx.PATHTMP.string() +
+                      sys::becauseOf(scratch.error());
         } else if (const common::ExtractResult r =
                        common::EXTRFILE(row->path, std::nullopt, true, scratch.path());
                    !r) {
@@ -218,7 +219,8 @@ Outcome restoreBackup(Context& ctx, const BackupRow* row,
                     refusal = "файл " + r.member + " в копии повреждён";
                     break;
                 case common::ExtractStatus::WriteFailed:
-                    refusal = "не удалось распаковать копию в " + scratch.path().string();
+                    refusal = "не удалось распаковать копию в " + scratch.path().string() +
+                              sys::becauseOf(r.cause);
                     if (r.diskFull) {
                         noRoom = scratch.path() / r.member;
                     }

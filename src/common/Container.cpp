@@ -15,6 +15,7 @@
 #include "common/Lzss.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/system/Cause.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 
@@ -231,7 +232,9 @@ MergeResult MERGEFILE(const fs::path& scratchFolder, const fs::path& container,
             return MergeResult{false, "недостаточно места на диске для файла " + file.string(),
                                true, file};
         }
-        return MergeResult{false, std::move(why)};
+        // The cause in the user's words: "нет прав доступа", "это папка, а не файл".
+        const std::string words = sys::causeWords(sys::causeOf(err));
+        return MergeResult{false, words.empty() ? std::move(why) : why + " (" + words + ")"};
     };
 
     // Names first: the format cannot carry "#", "^", an empty name, two equal names or a
@@ -383,7 +386,8 @@ ExtractResult EXTRFILE(const fs::path& container,
     // A failed write on a full disk says so: the user can make room and try again.
     const auto writeFailed = [](files::AtomicFile& out, const std::string& name) {
         out.close();  // leaves the reason of a failed stream write
-        return ExtractResult{ExtractStatus::WriteFailed, name, files::isDiskFull(out.error())};
+        return ExtractResult{ExtractStatus::WriteFailed, name, files::isDiskFull(out.error()),
+                             out.error()};
     };
     for (const DescrEntry* e : wanted) {
         auto out = std::make_unique<files::AtomicFile>(folder / e->name);

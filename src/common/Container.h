@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kvq::common {
@@ -61,8 +62,9 @@ enum class ExtractStatus {
 
 struct ExtractResult {
     ExtractStatus status = ExtractStatus::Ok;
-    std::string member;     // the member concerned, when there is one
-    bool diskFull = false;  // WriteFailed: the disk had no room for it
+    std::string member;          // the member concerned, when there is one
+    bool diskFull = false;       // WriteFailed: the disk had no room for it
+    std::error_code cause = {};  // WriteFailed: the system's reason
     explicit operator bool() const { return status == ExtractStatus::Ok; }
 };
 

@@ -57,16 +57,16 @@ void write(const Target& target, Size outer) {
 }
 
 // The records written together: a run that ends part way is undone by the next start.
-void writeAll(Context& ctx, const std::vector<Target>& targets, Size outer) {
+bool writeAll(Context& ctx, const std::vector<Target>& targets, Size outer) {
     if (targets.empty()) {
-        return;
+        return true;
     }
     dbf::UndoJournal journal;
     for (const Target& t : targets) {
         journal.noteTable(*t.table, 0);
         journal.noteOverwrite(*t.table, t.recno);
     }
-    shell::changeUnderJournal(ctx, journal, "план кабинета не сохранен", [&] {
+    return shell::changeUnderJournal(ctx, journal, "план кабинета не сохранен", [&] {
         for (const Target& t : targets) {
             write(t, outer);
         }
@@ -75,7 +75,7 @@ void writeAll(Context& ctx, const std::vector<Target>& targets, Size outer) {
 
 }  // namespace
 
-void SAVEPLANCAB(Context& ctx, const Cabinet& cabinet, Size outer,
+bool SAVEPLANCAB(Context& ctx, const Cabinet& cabinet, Size outer,
                  const std::vector<PlanEntry>& entries) {
     std::vector<Target> targets;
     const bool resized = outer != cabinet.size && ctx.dialogs->yesNo(ctx.CNAMEAPP, kAskSize);
@@ -96,7 +96,7 @@ void SAVEPLANCAB(Context& ctx, const Cabinet& cabinet, Size outer,
             }
         }
     }
-    writeAll(ctx, targets, outer);
+    return writeAll(ctx, targets, outer);
 }
 
 }  // namespace kvq::plans

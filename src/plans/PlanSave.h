@@ -13,8 +13,10 @@ inline constexpr const char* kAskPlacement = "Сохранить изменен�
 // Asks about a changed window size and about changed entries, and writes what the user
 // accepts: the size into the cabinet's SCAB record, the seven placement fields of every changed
 // entry into its COMP or DOPO record (an identifier not found is skipped). Placement accepted
-// stores the size as well. COMP and DOPO are left on the last record written.
-void SAVEPLANCAB(Context& ctx, const Cabinet& cabinet, Size outer,
+// stores the size as well. COMP and DOPO are left on the last record written. False, after
+// the stop box that says why, when what was accepted could not be written (nothing of it is):
+// the window then stays open with its plan, as a card keeps what was typed.
+bool SAVEPLANCAB(Context& ctx, const Cabinet& cabinet, Size outer,
                  const std::vector<PlanEntry>& entries);
 
 }  // namespace kvq::plans

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "common/Container.h"
 #include "platform/dbf/UndoJournal.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/ScratchFolder.h"
+#include "platform/system/Cause.h"
 #include "platform/text/TextUtil.h"
 #include "shell/SaveJournal.h"
 #include "shell/TableCheck.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr std::array<const char*, 3> kMembers = {"compa.dbf", "softa.dbf", "dopoa.dbf"};
 constexpr std::array<const char*, 3> kFills = {"COMP", "SOFT", "DOPO"};  // by member
 constexpr const char* kNotTransfer = "Выбранный файл не является файлом данных компьютера";
+constexpr const char* kNotImported = "данные компьютера не занесены";
 
 // Tables opened for the checks, closed again on every path.
 class CheckTables {
@@ -132,7 +136,11 @@ ImportOutcome importTransferFile(Context& ctx) {
 }
 
 ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
+    // The members are read into it; a refusal takes it away before its box, so that nothing of
+    // a failed import stays on a disk the user may have to clear.
+    std::optional<files::ScratchFolder> scratch;
     auto refuse = [&](const std::string& text) {
+        scratch.reset();
         ctx.db.select("COMP");
         ctx.dialogs->stop(ctx.CNAMEAPP, text);
         return ImportOutcome::Refused;
@@ -156,24 +164,33 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
         return refuse("Этот компьютер уже в базе");
     }
 
-    const files::ScratchFolder scratch(ctx.PATHTMP, "import-");
-    if (scratch.path().empty()) {
-        return refuse("Не удалось создать временную папку в " + ctx.PATHTMP.string());
+    scratch.emplace(ctx.PATHTMP, "import-");
+    const std::filesystem::path folder = scratch->path();
+    if (folder.empty()) {
+        return refuse("Не удалось создать временную папку в " + ctx.PATHTMP.string() + ": " +
+                      kNotImported + "." + sys::reasonLine(scratch->error()));
     }
-    if (!common::EXTRFILE(file, std::nullopt, true, scratch.path())) {
-        return refuse(kNotTransfer);
+    if (const common::ExtractResult r = common::EXTRFILE(file, std::nullopt, true, folder); !r) {
+        // A member that cannot be written out is the disk's fault, not the file's.
+        if (r.status != common::ExtractStatus::WriteFailed) {
+            return refuse(kNotTransfer);
+        }
+        return refuse(r.diskFull ? files::diskFullText((folder / r.member).string(), kNotImported)
+                                 : "Не удалось распаковать файл " + file.string() + " в " +
+                                       folder.string() + ": " + kNotImported + "." +
+                                       sys::reasonLine(r.cause));
     }
-    const auto compa = scratch.path() / "compa.dbf";
-    const auto softa = scratch.path() / "softa.dbf";
-    const auto dopoa = scratch.path() / "dopoa.dbf";
+    const auto compa = folder / "compa.dbf";
+    const auto softa = folder / "softa.dbf";
+    const auto dopoa = folder / "dopoa.dbf";
     // Each table checked as the start checks its own: nothing comes from a damaged one, nor
     // from one without the fields of the table it fills (one of an older version lacks the
     // plans').
     for (size_t i = 0; i < kMembers.size(); ++i) {
         const std::string member = kMembers[i];
-        if (const std::string fault = shell::checkTableFile(
-                scratch.path() / member, member + " из файла " + file.string(), shell::Advice::None,
-                kFills[i], shell::Lacking::PlanFields);
+        if (const std::string fault =
+                shell::checkTableFile(folder / member, member + " из файла " + file.string(),
+                                      shell::Advice::None, kFills[i], shell::Lacking::PlanFields);
             !fault.empty()) {
             return refuse(fault + "\nДанные не занесены.");
         }
@@ -205,12 +222,18 @@ ImportOutcome importTransfer(Context& ctx, const std::filesystem::path& file) {
     journal.noteTable(comp, appends.comp);
     journal.noteTable(soft, appends.soft);
     journal.noteTable(dopo, appends.dopo);
-    const bool written =
-        shell::changeUnderJournal(ctx, journal, "данные компьютера не занесены", [&] {
+    const bool written = shell::changeUnderJournal(ctx, journal, kNotImported, [&] {
+        // The scratch folder goes before any box, whether the appends are made or not.
+        try {
             comp.appendFrom(compa);
             soft.appendFrom(softa);
             dopo.appendFrom(dopoa);
-        });
+        } catch (...) {
+            scratch.reset();
+            throw;
+        }
+        scratch.reset();
+    });
     if (!written) {
         ctx.db.select("COMP");
         comp.goTop();

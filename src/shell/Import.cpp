@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/errors/ErrorHandler.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
 #include "platform/files/GroupReplace.h"
@@ -120,7 +121,7 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
     try {
         ctx.db.commit();
     } catch (const dbf::DbfError& e) {
-        refuse("Не удалось сохранить текущие таблицы: " + std::string(e.what()));
+        refuse("Не удалось сохранить текущие таблицы (" + causeOfFailure(e) + ")");
         return;
     }
     for (const fs::path& target : targets) {
@@ -152,12 +153,16 @@ void COPYOLDVER(Context& ctx, const std::function<void()>& refreshList) {
         // Back to the tables as they were: closed, put back whole, opened again.
         ctx.db.closeAll();
         const bool restored = previous.commit(error);
-        const auto* full = dynamic_cast<const dbf::DiskFullError*>(&e);
-        ctx.dialogs->stop(ctx.CNAMEAPP,
-                          (full != nullptr ? writeFault(*full, kNotMoved)
-                                           : "Ошибка переноса данных: " + std::string(e.what())) +
-                              (restored ? "\nТаблицы восстановлены в прежнем виде."
-                                        : "\nТаблицы не удалось восстановить."));
+        const auto* failed = dynamic_cast<const dbf::DbfError*>(&e);
+        if (failed == nullptr) {
+            errors::ErrorHandler::noteShown("Ошибка переноса данных", e.what(), "std::exception");
+        }
+        ctx.dialogs->stop(
+            ctx.CNAMEAPP,
+            (failed != nullptr ? writeFault(*failed, kNotMoved)
+                               : "Ошибка переноса данных: " + std::string(kNotMoved) + ".") +
+                (restored ? "\nТаблицы восстановлены в прежнем виде."
+                          : "\nТаблицы не удалось восстановить."));
         OPENAPPDATA(ctx, ctx.PATHDATA);
         if (refreshList && ctx.db.isOpen("COMP")) {
             refreshList();

@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/errors/ErrorHandler.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/system/Cause.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
 #include "shell/ShippedTables.h"
@@ -67,7 +69,8 @@ void widenPasswordField(const fs::path& ini, const std::function<dbf::Date()>& t
     // the file the user knows, not of the temporary one.
     const files::ScratchFile temp(ini.parent_path());
     if (!temp.ok()) {
-        throw dbf::DbfError(ini.string() + ": cannot create a temporary file beside it");
+        throw dbf::DbfError(ini.string() + ": cannot create a temporary file beside it",
+                            sys::causeOf(errno), ini.string());
     }
     try {
         dbf::Workspace::create(temp.path(), wider, today());
@@ -88,7 +91,7 @@ void widenPasswordField(const fs::path& ini, const std::function<dbf::Date()>& t
         if (files::isDiskFull(cause)) {
             throw dbf::DiskFullError(ini.string(), ini.string() + ": " + error);
         }
-        throw dbf::DbfError(ini.string() + ": " + error);
+        throw dbf::DbfError(ini.string() + ": " + error, sys::causeOf(cause), ini.string());
     }
 }
 
@@ -223,10 +226,14 @@ void SETLOGIN(Context& ctx) {
         auto& t = ws.open(ini, "INI", dbf::Access::Exclusive);
         t.goTop();
         t.set("P_32", value);
-    } catch (const dbf::DiskFullError& e) {
+    } catch (const dbf::DbfError& e) {
         ctx.dialogs->stop(ctx.CNAMEAPP, writeFault(e, "пароль не установлен"));
     } catch (const std::exception& e) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, std::string(e.what()) + "\nПароль не установлен.");
+        const std::string said =
+            "Пароль не установлен: не удалось вычислить его проверочное "
+            "значение.";
+        errors::ErrorHandler::noteShown(said, e.what(), "std::exception");
+        ctx.dialogs->stop(ctx.CNAMEAPP, said);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadFile.h"
+#include "platform/system/Cause.h"
 #include "shell/TableCheck.h"
 
 namespace kvq::shell {
@@ -38,9 +39,7 @@ bool writeSaveJournal(const Context& ctx, const dbf::UndoJournal& journal, std::
         }
     }
     diskFull = files::isDiskFull(out.error());
-    error = files::isDiskFull(out.error()) ? std::string("недостаточно места на диске")
-            : out.error()                  ? out.error().message()
-                          : std::string("файл не удалось создать");
+    error = out.error() ? sys::causeWords(out.error()) : std::string("файл не удалось создать");
     return false;
 }
 
@@ -84,7 +83,7 @@ bool undoSaveInPlace(Context& ctx, std::string& error) {
             return false;
         }
     } catch (const dbf::DbfError& e) {
-        error = e.what();
+        error = causeOfFailure(e);
         return false;
     }
     return true;
@@ -210,10 +209,9 @@ bool rollBackUnfinishedSave(Context& ctx) {
     try {
         journal->undo(ctx.PATHDATA);
     } catch (const dbf::DbfError& e) {
-        return stop("запись не удалось отменить",
+        return stop("запись не удалось отменить (" + causeOfFailure(e) + ")",
                     "Закройте программу, которая держит таблицу, или освободите место на "
-                    "диске и запустите программу снова.\n" +
-                        std::string(e.what()));
+                    "диске и запустите программу снова.");
     }
     // A journal left after its undo would undo later saves at the next start.
     if (!removeSaveJournal(ctx)) {

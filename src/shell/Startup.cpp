@@ -8,6 +8,7 @@
 
 #include "platform/files/GroupReplace.h"
 #include "platform/files/TempNames.h"
+#include "platform/system/Cause.h"
 #include "platform/system/DriveType.h"
 #include "platform/system/System.h"
 #include "platform/text/TextUtil.h"
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string reason(const std::error_code& ec) {
-    if (ec == std::errc::read_only_file_system) {
-        return "носитель доступен только для чтения";
-    }
-    if (ec == std::errc::permission_denied) {
-        return "нет права записи";
-    }
-    return ec.message();
-}
-
 // Creates one level of folder when it is missing; says so when it cannot be had.
 bool ensureFolder(Context& ctx, const fs::path& dir) {
     std::error_code ec;
@@ -38,8 +29,9 @@ bool ensureFolder(Context& ctx, const fs::path& dir) {
     }
     fs::create_directory(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось создать папку " + dir.string() + ": " +
-                                            (ec ? reason(ec) : std::string("имя занято файлом")));
+        ctx.dialogs->stop(ctx.CNAMEAPP,
+                          "Не удалось создать папку " + dir.string() + ": " +
+                              (ec ? sys::causeWords(ec) : std::string("имя занято файлом")));
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "shell/TableCheck.h"
 
+#include "platform/errors/ErrorHandler.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/system/Cause.h"
 #include "shell/ShippedTables.h"
 
 namespace kvq::shell {
@@ -12,29 +14,56 @@ const char* const kDamagedHint =
 
 namespace {
 
-// What the user can do about a file out of reach: nothing says it is damaged.
+// What the user can do about a file out of reach.
 constexpr const char* kAccessHint =
     "Проверьте права на файл и его папку, не защищен ли носитель от записи и не стоит ли под "
-    "этим именем папка или другой особый файл, затем повторите. Файл не изменен.";
+    "этим именем папка или другой особый файл, затем повторите.";
 
 std::string damagedText(const std::string& statement, Advice advice) {
     return advice == Advice::DataTable ? statement + "\n" + kDamagedHint : statement;
+}
+
+const char* kindOf(const dbf::DbfError& e) {
+    if (dynamic_cast<const dbf::TableLostError*>(&e) != nullptr) {
+        return "kvq::dbf::TableLostError";
+    }
+    if (dynamic_cast<const dbf::TableAccessError*>(&e) != nullptr) {
+        return "kvq::dbf::TableAccessError";
+    }
+    if (dynamic_cast<const dbf::TableBusyError*>(&e) != nullptr) {
+        return "kvq::dbf::TableBusyError";
+    }
+    if (dynamic_cast<const dbf::DiskFullError*>(&e) != nullptr) {
+        return "kvq::dbf::DiskFullError";
+    }
+    return "kvq::dbf::DbfError";
+}
+
+// The box says what; the engine's own text goes to the error log.
+std::string told(std::string shown, const dbf::DbfError& e) {
+    errors::ErrorHandler::noteShown(shown, e.what(), kindOf(e));
+    return shown;
 }
 
 }  // namespace
 
 std::string openingFault(const dbf::DbfError& e, const std::string& shown, Advice advice) {
     if (dynamic_cast<const dbf::TableBusyError*>(&e) != nullptr) {
-        return "Таблица " + shown + " занята другой программой. Закройте ее и " +
-               (advice == Advice::DataTable ? "запустите программу снова" : "повторите") + ".\n\n" +
-               e.what();
+        return told("Таблица " + shown + " занята другой программой. Закройте ее и " +
+                        (advice == Advice::DataTable ? "запустите программу снова" : "повторите") +
+                        ".",
+                    e);
     }
     if (dynamic_cast<const dbf::TableAccessError*>(&e) != nullptr) {
-        return "Нет доступа к файлу " + shown + ".\n" + kAccessHint + "\n\n" + e.what();
+        return told("Нет доступа к файлу " + shown + "." + sys::reasonLine(e.cause()) + "\n" +
+                        kAccessHint + " Файл не изменен.",
+                    e);
     }
-    return damagedText("Таблица " + shown + " повреждена: ее нельзя прочитать как таблицу dBase.",
-                       advice) +
-           "\n\n" + e.what();
+    return told(damagedText("Таблица " + shown +
+                                " повреждена: ее нельзя прочитать как таблицу "
+                                "dBase.",
+                            advice),
+                e);
 }
 
 std::string tableFault(const dbf::Table& t, const std::string& shown, Advice advice,
@@ -82,13 +111,31 @@ std::string fieldFault(const dbf::Table& t, std::string_view alias, Lacking lack
 }
 
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone) {
-    if (const auto* full = dynamic_cast<const dbf::DiskFullError*>(&e)) {
-        return files::diskFullText(full->file(), notDone) + "\n\n" + e.what();
+    const std::string& file = e.file();
+    if (dynamic_cast<const dbf::DiskFullError*>(&e) != nullptr) {
+        return told(files::diskFullText(file, notDone), e);
+    }
+    const std::string named = file.empty() ? std::string() : " " + file;
+    if (e.cause() == sys::Cause::CutUnderneath) {
+        // Nothing says the rights are wrong, nor that the file is as it was.
+        return told(
+            "Файл" + named + " стал недоступен: " + notDone + "." + sys::reasonLine(e.cause()), e);
     }
     if (dynamic_cast<const dbf::TableAccessError*>(&e) != nullptr) {
-        return "Нет доступа к файлу: " + notDone + ".\n" + kAccessHint + "\n\n" + e.what();
+        return told("Нет доступа к файлу" + named + ": " + notDone + "." +
+                        sys::reasonLine(e.cause()) + "\n" + kAccessHint,
+                    e);
     }
-    return "Ошибка записи: " + notDone + ".\n\n" + e.what();
+    return told((file.empty() ? "Ошибка записи: " : "Не удалось записать файл " + file + ": ") +
+                    notDone + "." + sys::reasonLine(e.cause()),
+                e);
+}
+
+std::string causeOfFailure(const dbf::DbfError& e) {
+    const std::string words = sys::causeWords(e.cause());
+    const std::string said = e.file().empty() ? words : "файл " + e.file() + ": " + words;
+    told(said, e);
+    return said.empty() ? "ошибка записи" : said;
 }
 
 std::string checkTableFile(const std::filesystem::path& file, const std::string& shown,
@@ -104,11 +151,9 @@ std::string checkTableFile(const std::filesystem::path& file, const std::string&
 
 std::string fatalText(const std::exception& e) {
     if (const auto* lost = dynamic_cast<const dbf::TableLostError*>(&e)) {
-        return "Нет доступа к файлу " + lost->file() +
-               ": во время работы программы файл укоротила другая программа или отключился "
-               "носитель, на котором он лежит.\nРабота программы будет завершена. Проверьте "
-               "носитель и файл, затем запустите программу снова.\n\n" +
-               e.what();
+        return "Нет доступа к файлу " + lost->file() + ": " + sys::causeWords(lost->cause()) +
+               ".\nРабота программы будет завершена. Проверьте носитель и файл, затем запустите "
+               "программу снова.";
     }
     return {};
 }

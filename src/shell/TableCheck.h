@@ -23,8 +23,8 @@ extern const char* const kDamagedHint;
 enum class Lacking { Nothing, PlanFields };
 
 // Why an opening of the table failed: held by another program, out of reach (rights, a
-// read-only medium, not a regular file) or not readable as a dBase table. Ends with the
-// engine's own text.
+// read-only medium, not a regular file: the cause said) or not readable as a dBase table. The
+// engine's own text goes to the error log, as with every text below made from a DbfError.
 std::string openingFault(const dbf::DbfError& e, const std::string& shown, Advice advice);
 
 // Why an open table cannot serve: damaged (cut short, or records after the count), or, with
@@ -39,9 +39,15 @@ std::string tableFault(const dbf::Table& t, const std::string& shown, Advice adv
 std::string fieldFault(const dbf::Table& t, std::string_view alias,
                        Lacking lacking = Lacking::Nothing);
 
-// Why a write failed, for a stop box: a full disk as files::diskFullText, no access as "Нет
-// доступа к файлу ...", anything else with the engine's text.
+// Why a write failed, for a stop box: a full disk as files::diskFullText, a file cut short
+// underneath as such, no access as "Нет доступа к файлу ...", anything else as a failed write;
+// each naming the file and its cause. Nothing in it says whether the tables changed: the
+// caller says that.
 std::string writeFault(const dbf::DbfError& e, const std::string& notDone);
+
+// The cause of e in a few words, with the file when known ("файл ...: недостаточно места на
+// диске"), to go in a sentence of a box.
+std::string causeOfFailure(const dbf::DbfError& e);
 
 // Opens file for reading in a workspace of its own, judges it as above and closes it again:
 // empty when the table can serve, else what stands in the way.

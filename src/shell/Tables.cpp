@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/errors/ErrorHandler.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FindNoCase.h"
 #include "platform/text/TextUtil.h"
@@ -19,6 +20,14 @@ namespace {
 const std::string kReadOnlyHint =
     "Переносной режим записывает рабочие копии таблиц в папку DATA: программа должна лежать на "
     "носителе, доступном для записи.";
+
+// A start whose pack met a full disk goes on with the tables as they are.
+std::string packLeftText(const std::string& file) {
+    return "Недостаточно места на диске для файла " + file +
+           ": удаленные записи не убраны из таблиц при запуске.\nТаблицы не изменены, программа "
+           "продолжит работу с ними. Освободите место на диске: таблицы будут сжаты при следующем "
+           "запуске.";
+}
 
 }  // namespace
 
@@ -37,6 +46,7 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
         return false;
     };
     std::string openError;
+    std::string packLeft;  // the table a full disk left unpacked
     const auto open = [&](const fs::path& file, const char* alias, const std::string& shown) {
         try {
             return &ctx.db.open(file, alias, dbf::Access::Exclusive);
@@ -60,11 +70,13 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                 continue;
             }
             // The name as shipped, else the same name in another case (as a case-blind file
-            // system finds it); something other than a file under the name is opened, so
-            // that it is told apart from a missing table.
+            // system finds it); something other than a file under the name, or a name that
+            // cannot be looked at (a folder out of reach), is opened, so that it is told apart
+            // from a missing table.
             fs::path file = dataFolder / t.file;
             std::error_code ec;
-            if (!fs::exists(fs::symlink_status(file, ec))) {
+            const bool seen = fs::exists(fs::symlink_status(file, ec));
+            if (!seen && (!ec || ec == std::errc::no_such_file_or_directory)) {
                 file = files::findNoCase(dataFolder, t.file);
             }
             if (file.empty()) {
@@ -106,7 +118,18 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
                     // An import looks its computer up by ID_.
                     tab->holdRecordsOf("ID_");
                 }
-                tab->pack();
+                if (packLeft.empty()) {
+                    try {
+                        tab->pack();
+                    } catch (const dbf::DiskFullError& e) {
+                        // The pack only tidies: the table is as it was, the deleted records stay
+                        // hidden, and the next start packs again. The tables after it are left
+                        // as they are too: the disk has no room for their new files either.
+                        packLeft = e.file().empty() ? file.string() : e.file();
+                        errors::ErrorHandler::noteShown(packLeftText(packLeft), e.what(),
+                                                        "kvq::dbf::DiskFullError");
+                    }
+                }
             }
             if (!portable && alias == "COMP") {
                 // Only the marked records are written: an unmarked register costs no writes.
@@ -115,12 +138,17 @@ bool OPENAPPDATA(Context& ctx, const fs::path& dataFolder) {
             }
         }
     } catch (const dbf::DbfError& e) {
-        // Packing or emptying could not write the file (a full disk, a folder out of reach).
+        // Packing or emptying could not write the file (a folder out of reach; in the portable
+        // mode a full disk too).
         return fail(shell::writeFault(e, portable ? "рабочая копия таблицы не очищена"
                                                   : "таблица не сжата при запуске") +
-                    (portable && dynamic_cast<const dbf::DiskFullError*>(&e) == nullptr
-                         ? "\n" + kReadOnlyHint
-                         : std::string()));
+                    (portable ? dynamic_cast<const dbf::DiskFullError*>(&e) == nullptr
+                                    ? "\n" + kReadOnlyHint
+                                    : std::string()
+                              : "\nТаблицы не изменены."));
+    }
+    if (!packLeft.empty()) {
+        ctx.dialogs->exclamation(ctx.CNAMEAPP, packLeftText(packLeft));
     }
     ctx.db.select("COMP").goTop();
     return true;

@@ -260,8 +260,15 @@ TEST(ComputerOpsFullDisk, ATableLostDuringTheCopyLeavesTheUndoToTheNextStart) {
         EXPECT_FALSE(done);
         const auto& boxes = static_cast<test::ScriptedDialogs&>(*ctx.dialogs).boxes;
         ASSERT_FALSE(boxes.empty());
-        EXPECT_TRUE(boxes.back().text.starts_with("Нет доступа к файлу: компьютер не скопирован."))
+        // The file was cut, not refused: nothing blames the rights, nothing says it is unchanged.
+        EXPECT_TRUE(boxes.back().text.starts_with(
+            "Файл " + devices.string() + " стал недоступен: компьютер не скопирован.\nПричина: "
+            "во время работы программы файл укоротила другая программа или отключился носитель, "
+            "на котором он лежит."))
             << boxes.back().text;
+        EXPECT_EQ(boxes.back().text.find("Файл не изменен"), std::string::npos)
+            << boxes.back().text;
+        EXPECT_EQ(boxes.back().text.find("права"), std::string::npos) << boxes.back().text;
         EXPECT_TRUE(boxes.back().text.ends_with("): ее отменит следующий запуск программы."))
             << boxes.back().text;
         EXPECT_TRUE(fs::exists(in.app() / "savekart.jnl"));

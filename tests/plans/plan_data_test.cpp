@@ -159,8 +159,8 @@ TEST_F(PlanDataTest, OnlyChangedEntriesAreWrittenARemovedOneAsEmpty) {
     EXPECT_EQ(ctx.db.table("COMP").recCount(), 3u);
 }
 
-// No room for the journal: the box says so and names it, no record is written, and once there
-// is room the same plan is saved.
+// No room for the journal: the box says so and names it, no record is written, the save says it
+// failed (the window stays), and once there is room the same plan is saved.
 TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
     const test::Placement storedB{"PICT2", 40, 50, 64, 90, 1, 0};
     std::string why;
@@ -179,7 +179,8 @@ TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
             e[1].changed = true;
             test::Checks note;
             dialogs->answer(true);
-            SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
+            // Refused: the plan window stays open with what was placed.
+            note("refused", !SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e));
             const std::string text = dialogs->boxes.back().text;
             note("a stop box", dialogs->boxes.back().kind == "stop");
             note("says the disk is full",
@@ -190,7 +191,7 @@ TEST_F(PlanDataTest, AFullDiskIsToldAndThePlanSavedOnceThereIsRoom) {
             note("nothing written", placementOf("COMP", computerB) == storedB);
             std::filesystem::remove(disk / "filler");
             dialogs->answer(true);
-            SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e);
+            note("told saved", SAVEPLANCAB(ctx, cabinet(3), {650, 320}, e));
             note("saved once there is room", placementOf("COMP", computerB).row == 70);
             note("no journal left", !std::filesystem::exists(disk / "savekart.jnl"));
             return note.text() + "box: " + text;

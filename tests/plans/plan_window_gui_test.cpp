@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "PlanFixture.h"
 #include "plans/PlanReport.h"
@@ -245,6 +246,38 @@ TEST_F(PlanWindowTest, PickerPlanAddTurnMirrorResizeMoveStoreAndReopen) {
     WinCab again(ctx, picker);
     EXPECT_EQ(again.shownImage(0), shownBeforeClosing);
     again.close();  // nothing changed: nothing asked
+}
+
+// A plan whose save cannot be written (here a folder stands where the journal of the change
+// goes; a full disk is refused the same way): the window stays open with the placement just
+// made, as a card keeps what was typed, and closes once the plan is saved.
+TEST_F(PlanWindowTest, APlanThatCannotBeSavedStaysOpenWithItsPlacement) {
+    WinCab w(ctx, picker);
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+    menu(w, "M2_", w.entries()[1].id);  // B turned from 90 to 180
+    ASSERT_EQ(w.entries()[1].rotation, 180);
+    const std::filesystem::path journal = ctx.PATHAPP / "savekart.jnl";
+    std::filesystem::create_directory(journal);
+    dialogs->boxes.clear();
+    dialogs->answer(true);  // keep the placement
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_FALSE(dialogs->boxes.empty());
+    EXPECT_EQ(dialogs->boxes.back(),
+              (test::RecordedBox{"stop", "Kestrova-VQ",
+                                 "Не удалось записать журнал изменений " + journal.string() +
+                                     " (это папка, а не файл): план кабинета не сохранен."}));
+    EXPECT_TRUE(w.entries()[1].changed);
+    EXPECT_EQ(w.entries()[1].rotation, 180);
+    EXPECT_EQ(placementOf("COMP", computerB).rot, 90);
+
+    std::filesystem::remove(journal);
+    dialogs->answer(true);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(placementOf("COMP", computerB).rot, 180);
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 }  // namespace

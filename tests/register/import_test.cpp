@@ -285,6 +285,62 @@ TEST_F(ImportTest, AFullDiskIsToldAndNothingComesIn) {
     EXPECT_NE(result->find("imported once there is room=yes"), std::string::npos) << *result;
 }
 
+// The scratch folder on a disk that fills up while the members are read out into it: the box
+// says the disk is full and names the member that did not fit (not that the file is no transfer
+// file), the scratch folder is gone before the box shows, and once there is room the same file
+// comes in.
+TEST_F(ImportTest, AFullScratchDiskIsToldAndItsFolderGoesAtOnce) {
+    Transfer t;
+    for (int i = 0; i < 200; ++i) {
+        t.softIds.push_back(kId);
+    }
+    const fs::path file = write(t);
+    // Whether an import's scratch folder is there while a box is up.
+    struct Watching : test::ScriptedDialogs {
+        fs::path folder;
+        bool scratchAtTheBox = false;
+        void stop(const std::string& caption, const std::string& text) override {
+            for (const auto& e : fs::directory_iterator(folder)) {
+                scratchAtTheBox |= e.path().filename().string().starts_with("import-");
+            }
+            ScriptedDialogs::stop(caption, text);
+        }
+    };
+    auto watching = std::make_unique<Watching>();
+    Watching& boxes = *watching;
+    boxes.folder = ws.ctx.PATHTMP;
+    ws.ctx.dialogs = std::move(watching);
+    std::string why;
+    const auto result = test::inOwnMounts(
+        [&]() -> std::string {
+            std::string error;
+            if (!test::mountSmallDisk(ws.ctx.PATHTMP, 1u << 20, error)) {
+                return "skip " + error;
+            }
+            test::fillDisk(ws.ctx.PATHTMP);
+            test::Checks note;
+            note("refused", importTransfer(ws.ctx, file) == ImportOutcome::Refused);
+            const std::string text = boxes.boxes.empty() ? "" : boxes.boxes.back().text;
+            const std::string head =
+                "Недостаточно места на диске для файла " + (ws.ctx.PATHTMP / "import-").string();
+            note("says the disk is full", text.starts_with(head));
+            note("names the member",
+                 text.ends_with("/compa.dbf: данные компьютера не занесены. Освободите место на "
+                                "диске и повторите."));
+            note("no scratch folder while the box is up", !boxes.scratchAtTheBox);
+            note("nothing of it visible", ws.countWhere("COMP", "ID_", kId) == 0);
+            fs::remove(ws.ctx.PATHTMP / "filler");
+            note("imported once there is room",
+                 importTransfer(ws.ctx, file) == ImportOutcome::Imported &&
+                     ws.countWhere("SOFT", "ID_COMP", kId) == 202);
+            note("no scratch left", fs::is_empty(ws.ctx.PATHTMP));
+            return note.text() + "box: " + text;
+        },
+        why);
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
+    EXPECT_NE(result->find("imported once there is room=yes"), std::string::npos) << *result;
+}
+
 // A damaged table in the transfer file is refused as the start refuses its own, naming it:
 // nothing of the computer comes in.
 TEST_F(ImportTest, RefusesADamagedTableNamingIt) {

@@ -202,7 +202,8 @@ TEST_F(LabelsTest, RefusalsWriteNothing) {
              fs::remove_all(ws.ctx.PATHRPT);
              std::ofstream(ws.ctx.PATHRPT) << "a file where the folder should be";
          },
-         "Не удалось записать файл " + output().string()},
+         "Не удалось записать файл " + output().string() +
+             "\nПричина: в пути к файлу вместо папки стоит файл."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,13 @@
 // The main window over a fixture DATA folder: what the user sees and what lands in the tables.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,8 +26,12 @@
 #include <QToolBar>
 
 #include "app/Actions.h"
+#include "platform/errors/ErrorHandler.h"
+#include "platform/text/Cp1251.h"
 #include "register/ComputerList.h"
 #include "register/gui/MainWin.h"
+#include "shared/Files.h"
+#include "shell/TableCheck.h"
 #include "shell/gui/Toolkit.h"
 #include "support/FocusChecks.h"
 #include "support/GuiCursor.h"
@@ -29,6 +39,7 @@
 #include "support/GuiToolTip.h"
 #include "support/GuiWait.h"
 #include "support/LayoutChecks.h"
+#include "support/TempDir.h"
 #include "support/Workstation.h"
 #include "ui/gui/QtDialogs.h"
 
@@ -444,6 +455,87 @@ TEST_F(MainWindowTest, ColumnLayoutSurvivesARestart) {
     trigger(*w, "Men27");
     driver.finish();
     EXPECT_EQ(headers(*w).back(), added);
+}
+
+// comp.dbf cut short underneath by another program, to its header or to half, then a move to the
+// end of the list: the program ends through its error handler as every lost table does, and its
+// box is shown first (the list painted again behind it reads nothing more), saying the file and
+// the cause in Russian; the engine's own text goes to the log only.
+using MainWindowDeathTest = MainWindowTest;
+TEST_F(MainWindowDeathTest, ATableCutUnderneathThenAScrollShowsTheBoxThenEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        // Rows enough that the last ones lie in pages the cut takes away.
+        dbf::Workspace w;
+        dbf::Table& comp = w.open(ws.ctx.PATHDATA / "comp.dbf");
+        std::vector<dbf::Record> rows(3000, comp.blankRecord());
+        comp.append(rows);
+    }
+    // A folder the test and its child both see: the child runs the test again from its start.
+    static std::optional<test::TempDir> ownShared;
+    if (std::getenv("KVQ_CUT_SCROLL_DIR") == nullptr) {
+        ownShared.emplace();
+        ::setenv("KVQ_CUT_SCROLL_DIR", ownShared->path().c_str(), 1);
+    }
+    const std::filesystem::path shared = std::getenv("KVQ_CUT_SCROLL_DIR");
+    const std::filesystem::path shown = shared / "shown.txt";
+    const std::filesystem::path log = shared / "ErrorLog.htm";
+    for (const bool toHeader : {true, false}) {
+        SCOPED_TRACE(toHeader ? "cut to its header" : "cut to half");
+        std::filesystem::remove(shown);
+        std::filesystem::remove(log);
+        EXPECT_EXIT(
+            {
+                errors::ErrorHandler handler({log, "Kestrova-VQ 2.7", 3});
+                handler.setExplain(&shell::fatalText);
+                ui::QtDialogs boxes;
+                auto w = start();
+                handler.setStopBox([&](const std::string& text) {
+                    // The box stays until the user closes it; the list behind it is painted.
+                    QTimer::singleShot(800, [] {
+                        if (QWidget* box = QApplication::activeModalWidget()) {
+                            box->close();
+                        }
+                    });
+                    w->list()->viewport()->update();
+                    boxes.stop("Kestrova-VQ", text);
+                    test::writeFile(shown, text);
+                });
+                const std::filesystem::path comp = ws.ctx.PATHDATA / "comp.dbf";
+                const std::string bytes = test::readFile(comp);
+                const auto header = static_cast<unsigned char>(bytes[8]) |
+                                    static_cast<unsigned char>(bytes[9]) << 8;
+                const pid_t other = ::fork();
+                if (other == 0) {
+                    ::_exit(::truncate(comp.c_str(), toHeader ? header : bytes.size() / 2));
+                }
+                ::waitpid(other, nullptr, 0);
+                // What the program's application object does with an error of an event.
+                try {
+                    QTest::keyClick(w->list(), Qt::Key_End, Qt::ControlModifier);
+                    test::waitUntil([] { return false; }, 5000);
+                } catch (...) {
+                    handler.fatalCurrentException();
+                }
+                ::_exit(0);
+            },
+            testing::ExitedWithCode(3), "");
+        // Not ASSERT: the child that runs the second cut runs the first iteration's checks too.
+        EXPECT_TRUE(std::filesystem::exists(shown)) << "no box was shown";
+        if (!std::filesystem::exists(shown)) {
+            continue;
+        }
+        const std::string text = test::readFile(shown);
+        EXPECT_TRUE(text.starts_with("Нет доступа к файлу ")) << text;
+        EXPECT_TRUE(text.ends_with(
+            "/DATA/comp.dbf: во время работы программы файл укоротила другая программа или "
+            "отключился носитель, на котором он лежит.\nРабота программы будет завершена. "
+            "Проверьте носитель и файл, затем запустите программу снова."))
+            << text;
+        const std::string entry = text::fromCp1251(test::readFile(log));
+        EXPECT_NE(entry.find("TableLostError"), std::string::npos);
+        EXPECT_NE(entry.find("the file was cut short"), std::string::npos) << "the engine's text";
+    }
 }
 
 }  // namespace

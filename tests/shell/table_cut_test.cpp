@@ -69,9 +69,11 @@ TEST(TableCutDeathTest, TheProgramEndsWithTheLogWrittenAndSaysTheFileIsOutOfReac
     EXPECT_TRUE(box.starts_with("Нет доступа к файлу " + table.string() +
                                 ": во время работы программы файл укоротила другая программа"))
         << box;
+    EXPECT_EQ(box.find("cut short"), std::string::npos) << box;
     const std::string entry = text::fromCp1251(readAll(log));
     EXPECT_NE(entry.find("Нет доступа к файлу"), std::string::npos);
     EXPECT_NE(entry.find("TableLostError"), std::string::npos);
+    EXPECT_NE(entry.find(table.string() + ": "), std::string::npos) << "the engine's own text";
     EXPECT_EQ(fs::file_size(table), 100u);
 }
 
@@ -81,5 +83,6 @@ TEST(TableCut, OnlyATableGoneOutOfReachHasWordsOfItsOwn) {
     EXPECT_EQ(shell::fatalText(std::runtime_error("other")), "");
     const std::string said = shell::fatalText(dbf::TableLostError("/data/comp.dbf", "lost"));
     EXPECT_TRUE(said.starts_with("Нет доступа к файлу /data/comp.dbf: ")) << said;
-    EXPECT_TRUE(said.ends_with("\n\nlost")) << said;
+    // The engine's own text goes to the error log, not into the box.
+    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
 }

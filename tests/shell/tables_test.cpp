@@ -318,8 +318,8 @@ TEST(OpenAppData, ATableOnAReadOnlyMediumIsOutOfReach) {
     EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
 }
 
-// A pack at the start that cannot write is said in Russian, and the tables stay as they were:
-// a folder that may not be written,
+// A pack at the start in a folder that may not be written is said in Russian, naming the file,
+// and the tables stay as they were.
 TEST(OpenAppData, APackInAFolderThatMayNotBeWrittenIsToldInRussian) {
     Install in(AppType::Workstation);  // a deleted computer: comp.dbf is packed
     const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
@@ -330,39 +330,75 @@ TEST(OpenAppData, APackInAFolderThatMayNotBeWrittenIsToldInRussian) {
     kvq::test::setImmutable(in.data, false);
     ASSERT_EQ(in.boxes->boxes.size(), 1u);
     const std::string text = in.boxes->boxes[0].text;
-    EXPECT_EQ(text.rfind("Нет доступа к файлу: таблица не сжата при запуске.\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Нет доступа к файлу " + (in.data / "comp.dbf").string() +
+                             ": таблица не сжата при запуске.\n",
+                         0),
+              0u)
+        << text;
     EXPECT_NE(text.find((in.data / "comp.dbf").string()), std::string::npos) << text;
     EXPECT_EQ(kvq::test::readFile(in.data / "comp.dbf"), comp);
     EXPECT_TRUE(in.ctx.db.aliases().empty());
 }
 
-// and a full disk.
-TEST(OpenAppData, APackOnAFullDiskIsToldInRussian) {
+// A pack at the start on a full disk: the pack only tidies, so the box says so and the start
+// goes on with the tables as they are (the deleted computer still hidden); the next start with
+// room packs.
+TEST(OpenAppData, APackOnAFullDiskGoesOnWithTheTablesAsTheyAre) {
     Install in(AppType::Workstation);
     std::string why;
-    const auto text = kvq::test::inOwnMounts(
+    const auto result = kvq::test::inOwnMounts(
         [&]() -> std::string {
             std::string error;
             if (!kvq::test::mountSmallDiskHolding(in.data, 256u << 10, error)) {
                 return "skip " + error;
             }
             kvq::test::fillDisk(in.data);
-            const std::string comp = kvq::test::readFile(in.data / "comp.dbf");
-            if (kvq::shell::OPENAPPDATA(in.ctx, in.data) || in.boxes->boxes.size() != 1) {
-                return "opened";
+            std::map<std::string, std::string> before;
+            for (const auto& e : fs::directory_iterator(in.data)) {
+                before[e.path().filename().string()] = kvq::test::readFile(e.path());
             }
-            return (kvq::test::readFile(in.data / "comp.dbf") == comp ? "same " : "CHANGED ") +
-                   in.boxes->boxes[0].text;
+            kvq::test::Checks note;
+            const bool opened = kvq::shell::OPENAPPDATA(in.ctx, in.data);
+            note("opened", opened);
+            if (!opened) {
+                return note.text();
+            }
+            note("one box", in.boxes->boxes.size() == 1);
+            const kvq::test::RecordedBox box =
+                in.boxes->boxes.empty() ? kvq::test::RecordedBox{} : in.boxes->boxes[0];
+            note("a warning", box.kind == "exclamation");
+            note("says the pack is left for the next start",
+                 box.text == "Недостаточно места на диске для файла " +
+                                 (in.data / "comp.dbf").string() +
+                                 ": удаленные записи не убраны из таблиц при запуске.\nТаблицы "
+                                 "не изменены, программа продолжит работу с ними. Освободите "
+                                 "место на диске: таблицы будут сжаты при следующем запуске.");
+            note("every table open", in.ctx.db.aliases().size() == 11);
+            note("the deleted computer hidden", in.ctx.db.table("COMP").count() == 2);
+            note("marks cleared", in.ctx.db.table("COMP").count([](const kvq::dbf::Table& r) {
+                return r.getNumber("M_") != 0;
+            }) == 0);
+            in.ctx.db.closeAll();
+            bool same = true;
+            for (const auto& [name, bytes] : before) {
+                // Only the marks of comp.dbf are written: M_ back to 0.
+                if (name != "comp.dbf" && kvq::test::readFile(in.data / name) != bytes) {
+                    same = false;
+                }
+            }
+            note("the other tables byte for byte", same);
+            note("comp.dbf as long",
+                 fs::file_size(in.data / "comp.dbf") == before["comp.dbf"].size());
+            fs::remove(in.data / "filler");
+            in.boxes->boxes.clear();
+            note("the next start opens", kvq::shell::OPENAPPDATA(in.ctx, in.data));
+            note("without a box", in.boxes->boxes.empty());
+            note("and packs", in.ctx.db.table("COMP").recCount() == 2);
+            in.ctx.db.closeAll();
+            return note.text() + "box: " + box.text;
         },
         why);
-    if (!text || text->rfind("skip ", 0) == 0) {
-        GTEST_SKIP() << "full disk: " << (text ? *text : why);
-    }
-    EXPECT_EQ(text->rfind("same Недостаточно места на диске для файла " +
-                              (in.data / "comp.dbf").string() + ": таблица не сжата при запуске.",
-                          0),
-              0u)
-        << *text;
+    KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why);
 }
 
 // The portable start on a full stick: the box says that the disk is full and names the working

@@ -170,6 +170,25 @@ bool mountReadOnly(const fs::path& folder, std::string& why) {
     return true;
 }
 
+bool giveUpFileRights(std::string& why) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &head, data) != 0) {
+        why = std::string("capget: ") + std::strerror(errno);
+        return false;
+    }
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        data[CAP_TO_INDEX(cap)].permitted &= ~CAP_TO_MASK(cap);
+        data[CAP_TO_INDEX(cap)].inheritable &= ~CAP_TO_MASK(cap);
+    }
+    if (::syscall(SYS_capset, &head, data) != 0) {
+        why = std::string("capset: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool setImmutable(const fs::path& file, bool on) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

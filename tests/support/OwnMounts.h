@@ -43,6 +43,11 @@ void fillDisk(const std::filesystem::path& folder, uintmax_t leave = 0);
 // Within inOwnMounts: the folder on a read-only view of itself.
 bool mountReadOnly(const std::filesystem::path& folder, std::string& why);
 
+// Within inOwnMounts: the process stops passing over the permissions of files and folders, as
+// root and a process with those rights does, so that a folder of mode 000 is out of its reach.
+// False, with the reason in why, when they cannot be given up.
+bool giveUpFileRights(std::string& why);
+
 // Sets or clears the immutable attribute (as chattr +i): false when the file system or the
 // process may not.
 bool setImmutable(const std::filesystem::path& file, bool on);
@@ -61,11 +66,13 @@ class Checks {
 }  // namespace kvq::test
 
 // Ends a test whose body ran in its own mounts (in a test file, with gtest): skipped when no
-// small disk could be had, else every check the body told back must have passed.
+// small disk could be had, else every check the body told back must have passed, and the body
+// must not have ended by an exception.
 #define KVQ_EXPECT_OWN_MOUNTS_CHECKS(result, why)                                        \
     do {                                                                                 \
         if (!(result) || (result)->rfind("skip ", 0) == 0) {                             \
             GTEST_SKIP() << "no small disk to fill: " << ((result) ? *(result) : (why)); \
         }                                                                                \
         EXPECT_EQ((result)->find("=NO"), std::string::npos) << *(result);                \
+        EXPECT_FALSE((result)->starts_with("threw: ")) << *(result);                     \
     } while (false)

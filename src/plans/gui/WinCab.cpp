@@ -387,10 +387,14 @@ void WinCab::mouseMoveEvent(QMouseEvent* e) {
 
 void WinCab::done(int r) {
     if (!saved_) {
-        saved_ = true;
         Cabinet asOpened = cabinet_;
         asOpened.size = opened_;
-        SAVEPLANCAB(ctx_, asOpened, {width(), height()}, acab_);
+        // A plan that could not be written stays on the screen as it is: the user can make
+        // room and close it again, or close it without keeping the placement.
+        if (!SAVEPLANCAB(ctx_, asOpened, {width(), height()}, acab_)) {
+            return;
+        }
+        saved_ = true;
     }
     QDialog::done(r);
 }

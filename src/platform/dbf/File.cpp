@@ -26,9 +26,13 @@ namespace {
         throw DiskFullError(name, text);
     }
     if (err == EACCES || err == EPERM || err == EROFS) {
-        throw TableAccessError(text);
+        throw TableAccessError(text, sys::causeOf(err), name);
     }
-    throw DbfError(text);
+    throw DbfError(text, sys::causeOf(err), name);
+}
+
+sys::Cause notAFile(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? sys::Cause::IsFolder : sys::Cause::NotAFile;
 }
 
 }  // namespace
@@ -62,15 +66,16 @@ Fd open(const std::filesystem::path& path, bool write) {
         const int err = errno;
         if (err == EACCES || err == EPERM || err == EROFS || err == EISDIR || err == ENXIO ||
             err == ETXTBSY) {
-            throw TableAccessError(path.string() + ": no access to the table (" +
-                                   std::strerror(err) + ")");
+            throw TableAccessError(
+                path.string() + ": no access to the table (" + std::strerror(err) + ")",
+                sys::causeOf(err), path.string());
         }
         fail(path.string(), err == ENOENT ? "no such table" : "cannot open the table", err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw TableAccessError(path.string() + ": not a regular file");
+        throw TableAccessError(path.string() + ": not a regular file", notAFile(st), path.string());
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return Fd(fd);
@@ -304,14 +309,15 @@ Replacement::Replacement(const std::filesystem::path& path, bool checkFree, cons
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            throw DbfError(name + ": not a regular file");
+            throw DbfError(name + ": not a regular file", notAFile(st), name);
         }
         if (checkFree) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) {
                 old_ = Fd(fd);
                 if (!tryFlock(old_, true, name)) {
-                    throw DbfError(name + ": the file is in use and cannot be replaced");
+                    throw DbfError(name + ": the file is in use and cannot be replaced",
+                                   sys::Cause::Busy, name);
                 }
             }
         }

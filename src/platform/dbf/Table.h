@@ -21,19 +21,30 @@
 #include <vector>
 
 #include "platform/dbf/Date.h"
+#include "platform/system/Cause.h"
 
 namespace kvq::dbf {
 
-// Every failure of the engine; the text names the file.
+// Every failure of the engine; the text names the file (in English: it goes to the error log).
+// The cause is what a box tells the user (sys::causeWords); file, when known, the file that
+// failed.
 class DbfError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DbfError(const std::string& what, sys::Cause cause = sys::Cause::None,
+                      std::string file = {})
+        : std::runtime_error(what), cause_(cause), file_(std::move(file)) {}
+    sys::Cause cause() const { return cause_; }
+    const std::string& file() const { return file_; }
+
+private:
+    sys::Cause cause_;
+    std::string file_;
 };
 
 // An opening refused because another process holds the file.
 class TableBusyError : public DbfError {
 public:
-    using DbfError::DbfError;
+    explicit TableBusyError(const std::string& what) : DbfError(what, sys::Cause::Busy) {}
 };
 
 // An opening refused for a reason of access, not of content: no permission, a read-only
@@ -47,11 +58,7 @@ public:
 class DiskFullError : public DbfError {
 public:
     DiskFullError(std::string file, const std::string& what)
-        : DbfError(what), file_(std::move(file)) {}
-    const std::string& file() const { return file_; }
-
-private:
-    std::string file_;
+        : DbfError(what, sys::Cause::DiskFull, std::move(file)) {}
 };
 
 // What an opening found wrong with a table it could still read.
@@ -67,11 +74,7 @@ enum class Damage {
 class TableLostError : public TableAccessError {
 public:
     TableLostError(std::string file, const std::string& what)
-        : TableAccessError(what), file_(std::move(file)) {}
-    const std::string& file() const { return file_; }
-
-private:
-    std::string file_;
+        : TableAccessError(what, sys::Cause::CutUnderneath, std::move(file)) {}
 };
 
 enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };

@@ -210,7 +210,8 @@ void ErrorHandler::setExplain(std::function<std::string(const std::exception&)> 
     explain_ = std::move(explain);
 }
 
-ErrorEntry ErrorHandler::makeEntry(const std::string& text, const std::string& kind) const {
+ErrorEntry ErrorHandler::makeEntry(const std::string& text, const std::string& kind,
+                                   const std::string& detail) const {
     ErrorEntry e;
     e.when = localNow();
     e.application = settings_.application;
@@ -235,7 +236,8 @@ ErrorEntry ErrorHandler::makeEntry(const std::string& text, const std::string& k
             e.sections.push_back({"Переменные программы", {{"", "недоступны"}}});
         }
     }
-    e.sections.push_back({"Внутренние данные ошибки", {{"Вид", kind}, {"Текст", text}}});
+    e.sections.push_back(
+        {"Внутренние данные ошибки", {{"Вид", kind}, {"Текст", detail.empty() ? text : detail}}});
     return e;
 }
 
@@ -347,17 +349,30 @@ std::pair<std::string, std::string> ErrorHandler::describe(std::exception_ptr e)
     }
 }
 
-std::string ErrorHandler::record(const std::string& text, const std::string& kind) {
-    const std::string html = renderEntry(makeEntry(text, kind));
+std::string ErrorHandler::record(const std::string& text, const std::string& kind,
+                                 const std::string& detail) {
+    const std::string html = renderEntry(makeEntry(text, kind, detail));
     appendEntry(settings_.logFile, html);
     return html;
 }
 
-void ErrorHandler::fatal(const std::string& text, const std::string& kind) {
+void ErrorHandler::noteShown(const std::string& shown, const std::string& detail,
+                             const std::string& kind) {
+    if (ErrorHandler* h = g_active.load(); h != nullptr && !g_inFatal.load()) {
+        h->record(shown, kind, detail);
+    }
+}
+
+bool ErrorHandler::ending() {
+    return g_inFatal.load();
+}
+
+void ErrorHandler::fatal(const std::string& text, const std::string& kind,
+                         const std::string& detail) {
     if (g_inFatal.exchange(true)) {
         std::_Exit(settings_.exitCode);  // an error while reporting one
     }
-    record(text, kind);
+    record(text, kind, detail);
     if (stopBox_) {
         try {
             stopBox_(text);
@@ -369,12 +384,15 @@ void ErrorHandler::fatal(const std::string& text, const std::string& kind) {
 
 void ErrorHandler::fatalCurrentException() {
     auto [text, kind] = describe(std::current_exception());
+    std::string detail;
     if (explain_ && std::current_exception()) {
         try {
             std::rethrow_exception(std::current_exception());
         } catch (const std::exception& e) {
             try {
                 if (std::string said = explain_(e); !said.empty()) {
+                    // The box says the user's words; the exception's own text goes to the log.
+                    detail = std::move(text);
                     text = std::move(said);
                 }
             } catch (...) {
@@ -382,7 +400,7 @@ void ErrorHandler::fatalCurrentException() {
         } catch (...) {
         }
     }
-    fatal(text, kind);
+    fatal(text, kind, detail);
 }
 
 void ErrorHandler::onTerminate() {

@@ -48,10 +48,21 @@ class ErrorHandler {
     // box and the entry; an empty answer keeps the exception's text.
     void setExplain(std::function<std::string(const std::exception&)> explain);
 
-    // Writes the entry of an error and returns it (the process goes on).
-    std::string record(const std::string& text, const std::string& kind);
+    // Writes the entry of an error and returns it (the process goes on). detail, when given,
+    // is the error's own text where text is the user's words for it.
+    std::string record(const std::string& text, const std::string& kind,
+                       const std::string& detail = {});
+    // Where a box told the user a failure in words of its own (shown), the failure's own text
+    // (detail: the engine's or the system's, in English) goes to the log of the handler in
+    // force, and nowhere else.
+    static void noteShown(const std::string& shown, const std::string& detail,
+                          const std::string& kind);
+    // True once the handler is ending the process (its box may be on the screen): an error met
+    // meanwhile is not reported again.
+    static bool ending();
     // Writes the entry, shows the stop box and ends the process.
-    [[noreturn]] void fatal(const std::string& text, const std::string& kind);
+    [[noreturn]] void fatal(const std::string& text, const std::string& kind,
+                            const std::string& detail = {});
     // fatal() for the exception being handled.
     [[noreturn]] void fatalCurrentException();
 
@@ -61,7 +72,8 @@ class ErrorHandler {
     static std::pair<std::string, std::string> describe(std::exception_ptr e);
 
   private:
-    ErrorEntry makeEntry(const std::string& text, const std::string& kind) const;
+    ErrorEntry makeEntry(const std::string& text, const std::string& kind,
+                         const std::string& detail) const;
     void prepareSignalEntry();
     static void onTerminate();
     static void onSignal(int sig, siginfo_t* info, void* uctx);

@@ -11,6 +11,7 @@
 
 #include "platform/fault/Durable.h"
 #include "platform/files/TempNames.h"
+#include "platform/system/Cause.h"
 
 namespace kvq::files {
 
@@ -270,12 +271,12 @@ bool copyFileAtomically(const fs::path& from, const fs::path& to, std::string& e
                         std::error_code* cause) {
     std::ifstream in(from, std::ios::binary);
     if (!in) {
-        error = from.string() + ": " + systemError(errno).message();
+        error = from.string() + ": " + sys::causeWords(systemError(errno));
         return false;
     }
     AtomicFile file(to);
     const auto failed = [&] {
-        error = file.error().message();
+        error = sys::causeWords(file.error());
         if (cause != nullptr) {
             *cause = file.error();
         }
@@ -290,7 +291,7 @@ bool copyFileAtomically(const fs::path& from, const fs::path& to, std::string& e
         file.stream().write(buffer, in.gcount());
     }
     if (file.stream() && !in.eof()) {
-        error = from.string() + ": " + systemError(errno).message();
+        error = from.string() + ": " + sys::causeWords(systemError(errno));
         return false;
     }
     if (!file.commit()) {
@@ -311,7 +312,7 @@ std::string diskFullText(const std::string& file, const std::string& notDone) {
 std::string notWrittenText(const fs::path& file, const std::error_code& cause,
                            const std::string& notDone) {
     return isDiskFull(cause) ? diskFullText(file.string(), notDone)
-                             : "Не удалось записать файл " + file.string();
+                             : "Не удалось записать файл " + file.string() + sys::reasonLine(cause);
 }
 
 ScratchFile::ScratchFile(const fs::path& folder) {

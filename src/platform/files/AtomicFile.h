@@ -86,7 +86,7 @@ inline bool isDiskFull(const std::error_code& ec) {
 std::string diskFullText(const std::string& file, const std::string& notDone);
 
 // Why a file the user asked for was not written, for a stop box: a full disk as diskFullText,
-// anything else as "Не удалось записать файл <file>".
+// anything else as "Не удалось записать файл <file>" and the cause's line (sys::reasonLine).
 std::string notWrittenText(const std::filesystem::path& file, const std::error_code& cause,
                            const std::string& notDone);
 

@@ -11,6 +11,7 @@
 #include "platform/files/ReadFile.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/files/TempNames.h"
+#include "platform/system/Cause.h"
 
 namespace kvq::files {
 
@@ -21,7 +22,7 @@ namespace {
 bool renameIn(const fs::path& folder, const std::string& from, const std::string& to,
               std::string& error) {
     if (::rename((folder / from).c_str(), (folder / to).c_str()) != 0) {
-        error = (folder / to).string() + ": " + std::strerror(errno);
+        error = (folder / to).string() + ": " + sys::causeWords(sys::causeOf(errno));
         return false;
     }
     return true;
@@ -63,7 +64,7 @@ bool GroupReplace::stage(const fs::path& from, const fs::path& target, std::stri
     }
     const fs::path copy = makeUniqueFile(folder_ / temporaryPattern("." + name));
     if (copy.empty()) {
-        error = folder_.string() + ": " + std::strerror(errno);
+        error = folder_.string() + ": " + sys::causeWords(sys::causeOf(errno));
         return false;
     }
     staged_.push_back({copy, target});
@@ -88,7 +89,7 @@ bool GroupReplace::writeJournal(std::string& error, std::error_code* cause) {
     if (!out.ok() || !out.commit()) {
         const std::error_code why =
             out.error() ? out.error() : std::error_code(errno, std::generic_category());
-        error = journalFile.string() + ": " + why.message();
+        error = journalFile.string() + ": " + sys::causeWords(why);
         if (cause != nullptr) {
             *cause = why;
         }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/system/Cause.h"
 
 namespace kvq::files {
 
@@ -60,7 +61,7 @@ bool KeepAside::keep(const fs::path& file, std::string& error, std::error_code* 
         scratch_->path() / (std::to_string(kept_.size()) + "-" + file.filename().string());
     fs::copy_file(file, copy, ec);
     if (ec) {
-        error = file.string() + ": " + ec.message();
+        error = file.string() + ": " + sys::causeWords(ec);
         if (cause != nullptr) {
             *cause = ec;
         }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -17,13 +18,21 @@ ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix) {
     std::string pattern = (parent / temporaryPattern(prefix)).string();
     if (::mkdtemp(pattern.data()) != nullptr) {
         path_ = pattern;
+    } else {
+        // A parent that could not be made says why better than the folder in it.
+        error_ = ec ? ec : std::error_code(errno, std::generic_category());
     }
 }
 
 ScratchFolder::~ScratchFolder() {
+    remove();
+}
+
+void ScratchFolder::remove() {
     if (!path_.empty()) {
         std::error_code ec;
         fs::remove_all(path_, ec);
+        path_.clear();
     }
 }
 

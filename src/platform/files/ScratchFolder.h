@@ -2,6 +2,7 @@
 // A folder of a unique name for work files, removed with everything in it on every path.
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace kvq::files {
 
@@ -15,9 +16,14 @@ class ScratchFolder {
 
     // Empty when the folder could not be made.
     const std::filesystem::path& path() const { return path_; }
+    // Why it could not be made.
+    const std::error_code& error() const { return error_; }
+    // Removes the folder with everything in it now, not only with the object.
+    void remove();
 
   private:
     std::filesystem::path path_;
+    std::error_code error_;
 };
 
 }  // namespace kvq::files

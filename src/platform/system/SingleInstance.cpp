@@ -7,13 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system/Cause.h"
+
 namespace kvq::sys {
 
 SingleInstance::SingleInstance(const std::filesystem::path& executable) {
     // Read-only: the lock needs no write access to the file or its medium.
     fd_ = open(executable.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = executable.string() + ": " + std::strerror(errno);
+        error_ = executable.string() + ": " + causeWords(causeOf(errno));
         state_ = State::Failed;
         return;
     }
@@ -24,7 +26,7 @@ SingleInstance::SingleInstance(const std::filesystem::path& executable) {
     if (errno == EWOULDBLOCK) {
         state_ = State::AlreadyRunning;
     } else {
-        error_ = executable.string() + ": " + std::strerror(errno);
+        error_ = executable.string() + ": " + causeWords(causeOf(errno));
         state_ = State::Failed;
     }
     close(fd_);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/system/Cause.h"
+
 namespace kvq::sys {
 
 namespace fs = std::filesystem;
@@ -56,7 +58,7 @@ fs::path privateFolder(const fs::path& parent, const std::string& base, std::str
     const uid_t uid = geteuid();
     const fs::path dir = parent / (base + "-" + std::to_string(uid));
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = dir.string() + ": " + std::strerror(errno);
+        error = dir.string() + ": " + causeWords(causeOf(errno));
         return {};
     }
     // Check what is really there through a descriptor, so that nothing can be swapped in
@@ -65,7 +67,7 @@ fs::path privateFolder(const fs::path& parent, const std::string& base, std::str
     if (fd < 0) {
         error = dir.string() + ": " +
                 (errno == ELOOP || errno == ENOTDIR ? std::string("не является папкой")
-                                                    : std::string(std::strerror(errno)));
+                                                    : causeWords(causeOf(errno)));
         return {};
     }
     struct stat st {};

@@ -59,10 +59,12 @@ QVariant DbfTableModel::data(const QModelIndex& index, int role) const {
     if (t == nullptr) {
         return {};
     }
-    const dbf::RecordPointerGuard keep(*t);
-    t->go(recnos_[static_cast<size_t>(index.row())]);
-    const Column& c = columns_[static_cast<size_t>(index.column())];
-    return c.text ? c.text(*t) : QString::fromStdString(t->getTrimmed(c.field));
+    return guard_([&]() -> QVariant {
+        const dbf::RecordPointerGuard keep(*t);
+        t->go(recnos_[static_cast<size_t>(index.row())]);
+        const Column& c = columns_[static_cast<size_t>(index.column())];
+        return c.text ? c.text(*t) : QString::fromStdString(t->getTrimmed(c.field));
+    });
 }
 
 QVariant DbfTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

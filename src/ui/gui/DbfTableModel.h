@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dbf/Workspace.h"
+#include "platform/errors/gui/ReadGuard.h"
 
 class QTableView;
 
@@ -48,6 +49,7 @@ class DbfTableModel : public QAbstractTableModel {
     std::string alias_;
     std::vector<Column> columns_;
     std::vector<uint32_t> recnos_;
+    errors::ReadGuard guard_;
 };
 
 // Shows the model in the view (whole rows selected, one at a time) and moves the table's record

@@ -22,10 +22,11 @@ QVariant MarkedListModel::data(const QModelIndex& index, int role) const {
     }
     const bool mark = list_.isMarkColumn(index.column());
     if (role == Qt::DisplayRole && !mark) {
-        return qs(list_.cellText(index.row(), index.column()));
+        return guard_(
+            [&]() -> QVariant { return qs(list_.cellText(index.row(), index.column())); });
     }
     if (role == Qt::DecorationRole && mark) {
-        return markImage(list_.marked(index.row()));
+        return guard_([&]() -> QVariant { return markImage(list_.marked(index.row())); });
     }
     if (role == Qt::TextAlignmentRole && list_.isCentred(index.column())) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));

@@ -3,6 +3,7 @@
 // the record number of a row under Qt::UserRole.
 #include <QAbstractTableModel>
 
+#include "platform/errors/gui/ReadGuard.h"
 #include "ui/MarkedRows.h"
 
 namespace kvq::ui {
@@ -24,6 +25,7 @@ class MarkedListModel : public QAbstractTableModel {
 
   private:
     MarkedRows& list_;
+    errors::ReadGuard guard_;
 };
 
 }  // namespace kvq::ui
