@@ -782,6 +782,58 @@ TEST(DbfNavigation, RecordsHoldingFollowEveryWrite) {
     EXPECT_THROW(ws.open(dir / "n.dbf").holdRecordsOf("N_"), DbfError);
 }
 
+// Many keys (their table grows several times over), records of a key far apart, a key whose
+// records all go and that comes again, and a pack that numbers the records anew.
+TEST(DbfNavigation, RecordsHoldingKeepManyKeys) {
+    constexpr uint32_t kKeys = 1500;
+    const auto idOf = [](uint32_t k) { return "k" + std::to_string(k); };
+    test::TempDir dir;
+    const auto path = dir / "many.dbf";
+    Workspace::create(path, {{"ID_", FieldType::Character, 6, 0}});
+    Workspace ws;
+    Table& t = ws.open(path);
+    t.holdRecordsOf("ID_");
+    EXPECT_TRUE(t.recordsHolding("ID_", idOf(1)).empty());  // taken now, from no record
+    std::vector<Record> rows;
+    for (uint32_t pass = 0; pass < 2; ++pass) {
+        for (uint32_t k = 0; k < kKeys; ++k) {
+            Record r = t.blankRecord();
+            r.set("ID_", idOf(k));
+            rows.push_back(std::move(r));
+        }
+    }
+    t.append(rows);
+    const auto expect = [&](uint32_t k, std::vector<uint32_t> records) {
+        EXPECT_EQ(t.recordsHolding("ID_", idOf(k)), records) << idOf(k);
+    };
+    for (uint32_t k = 0; k < kKeys; ++k) {
+        expect(k, {k + 1, kKeys + k + 1});
+    }
+    EXPECT_TRUE(t.recordsHolding("ID_", "k").empty());
+    EXPECT_TRUE(t.recordsHolding("ID_", "k15000").empty());
+
+    for (const uint32_t r : {7u, kKeys + 7}) {  // every record of k6 becomes k8's
+        t.go(r);
+        t.set("ID_", idOf(8));
+    }
+    expect(6, {});
+    expect(8, {7, 9, kKeys + 7, kKeys + 9});
+    t.go(kKeys + 7);
+    t.set("ID_", idOf(6));  // and one comes back
+    expect(6, {kKeys + 7});
+    expect(8, {7, 9, kKeys + 9});
+
+    for (uint32_t r = 1; r <= kKeys; ++r) {  // the first half goes
+        t.go(r);
+        t.deleteRecord();
+    }
+    t.pack();
+    ASSERT_EQ(t.recCount(), kKeys);
+    for (uint32_t k = 0; k < kKeys; ++k) {  // k6 and k8 as they began again
+        expect(k, {k + 1});
+    }
+}
+
 TEST(DbfWorkspace, AliasesSelectAndClose) {
     test::TempDir dir;
     Workspace::create(dir / "comp.dbf", {{"ID_", FieldType::Character, 11, 0}});

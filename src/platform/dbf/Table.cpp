@@ -276,21 +276,74 @@ void Table::Impl::touchAll() {
     }
 }
 
+const Table::Impl::Holding::Chain* Table::Impl::Holding::find(std::string_view key) const {
+    const uint32_t k = numberOf(key);
+    return k == kNone || chains[k].first == 0 ? nullptr : &chains[k];
+}
+
+uint32_t Table::Impl::Holding::numberOf(std::string_view key) const {
+    if (slots.empty() || key.size() != width) {
+        return kNone;
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+        const uint32_t s = slots[i];
+        if (s == 0) {
+            return kNone;
+        }
+        if (keyAt(s - 1) == key) {
+            return s - 1;
+        }
+    }
+}
+
+void Table::Impl::Holding::placeInSlots(uint32_t k) {
+    const size_t mask = slots.size() - 1;
+    size_t i = std::hash<std::string_view>{}(keyAt(k)) & mask;
+    while (slots[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    slots[i] = k + 1;
+}
+
+uint32_t Table::Impl::Holding::numberFor(std::string_view key) {
+    if (chains.empty()) {
+        width = key.size();
+    }
+    if (const uint32_t k = numberOf(key); k != kNone) {
+        return k;
+    }
+    const auto k = static_cast<uint32_t>(chains.size());
+    keyBytes.append(key.substr(0, width));
+    keyBytes.resize(static_cast<size_t>(k + 1) * width, ' ');
+    chains.emplace_back();
+    if (chains.size() * 2 > slots.size()) {
+        slots.assign(std::max<size_t>(1024, slots.size() * 2), 0);
+        for (uint32_t j = 0; j < chains.size(); ++j) {
+            placeInSlots(j);
+        }
+    } else {
+        placeInSlots(k);
+    }
+    return k;
+}
+
 void Table::Impl::Holding::add(uint32_t r, std::string_view key) {
     if (next.size() <= r) {
-        next.resize(std::max<size_t>(r + 1, next.size() + next.size() / 2), 0);
+        // By an eighth: the pass that takes them reserved room for every record already.
+        if (next.capacity() <= r) {
+            next.reserve(static_cast<size_t>(r) + 1 + r / 8);
+        }
+        next.resize(static_cast<size_t>(r) + 1, 0);
     }
     next[r] = 0;
-    if (lastAdded == nullptr || lastAdded->first != key) {
-        auto it = keys.find(key);
-        if (it == keys.end()) {
-            lastAdded = &*keys.emplace(std::string(key), Chain{r, r}).first;
-            return;
-        }
-        lastAdded = &*it;
+    if (lastAdded == kNone || keyAt(lastAdded) != key) {
+        lastAdded = numberFor(key);
     }
-    Chain& c = lastAdded->second;
-    if (r > c.last) {  // the usual case: records come in record order
+    Chain& c = chains[lastAdded];
+    if (c.first == 0) {
+        c = {r, r};
+    } else if (r > c.last) {  // the usual case: records come in record order
         next[c.last] = r;
         c.last = r;
     } else if (r < c.first) {
@@ -307,16 +360,15 @@ void Table::Impl::Holding::add(uint32_t r, std::string_view key) {
 }
 
 void Table::Impl::Holding::remove(uint32_t r, std::string_view key) {
-    const auto it = keys.find(key);
-    if (it == keys.end()) {
+    const uint32_t k = numberOf(key);
+    if (k == kNone || chains[k].first == 0) {
         return;
     }
-    Chain& c = it->second;
+    Chain& c = chains[k];
     if (c.first == r) {
         c.first = next[r];
         if (c.first == 0) {
-            lastAdded = nullptr;
-            keys.erase(it);
+            c.last = 0;
         }
         return;
     }
@@ -333,30 +385,29 @@ void Table::Impl::Holding::remove(uint32_t r, std::string_view key) {
 }
 
 void Table::Impl::Holding::renumber(const std::vector<uint32_t>& renumbered, uint32_t n) {
-    std::vector<uint32_t> fresh(static_cast<size_t>(n) + 1, 0);
-    lastAdded = nullptr;
-    for (auto it = keys.begin(); it != keys.end();) {
-        Chain kept;
-        for (uint32_t r = it->second.first; r != 0; r = next[r]) {
+    // Numbered anew: the keys left without records go.
+    Holding kept(field);
+    kept.built = built;
+    kept.next.assign(static_cast<size_t>(n) + 1, 0);
+    for (uint32_t k = 0; k < chains.size(); ++k) {
+        Chain c;
+        for (uint32_t r = chains[k].first; r != 0; r = next[r]) {
             const uint32_t to = renumbered[r];
             if (to == 0) {
                 continue;
             }
-            if (kept.last != 0) {
-                fresh[kept.last] = to;
+            if (c.last != 0) {
+                kept.next[c.last] = to;
             } else {
-                kept.first = to;
+                c.first = to;
             }
-            kept.last = to;
+            c.last = to;
         }
-        if (kept.first == 0) {
-            it = keys.erase(it);
-        } else {
-            it->second = kept;
-            ++it;
+        if (c.first != 0) {
+            kept.chains[kept.numberFor(keyAt(k))] = c;
         }
     }
-    next = std::move(fresh);
+    *this = std::move(kept);
 }
 
 void Table::Impl::holdPart(uint32_t first, uint32_t n, const char* bytes) {
@@ -559,7 +610,7 @@ void Table::Impl::replaceWith(file::Replacement& out, uint32_t n) {
     count = n;
     flagsKnown = false;
     deletedFlags.clear();
-    holding = Holding{holding.field, false, {}, {}};
+    holding = Holding(holding.field);
     fileSize = length();
     roomAhead = false;
     unflushed = false;  // the new file was flushed before its rename
@@ -1096,7 +1147,7 @@ void Table::pack() {
         d.deletedFlags.assign(d.count, false);
         const bool hold = d.holding.field >= 0 && !d.holding.built;
         if (hold) {
-            d.holding = Impl::Holding{d.holding.field, false, {}, {}};
+            d.holding = Impl::Holding(d.holding.field);
             d.holding.next.reserve(static_cast<size_t>(d.count) + 1);
         }
         d.forEachPart(1, d.count, [&](uint32_t first, uint32_t count, const char* bytes) {
@@ -1132,7 +1183,7 @@ void Table::pack() {
     // The held records are numbered anew after the rewrite; a rewrite that fails leaves them
     // to be taken again.
     Impl::Holding was = std::move(d.holding);
-    d.holding = Impl::Holding{was.field, false, {}, {}};
+    d.holding = Impl::Holding(was.field);
     std::vector<uint32_t> renumbered;  // by old number, 0 for a record that goes
     if (was.built) {
         renumbered.assign(d.count + 1, 0);
@@ -1249,7 +1300,7 @@ void Table::holdRecordsOf(std::string_view fieldName) {
         throw DbfError(d.name + ": field " + field(i).name + " holds no text");
     }
     if (d.holding.field != i) {
-        d.holding = Impl::Holding{i, false, {}, {}};
+        d.holding = Impl::Holding(i);
     }
 }
 
@@ -1284,18 +1335,18 @@ std::vector<uint32_t> Table::recordsHoldingStored(std::string_view fieldName,
     std::string bytes(wanted);
     bytes.resize(static_cast<size_t>(f.width), ' ');
     if (d.holding.field != i || !d.holding.built) {
-        d.holding = Impl::Holding{i, false, {}, {}};
+        d.holding = Impl::Holding(i);
         d.holding.next.reserve(static_cast<size_t>(d.count) + 1);
         d.forEachPart(1, d.count, [&d](uint32_t first, uint32_t n, const char* part) {
             d.holdPart(first, n, part);
         });
         d.holding.built = true;
     }
-    const auto it = d.holding.keys.find(bytes);
-    if (it == d.holding.keys.end()) {
+    const Impl::Holding::Chain* chain = d.holding.find(bytes);
+    if (chain == nullptr) {
         return out;
     }
-    for (uint32_t r = it->second.first; r != 0; r = d.holding.next[r]) {
+    for (uint32_t r = chain->first; r != 0; r = d.holding.next[r]) {
         if (!(d.hideDeleted() && d.isDeleted(r))) {
             out.push_back(r);
         }

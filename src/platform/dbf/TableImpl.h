@@ -55,24 +55,41 @@ struct Table::Impl {
     // The records of one text field by its stored bytes, for recordsHolding: each key's
     // records chained in record order through one number a record. Taken in the pass of a pack
     // when asked for before it, else by the first search; every write keeps them, a rewrite
-    // takes them again.
+    // takes them again. The keys lie side by side in one buffer (they all have the field's
+    // width), found through a table of key numbers by hash: a few bytes a key where a map of
+    // strings took a node and a string each.
     struct Holding {
         struct Chain {
-            uint32_t first = 0;
+            uint32_t first = 0;  // 0: the key has no record (left for when it comes again)
             uint32_t last = 0;
         };
+        Holding() = default;
+        explicit Holding(int heldField) : field(heldField) {}
         int field = -1;
         bool built = false;
-        std::unordered_map<std::string, Chain, NameHash, std::equal_to<>> keys;
         std::vector<uint32_t> next;  // by record number: the key's next record, 0 after its last
-        // The key the last add went to (the records of one key mostly come one after another);
-        // let go whenever a key goes.
-        decltype(keys)::value_type* lastAdded = nullptr;
 
+        // The key's chain; nullptr when no record holds it.
+        const Chain* find(std::string_view key) const;
         void add(uint32_t r, std::string_view key);
         void remove(uint32_t r, std::string_view key);
         // Keeps the records that renumbered (by old number) gives a number, under it.
         void renumber(const std::vector<uint32_t>& renumbered, uint32_t n);
+
+      private:
+        static constexpr uint32_t kNone = UINT32_MAX;
+        std::string_view keyAt(uint32_t k) const { return {keyBytes.data() + k * width, width}; }
+        // The key's number, or kNone.
+        uint32_t numberOf(std::string_view key) const;
+        // The key's number, made when the key is new.
+        uint32_t numberFor(std::string_view key);
+        void placeInSlots(uint32_t k);
+        size_t width = 0;  // of every key: the first one's
+        std::string keyBytes;
+        std::vector<Chain> chains;    // by key number
+        std::vector<uint32_t> slots;  // key number + 1 by hash, 0 free; at most half are taken
+        // The key the last add went to (the records of one key mostly come one after another).
+        uint32_t lastAdded = kNone;
     };
     Holding holding;
 
