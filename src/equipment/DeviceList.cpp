@@ -47,13 +47,12 @@ std::optional<std::string> computerEntryOf(Context& ctx, std::string_view id) {
     }
     dbf::Table& comp = ctx.db.table("COMP");
     const dbf::RecordPointerGuard keep(comp);
-    std::optional<std::string> entry;
-    comp.scanRecords([&](dbf::Table& c) {
-        if (!entry && text::equalTrimmed(c.getString("ID_"), id)) {
-            entry = computerEntry(c);
-        }
-    });
-    return entry;
+    // Through the records COMP holds by ID_, as the deleted switch shows them.
+    for (const uint32_t r : comp.recordsHolding("ID_", id)) {
+        comp.go(r);
+        return computerEntry(comp);
+    }
+    return std::nullopt;
 }
 
 uint32_t openDevices(Context& ctx) {
@@ -67,6 +66,8 @@ uint32_t openDevices(Context& ctx) {
 }
 
 void closeDevices(Context& ctx, uint32_t computerRecno) {
+    // A text of every computer: it goes with the window, the next opening builds it again.
+    RefList().swap(ctx.ASPISCOM);
     ctx.db.table(kDevices).setFilter({});
     if (ctx.db.isOpen("COMP")) {
         ctx.db.select("COMP").go(computerRecno);

@@ -44,7 +44,8 @@ std::optional<std::string> computerEntryOf(Context& ctx, std::string_view id);
 // The opening steps of DOPDEVICE: DOPO current, the lists built, every mark cleared, DOPO on its
 // first device. Returns the record of the current computer, for closeDevices.
 uint32_t openDevices(Context& ctx);
-// The closing steps: the device filter cleared, COMP current again on the remembered record.
+// The closing steps: ASPISCOM let go, the device filter cleared, COMP current again on the
+// remembered record.
 void closeDevices(Context& ctx, uint32_t computerRecno);
 
 // Type name, a blank and model name of the current device (empty names for unknown codes).

@@ -85,6 +85,7 @@ TEST_F(DeviceListTest, OpeningClearsMarksAndBuildsTheLists) {
     applyDeviceFilter(ws.ctx, DeviceFilterChoice{DeviceFilterOption::Cabinet, 2, 0, 0});
     ASSERT_EQ(ws.shown().size(), 2u);
     closeDevices(ws.ctx, remembered);
+    EXPECT_TRUE(ws.ctx.ASPISCOM.empty());
     EXPECT_EQ(ws.ctx.db.current().alias(), "COMP");
     EXPECT_EQ(comp.recno(), 2u);
     EXPECT_FALSE(ws.ctx.db.table("DOPO").hasFilter());
