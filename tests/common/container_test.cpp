@@ -279,11 +279,13 @@ TEST_F(ContainerTest, AFailedWriteLeavesTheOldContainer) {
         {"no such folder",
          {data / "compa.dbf"},
          dir / "nowhere" / "x.pxw",
-         "не удалось создать " + (dir / "nowhere" / "x.pxw").string()},
+         "не удалось создать " + (dir / "nowhere" / "x.pxw").string() +
+             " (файл или папка не найдены)"},
         {"no scratch folder",
          {data / "compa.dbf"},
          f,
-         "не удалось создать временный файл в " + (dir / "no scratch").string()},
+         "не удалось создать временный файл в " + (dir / "no scratch").string() +
+             " (файл или папка не найдены)"},
     };
     for (const auto& c : cases) {
         const fs::path scratchOfCase =
