@@ -482,9 +482,14 @@ Unpack decode(Source& in, std::uint64_t expected, Sink& out) {
                     if (length > 16) {
                         std::memcpy(to + 16, from + 16, static_cast<size_t>(length - 16));
                     }
+                } else if (distance == 1) {  // a run of one byte: blanks, mostly
+                    std::memset(to, *from, static_cast<size_t>(length));
                 } else {
-                    for (int k = 0; k < length; ++k) {  // overlaps its own output
-                        to[k] = from[k];
+                    // It overlaps its own output: each copy of `distance` bytes reads only bytes
+                    // written before it.
+                    for (size_t k = 0; k < static_cast<size_t>(length); k += distance) {
+                        std::memcpy(to + k, from + k,
+                                    std::min(distance, static_cast<size_t>(length) - k));
                     }
                 }
                 w += static_cast<size_t>(length);
