@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "documents/HtmlPage.h"
+#include "documents/RegisterPage.h"
 #include "documents/SummaryTable.h"
 #include "equipment/DeviceList.h"
 #include "reflists/RefList.h"
@@ -37,8 +38,8 @@ std::string deviceRegisterPage(Context& ctx) {
     dopo.setOrder("typ", [](const dbf::Table& t) { return dbf::Key{t.get("ID_T")}; });
     std::string page = documents::HTMLHEAD();
     page += documents::CREATETABLEHTM({40, 120, 250, 120, 100});
-    page += TITTABLEHTM("height:30px", "f1", 5, kDeviceRegisterTitle);
-    page += TRDATA("height:20px", "f2",
+    page += TITTABLEHTM(documents::kTitleStyle, "f1", 5, kDeviceRegisterTitle);
+    page += TRDATA(documents::kHeaderStyle, "f2",
                    {"№№", "Тип ", "Наименование оборудования", "Инв. номер", "Дата ввода"});
     int number = 0;
     for (dopo.goTop(); !dopo.eof(); dopo.skip()) {
@@ -46,14 +47,14 @@ std::string deviceRegisterPage(Context& ctx) {
             continue;
         }
         ++number;
-        page += TRDATA("height:10px", "f6",
+        page += TRDATA(documents::kDataStyle, "f6",
                        {"<center>" + std::to_string(number) + "</center>",
                         htmlText(reflists::NAMESPR(types, dopo.getString("ID_T"))),
                         htmlText(reflists::NAMESPR(models, dopo.getString("ID_M"))),
                         htmlText(dopo.getString("INV_N")),
                         "<center>" + documents::htmlValue(dopo.get("DATE_")) + "</center>"});
     }
-    page += TITTABLEHTM("height:2px", "f0", 5, "<hr>");
+    page += TITTABLEHTM(documents::kClosingStyle, "f0", 5, documents::kRuleLower);
     page += documents::kPageTail;
     dopo.dropOrders();
     dopo.go(saved);
@@ -74,7 +75,7 @@ std::optional<std::string> typeRegisterPage(Context& ctx) {
     dopo.dropOrders();
     dopo.go(saved);
     if (!sli) {
-        ctx.dialogs->stop(ctx.CNAMEAPP, "Не удалось подсчитать оборудование по типам.");
+        documents::scratchFailed(ctx, ctx.PATHTMP);
         return std::nullopt;
     }
 
@@ -98,24 +99,24 @@ std::optional<std::string> typeRegisterPage(Context& ctx) {
 
     std::string page = documents::HTMLHEAD();
     page += documents::CREATETABLEHTM({30, 500, 100});
-    page += TITTABLEHTM("height:30px", "f1", 3, kTypeRegisterTitle);
-    page += TRDATA("height:20px", "f2", {"№№", "Наименование оборудования", "Количество"});
+    page += TITTABLEHTM(documents::kTitleStyle, "f1", 3, kTypeRegisterTitle);
+    page += TRDATA(documents::kHeaderStyle, "f2", {"№№", "Наименование оборудования", "Количество"});
     for (const TypeTotal& type : tally) {
         page += TITTABLEHTM(
-            "height:12px", "f4", 3,
+            documents::kGroupStyle, "f4", 3,
             htmlText(type.name) + "&nbsp;&nbsp;&nbsp;&nbsp; Всего - " + whole(type.total));
         int number = 0;
         totals.scan(
             [&](dbf::Table& t) {
                 ++number;
-                page += TRDATA("height:10px", "f6",
+                page += TRDATA(documents::kDataStyle, "f6",
                                {"<center> " + std::to_string(number) + " </center>",
                                 htmlText(reflists::NAMESPR(models, t.getString("ID_M"))),
                                 "<center> " + whole(t.getNumber("COUNT_")) + " </center>"});
             },
             [&](const dbf::Table& t) { return t.getString("ID_T") == type.code; });
     }
-    page += TITTABLEHTM("height:2px", "f0", 3, "<hr>");
+    page += TITTABLEHTM(documents::kClosingStyle, "f0", 3, documents::kRuleLower);
     page += documents::kPageTail;
     sli.reset();
     ctx.db.select(kDevices);

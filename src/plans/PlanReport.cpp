@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "documents/HtmlPage.h"
+#include "documents/RegisterPage.h"
 #include "platform/files/SafeFileName.h"
 #include "platform/text/TextUtil.h"
 
@@ -46,23 +47,23 @@ std::string cabinetPlanPage(const std::string& cabinetName, const std::string& p
     std::string page = HTMLHEAD();
     page += CREATETABLEHTM({700});
     page +=
-        TITTABLEHTM("height:30px", "f8", 1, "Расположение оборудования - " + htmlText(cabinetName));
+        TITTABLEHTM(documents::kTitleStyle, "f8", 1, "Расположение оборудования - " + htmlText(cabinetName));
     page += "<tr><td><center> <img src=\"" + htmlEscape(pictureFile) +
             "\"width=" + std::to_string(imageWidth) +
             " border=0  vspace=0></center> </td></tr></table><br>";
     page += CREATETABLEHTM({30, 150, 100, 150, 70, 200});
-    page += TITTABLEHTM("height:2px", "f0", 6, "<hr>");
-    page += TRDATA("height:20px", "f2",
+    page += TITTABLEHTM(documents::kClosingStyle, "f0", 6, documents::kRuleLower);
+    page += TRDATA(documents::kHeaderStyle, "f2",
                    {"№", "Наименование", "Инвент. №", "Ответств. лицо", "Дата уст.", "Примечание"});
     const std::vector<size_t> shown = shownPictures(entries);
     for (size_t n = 1; n <= shown.size(); ++n) {
         const PlanEntry& e = entries[shown[n - 1]];
         page +=
-            TRDATA("height:10px", "f5",
+            TRDATA(documents::kDataStyle, "f5",
                    {"<center> " + std::to_string(n) + " </center>", htmlText(e.name),
                     htmlText(e.inv), htmlText(e.person), htmlText(e.date), htmlText(e.comment)});
     }
-    page += TITTABLEHTM("height:2px", "f0", 6, "<hr>");
+    page += TITTABLEHTM(documents::kClosingStyle, "f0", 6, documents::kRuleLower);
     page += kPageTail;
     return page;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces the registers of computers and software share: the row styles, the number cell,
-// the mark rule of the computer registers and a fixed register page written as it is made.
+// The pieces the registers of computers and software share besides the page (documents/
+// RegisterPage.h): the mark rule of the computer registers and the names of reference lists.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -8,34 +8,28 @@
 
 #include "core/Context.h"
 #include "documents/HtmlPage.h"
+#include "documents/RegisterPage.h"
 #include "platform/dbf/Table.h"
 
 namespace kvq::reports {
 
-// Row styles of the five row roles.
-inline constexpr std::string_view kTitleStyle = "height:30px";
-inline constexpr std::string_view kHeaderStyle = "height:20px";
-inline constexpr std::string_view kGroupStyle = "height:12px";
-inline constexpr std::string_view kDataStyle = "height:10px";
-inline constexpr std::string_view kClosingStyle = "height:2px";
-
-// The closing rule, written in either case by different registers.
-inline constexpr std::string_view kRuleLower = "<hr>";
-inline constexpr std::string_view kRuleUpper = "<HR>";
-
-// "<center> " + text + " </center>".
-std::string centred(std::string_view text);
-// The running number of a fixed register: "<center> n </center>".
-std::string numberCell(int n);
+using documents::centred;
+using documents::FixedRegister;
+using documents::kClosingStyle;
+using documents::kDataStyle;
+using documents::kGroupStyle;
+using documents::kHeaderStyle;
+using documents::kRuleLower;
+using documents::kRuleUpper;
+using documents::kTitleStyle;
+using documents::numberCell;
+using documents::scratchFailed;
 
 // The mark rule: true when at least one computer that COMP's filter lets through is marked,
 // so that only marked computers are listed. The record pointer is left where it was.
 bool onlyMarked(dbf::Table& comp);
 // Whether the current computer is listed under the rule.
 bool listed(const dbf::Table& comp, bool onlyMarked);
-
-// The stop box of a register whose scratch files beside its page could not be written.
-void scratchFailed(Context& ctx);
 
 // The names of a reference list by code, escaped for the page, as reflists::nameOrFallback
 // gives them; built once so that a register of many rows does not search the list per row.
@@ -72,35 +66,6 @@ class PageNames {
     // The last name asked for by stored code: rows after rows of one code ask for it again.
     mutable std::string lastStored_;
     mutable const std::string* lastName_ = nullptr;
-};
-
-// A fixed register: a 700-pixel table with the given column widths, its title and column
-// header; then group captions spanning every column and data rows; then the closing rule and
-// the tail. The page goes to PATHRPT/<reportName>.html as it is made. Texts are placed as
-// given: the caller escapes the values it takes from tables (PageWriter::storedText does).
-class FixedRegister {
-  public:
-    FixedRegister(std::string_view reportName, const Context& ctx, const std::vector<int>& widths,
-                  std::string_view title, const std::vector<std::string>& header);
-    void group(std::string_view caption);
-    // The caption's parts written one after another.
-    documents::PageWriter& openGroup();
-    void closeGroup();
-    // A data row: beginRow, then each cell's text into cell(), then endRow.
-    void beginRow();
-    documents::PageWriter& cell();
-    // A cell holding numberCell(n).
-    void number(int n);
-    void endRow();
-    // The page, for a cell written in several pieces.
-    documents::PageWriter& out() { return out_; }
-    // Closes the page, writes it whole and opens it (a stop box when it cannot be written).
-    bool finish(Context& ctx, std::string_view rule);
-
-  private:
-    documents::PageWriter out_;
-    int columns_;
-    bool inCell_ = false;
 };
 
 }  // namespace kvq::reports

@@ -93,7 +93,7 @@ void writeSoftwareTotals(Context& ctx, const std::string& reportName, size_t roo
     // The programs by name, in the order their names are first met in record order.
     FirstMetGroups programs(ctx.PATHRPT, FirstMetGroups::Keep::CountsOnly, room);
     if (!groupInRecordOrder(soft, "NAME_", programs)) {
-        scratchFailed(ctx);
+        scratchFailed(ctx, ctx.PATHRPT);
         return;
     }
     const int name = soft.fieldIndex("NAME_");
@@ -124,7 +124,7 @@ void writeSoftwareTotals(Context& ctx, const std::string& reportName, size_t roo
         page.endRow();
     }
     if (programs.failed()) {
-        scratchFailed(ctx);
+        scratchFailed(ctx, ctx.PATHRPT);
         return;
     }
     page.finish(ctx, kRuleLower);
@@ -165,7 +165,7 @@ void writeSoftwareByComputer(Context& ctx, const std::string& reportName, size_t
                 computerRuns.open(r, computers.find(id));
             }
         })) {
-        scratchFailed(ctx);
+        scratchFailed(ctx, ctx.PATHRPT);
         return;
     }
     const auto computerOf = [&](uint32_t r, size_t& cursor) {
@@ -229,7 +229,7 @@ void writeSoftwareByComputer(Context& ctx, const std::string& reportName, size_t
         page.endRow();
     }
     if (programs.failed()) {
-        scratchFailed(ctx);
+        scratchFailed(ctx, ctx.PATHRPT);
         return;
     }
     page.finish(ctx, kRuleLower);

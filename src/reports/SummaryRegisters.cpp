@@ -21,9 +21,10 @@ namespace {
 // Licence code of the programs read from the registry; codes not in the list count under it.
 constexpr std::string_view kUnknownLicence = "0000";
 
-void summaryFailed(Context& ctx) {
-    ctx.dialogs->stop(ctx.CNAMEAPP,
-                      "Не удалось создать временную таблицу итогов. Реестр не сформирован.");
+// A source without the fields to total.
+void summaryFailed(Context& ctx, const dbf::Table& source) {
+    ctx.dialogs->stop(ctx.CNAMEAPP, "В таблице " + source.path().filename().string() +
+                                        " нет полей для итогов. Реестр не сформирован.");
 }
 
 std::string wholeNumber(double v) {
@@ -102,7 +103,7 @@ void writeLicenceRegister(Context& ctx, const std::string& reportName, size_t ro
     const int licence = soft.fieldIndex("ID_LIC");
     const int name = soft.fieldIndex("NAME_");
     if (count < 0 || licence < 0 || name < 0) {
-        summaryFailed(ctx);
+        summaryFailed(ctx, soft);
         return;
     }
     soft.dropOrders();
@@ -128,7 +129,7 @@ void writeLicenceRegister(Context& ctx, const std::string& reportName, size_t ro
             taken = taken && totals.add(key, counted.of(t));
         });
         if (!taken || !totals.sort()) {
-            summaryFailed(ctx);
+            scratchFailed(ctx, ctx.PATHRPT);
             return;
         }
     }
@@ -211,7 +212,7 @@ void writeLicenceRegister(Context& ctx, const std::string& reportName, size_t ro
         }
     }
     if (totals.failed()) {
-        summaryFailed(ctx);
+        scratchFailed(ctx, ctx.PATHRPT);
         return;
     }
     page.finish(ctx, kRuleLower);
@@ -236,7 +237,7 @@ void REPOSH(Context& ctx, const std::string& reportName) {
     const int osDate = comp.fieldIndex("OS_DATE");
     const int osLicence = comp.fieldIndex("OS_LIC");
     if (count < 0 || osName < 0 || osId < 0 || id < 0) {
-        summaryFailed(ctx);
+        summaryFailed(ctx, comp);
         return;
     }
 

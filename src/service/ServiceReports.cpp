@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "documents/HtmlPage.h"
+#include "documents/RegisterPage.h"
 #include "platform/text/TextUtil.h"
 #include "reflists/RefList.h"
 #include "service/Period.h"
@@ -20,41 +21,39 @@ const std::vector<int> kGroupedWidths = {40, 160, 80, 80, 160, 160};
 const std::vector<std::string> kGroupedHeaders = {
     "№№", "Наименование", "Инв. номер", "<center>Дата</center>", "Вид работы", "Исполнитель"};
 
-// A report page: title and header rows first, then group and numbered data rows, then the
-// closing row and the tail.
+// A register page of the service documents, written as it is made: the numbering starts
+// again under each group caption.
 class ServicePage {
   public:
-    ServicePage(std::string_view title, const std::vector<int>& widths,
-                const std::vector<std::string>& headers)
-        : columns_(static_cast<int>(widths.size())) {
-        page_ = documents::HTMLHEAD();
-        page_ += documents::CREATETABLEHTM(widths);
-        page_ += documents::TITTABLEHTM("height:30px", "f1", columns_, title);
-        page_ += documents::TRDATA("height:20px", "f2", headers);
-    }
+    ServicePage(Context& ctx, std::string_view name, std::string_view title,
+                const std::vector<int>& widths, const std::vector<std::string>& headers)
+        : ctx_(ctx), page_(name, ctx, widths, title, headers) {}
 
-    // A group caption; the numbering starts again under it.
     void group(std::string_view caption) {
-        page_ += documents::TITTABLEHTM("height:12px", "f4", columns_, caption);
+        page_.group(caption);
         number_ = 0;
     }
 
     // A data row: the running number, then the cells.
-    void row(std::vector<std::string> cells) {
-        cells.insert(cells.begin(), "<center>" + std::to_string(++number_) + "</center>");
-        page_ += documents::TRDATA("height:10px", "f6", cells);
+    void row(const std::vector<std::string>& cells) {
+        page_.beginRow();
+        page_.cell().markup("<center>") << static_cast<long long>(++number_);
+        page_.out().markup("</center>");
+        for (const std::string& c : cells) {
+            page_.cell() << c;
+        }
+        page_.endRow();
     }
 
-    std::string finish() && {
-        page_ += documents::TITTABLEHTM("height:2px", "f0", columns_, "<hr>");
-        page_ += documents::kPageTail;
-        return std::move(page_);
+    // The page's path, or empty when it could not be written (a stop box told why).
+    std::filesystem::path finish() {
+        return page_.finish(ctx_, documents::kRuleLower) ? page_.file() : std::filesystem::path{};
     }
 
   private:
-    int columns_;
+    Context& ctx_;
+    documents::FixedRegister page_;
     int number_ = 0;
-    std::string page_;
 };
 
 std::string dateCell(const dbf::Table& t) {
@@ -70,10 +69,6 @@ std::string nameOrBlank(const RefList& list, std::string_view code) {
 std::string periodTitle(std::string_view name, const Period& p) {
     return std::string(name) + "<br> за период с " + p.start.toText() + "г. по " + p.end.toText() +
            "г.";
-}
-
-std::filesystem::path write(ServiceSession& session, std::string_view name, ServicePage&& page) {
-    return documents::writeReportPage(session.context(), name, std::move(page).finish());
 }
 
 // The cells of the grouped registers after the number.
@@ -94,10 +89,10 @@ std::filesystem::path periodRegister(
     const RefList kinds = reflists::SPISTOARRAY(session.context(), "SSRVC");
     dbf::Table& t = session.table();
     dbf::RecordPointerGuard keep(t);
-    ServicePage page(periodTitle(name, *period), widths, headers);
+    ServicePage page(session.context(), name, periodTitle(name, *period), widths, headers);
     t.scan([&](dbf::Table& r) { page.row(cells(r, kinds)); },
            [&](const dbf::Table& r) { return period->contains(r.getDate("DATE_")); });
-    return write(session, name, std::move(page));
+    return page.finish();
 }
 
 // A register of a period under group rows of a key, in a temporary order of that key.
@@ -120,7 +115,7 @@ std::filesystem::path groupedRegister(ServiceSession& session, std::string_view 
     dbf::Table& t = session.table();
     dbf::RecordPointerGuard keep(t);
     const int field = t.fieldIndex(g.field);
-    ServicePage page(periodTitle(name, *period), kGroupedWidths, kGroupedHeaders);
+    ServicePage page(ctx, name, periodTitle(name, *period), kGroupedWidths, kGroupedHeaders);
     t.setOrder(g.order, [field](const dbf::Table& r) { return dbf::Key{r.get(field)}; });
     std::optional<std::string> previous;
     t.scan(
@@ -134,7 +129,7 @@ std::filesystem::path groupedRegister(ServiceSession& session, std::string_view 
         },
         [&](const dbf::Table& r) { return period->contains(r.getDate("DATE_")); });
     t.dropOrders();
-    return write(session, name, std::move(page));
+    return page.finish();
 }
 
 }  // namespace
@@ -148,6 +143,7 @@ std::filesystem::path REPSERVISCOMPDEV(ServiceSession& session) {
     const std::string object = t.getString("ID_COMP");
     const RefList kinds = reflists::SPISTOARRAY(session.context(), "SSRVC");
     ServicePage page(
+        session.context(), kStatementName,
         std::string(kStatementName) + "<br>" + htmlText(t.getString("NAME_")) + " Инв № " +
             htmlText(t.getString("INV_N")),
         {40, 80, 160, 160, 240},
@@ -158,24 +154,23 @@ std::filesystem::path REPSERVISCOMPDEV(ServiceSession& session) {
                       htmlText(r.getString("ISP_")), htmlText(r.getString("DESCR_"))});
         },
         [&](const dbf::Table& r) { return text::equalTrimmed(r.getString("ID_COMP"), object); });
-    return write(session, kStatementName, std::move(page));
+    return page.finish();
 }
 
 std::filesystem::path REPSERVIS1(ServiceSession& session) {
     const ServiceLists& lists = session.lists();
-    return periodRegister(
-        session, kRegister1Name, {40, 130, 80, 80, 130, 130, 130},
-        {"№№", "Наименование", "Инв. номер", "<center>Дата</center>", "Вид работы",
-         "Категория исполнителя", "Исполнитель"},
-        [&](const dbf::Table& r, const RefList& kinds) {
-            return std::vector<std::string>{
-                htmlText(r.getString("NAME_")),
-                htmlText(r.getString("INV_N")),
-                dateCell(r),
-                nameOrBlank(kinds, r.getString("ID_SRVC")),
-                text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE"))),
-                htmlText(r.getString("ISP_"))};
-        });
+    return periodRegister(session, kRegister1Name, {40, 130, 80, 80, 130, 130, 130},
+                          {"№№", "Наименование", "Инв. номер", "<center>Дата</center>",
+                           "Вид работы", "Категория исполнителя", "Исполнитель"},
+                          [&](const dbf::Table& r, const RefList& kinds) {
+                              return std::vector<std::string>{
+                                  htmlText(r.getString("NAME_")),
+                                  htmlText(r.getString("INV_N")),
+                                  dateCell(r),
+                                  nameOrBlank(kinds, r.getString("ID_SRVC")),
+                                  text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE"))),
+                                  htmlText(r.getString("ISP_"))};
+                          });
 }
 
 std::filesystem::path REPSERVIS2(ServiceSession& session) {
@@ -192,10 +187,9 @@ std::filesystem::path REPSERVIS2(ServiceSession& session) {
 std::filesystem::path REPSERVISKAT(ServiceSession& session) {
     const ServiceLists& lists = session.lists();
     return groupedRegister(session, kByCategoryName, [&](const RefList&) {
-        return Grouping{
-            "typm", "ISP_TYPE", [&](const dbf::Table& r) {
-                return text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE")));
-            }};
+        return Grouping{"typm", "ISP_TYPE", [&](const dbf::Table& r) {
+                            return text::htmlEscape(categoryName(lists, r.getNumber("ISP_TYPE")));
+                        }};
     });
 }
 

@@ -244,10 +244,8 @@ const RoomCase kRoomed[] = {
     {"software by computer", REPSOFTCOMPH, writeSoftwareByComputer},
 };
 
-std::string stopTextOf(const RoomCase& c, const Context& ctx) {
-    if (c.report == REPSOFTLICH) {
-        return "Не удалось создать временную таблицу итогов. Реестр не сформирован.";
-    }
+// One text for every register, naming the folder.
+std::string stopTextOf(const RoomCase&, const Context& ctx) {
     return "Не удалось записать временный файл в папку " + ctx.PATHRPT.string() +
            ". Реестр не сформирован.";
 }
