@@ -229,6 +229,11 @@ TEST_F(PlanDataTest, FileNamesOfTheReport) {
         {"..", "cab0002"},
         {" / ", "cab0002"},
         {"../x", "__x"},
+        // What a FAT or NTFS stick refuses, so that the pictures copy to one.
+        {"Каб_5:<b>x</b>", "Каб_5__b_x__b_"},
+        {"a\"b|c?d*e", "a_b_c_d_e"},
+        {"C:\\Отдел", "C__Отдел"},
+        {"тел.\x01\x1f\x7f", "тел.___"},
     };
     for (const auto& [name, base] : names) {
         Cabinet c{3, "0002", name, {}};

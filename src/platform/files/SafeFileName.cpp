@@ -4,6 +4,14 @@
 
 namespace kvq::files {
 
+namespace {
+
+// What FAT and NTFS refuse in a name beside the control characters: a file named here must
+// copy to a stick as it is.
+constexpr std::string_view kRefusedOnSticks = "/\\:<>\"|?*";
+
+}  // namespace
+
 std::string safeFileName(std::string_view name, std::string_view fallback) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -13,7 +21,8 @@ std::string safeFileName(std::string_view name, std::string_view fallback) {
                 ++i;
             }
             out += '_';
-        } else if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
+        } else if (c < 0x20 || c == 0x7f ||
+                   kRefusedOnSticks.find(static_cast<char>(c)) != std::string_view::npos) {
             out += '_';
         } else {
             out += static_cast<char>(c);
