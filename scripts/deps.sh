@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libsodium-dev
     xvfb xauth
+    xdg-utils
     fp-utils libchm-dev
     dbus at-spi2-core libatspi2.0-dev libx11-dev libxtst-dev
 )

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "card/CardSave.h"
+#include "documents/OpenForUser.h"
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
 #include "platform/files/AtomicFile.h"
@@ -166,9 +167,7 @@ fs::path KARTCREATERTF(Context& ctx, const Card& card, const std::string& commen
                           files::notWrittenText(out, cause, "карточка компьютера не записана"));
         return {};
     }
-    if (ctx.desktop) {
-        ctx.desktop->open(out, 5);
-    }
+    documents::openForUser(ctx, out, documents::Opened::Document, 5);
     return out;
 }
 

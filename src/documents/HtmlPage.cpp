@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/Context.h"
+#include "documents/OpenForUser.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1251.h"
 #include "platform/text/TextUtil.h"
@@ -374,8 +375,7 @@ bool PageWriter::finish(Context& ctx) {
         }
         return false;
     }
-    if (ctx.desktop)
-        ctx.desktop->open(file_, 5);
+    openForUser(ctx, file_, Opened::Page, 5);
     return true;
 }
 

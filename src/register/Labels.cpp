@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "documents/OpenForUser.h"
 #include "documents/RtfTags.h"
 #include "documents/RtfTemplate.h"
 #include "platform/files/AtomicFile.h"
@@ -93,7 +94,7 @@ bool makeLabelSheet(Context& ctx, dbf::Table& table, const LabelSheet& sheet) {
         ctx.dialogs->stop(ctx.CNAMEAPP, files::notWrittenText(out, cause, "наклейки не записаны"));
         return false;
     }
-    ctx.desktop->open(out, 5);
+    documents::openForUser(ctx, out, documents::Opened::Document, 5);
     return true;
 }
 
