@@ -1,5 +1,7 @@
 #include "ui/InputChecks.h"
 
+#include "platform/text/TextUtil.h"
+
 namespace kvq::ui {
 
 std::optional<std::size_t> runInputChecks(const InputRecordRequest& request,
@@ -32,6 +34,14 @@ std::optional<std::size_t> runInputChecks(const InputRecordRequest& request,
         }
     }
     return std::nullopt;
+}
+
+std::string badDateText(std::string_view label) {
+    std::string name = text::trim(label);
+    while (!name.empty() && name.back() == ':') {
+        name.pop_back();
+    }
+    return "Неверная дата в поле «" + text::trim(name) + "». Введите дату в виде дд.мм.гггг.";
 }
 
 }  // namespace kvq::ui

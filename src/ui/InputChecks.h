@@ -3,6 +3,8 @@
 // dialog and the scripted one refuse input the same way.
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Dialogs.h"
@@ -15,5 +17,9 @@ namespace kvq::ui {
 // index (0-based) is returned. Nothing when every check passed.
 std::optional<std::size_t> runInputChecks(const InputRecordRequest& request,
                                           const std::vector<InputValue>& values, Dialogs& dialogs);
+
+// The refusal of a date box whose digits make no date (31.02, a thirteenth month), naming the
+// field by its label.
+std::string badDateText(std::string_view label);
 
 }  // namespace kvq::ui

@@ -1,8 +1,10 @@
 #pragma once
 // Checks that nothing a window shows is cut with the fonts of this desktop: every visible label's
 // text fits its label, every radio button's and check box's caption fits, every grid header's
-// caption fits its column in the weight it is drawn in, every tab's caption is shown whole,
-// with no scroll arrows.
+// caption fits its column in the weight it is drawn in, and so does every shown entry of a list
+// with columns (a file dialog's), every tab's caption is shown whole, with no scroll arrows. And
+// no caption is made smaller than its neighbours to fit: the labels of one column of a form
+// share one size.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -14,7 +16,14 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace kvq::test {
 
@@ -44,8 +53,49 @@ inline void expectNothingCut(QWidget& window) {
         EXPECT_LE(button->sizeHint().width(), button->width())
             << button->objectName().toStdString() << ": " << button->text().toStdString();
     }
+    // Labels of one height in one column of one parent: the rows of a form.
+    std::map<std::tuple<QWidget*, int, int>, std::set<qreal>> columns;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&window) && !label->text().trimmed().isEmpty()) {
+            columns[{label->parentWidget(), label->x(), label->height()}].insert(
+                label->font().pointSizeF());
+        }
+    }
+    for (const auto& [place, sizes] : columns) {
+        EXPECT_EQ(sizes.size(), 1u) << "captions of one column in " << sizes.size()
+                                    << " font sizes, at x " << std::get<1>(place);
+    }
+    for (QTreeView* list : window.findChildren<QTreeView*>()) {
+        const QHeaderView* header = list->header();
+        if (!list->isVisibleTo(&window) || header->isHidden() || list->model() == nullptr) {
+            continue;
+        }
+        const QFontMetrics fm(list->font());
+        const QModelIndex root = list->rootIndex();
+        for (int r = 0; r < std::min(list->model()->rowCount(root), 50); ++r) {
+            for (int c = 0; c < header->count(); ++c) {
+                const QModelIndex i = list->model()->index(r, c, root);
+                const QString text = i.data().toString();
+                if (header->isSectionHidden(c) || text.isEmpty()) {
+                    continue;
+                }
+                // The text's margins as the views draw them, and the icon's room beside it.
+                const int icon =
+                    i.data(Qt::DecorationRole).isNull() ? 0 : list->iconSize().width() + 6;
+                EXPECT_LE(fm.horizontalAdvance(text) + icon + 6, header->sectionSize(c))
+                    << list->objectName().toStdString() << " column " << c << ": "
+                    << text.toStdString();
+            }
+        }
+    }
+    std::vector<std::pair<QAbstractItemView*, const QHeaderView*>> grids;
     for (QTableView* grid : window.findChildren<QTableView*>()) {
-        const QHeaderView* header = grid->horizontalHeader();
+        grids.emplace_back(grid, grid->horizontalHeader());
+    }
+    for (QTreeView* list : window.findChildren<QTreeView*>()) {
+        grids.emplace_back(list, list->header());
+    }
+    for (const auto& [grid, header] : grids) {
         if (!grid->isVisibleTo(&window) || header->isHidden() || grid->model() == nullptr) {
             continue;
         }

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -498,7 +499,8 @@ TEST(InputForm, TypedDatesAreTheDatesTyped) {
             driver.onModal("StopBox", [](ModalWindow& m) {
                 auto* box = qobject_cast<QMessageBox*>(&m.window());
                 ASSERT_TRUE(box);
-                EXPECT_EQ(box->text(), "Неверная дата");
+                EXPECT_EQ(box->text(),
+                          "Неверная дата в поле «Дата». Введите дату в виде дд.мм.гггг.");
                 m.click("Ok");
             });
             driver.onModal("InputForm", [](ModalWindow& w) { w.click("But2"); });
@@ -511,6 +513,67 @@ TEST(InputForm, TypedDatesAreTheDatesTyped) {
         } else {
             EXPECT_FALSE(result.has_value());
         }
+    }
+}
+
+// Digits that make no date stay on the screen as typed, also once OK took the focus, and OK
+// refuses them naming the field: never a valid-looking date the user did not type.
+TEST(InputForm, ADayPastTheMonthsEndStaysAsTyped) {
+    struct Case {
+        const char* what;
+        dbf::Date start;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"into the empty box", dbf::Date{}, "31022026", "31.02.2026"},
+        {"with dots", dbf::Date{}, "31.02.2026", "31.02.2026"},
+        {"the day over February", dbf::Date{2026, 2, 15}, "31", "31.02.2026"},
+        {"one day past, then another", dbf::Date{2026, 2, 15}, "30\b\b31", "31.02.2026"},
+        {"the 31st of April", dbf::Date{2026, 4, 1}, "31.04.2026", "31.04.2026"},
+        {"the 29th of February of a common year", dbf::Date{2024, 2, 29}, "29022025", "29.02.2025"},
+        {"a thirteenth month", dbf::Date{2026, 1, 1}, "10.13.2026", "10.13.2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormRequest r;
+        r.title = "Сервис";
+        r.fields = {{"Дата работы:", c.start}};
+        QtDialogs dialogs;
+        GuiDriver driver;
+        QString shownTyped;
+        QString shownAtRefusal;
+        QLineEdit* edit = nullptr;
+        driver.onModal("InputForm", [&](ModalWindow& w) {
+            auto* box = w.get<QDateEdit>("Control_01");
+            ASSERT_TRUE(box);
+            edit = box->findChild<QLineEdit*>();
+            box->setFocus();
+            box->setCurrentSectionIndex(0);
+            edit->setCursorPosition(0);
+            for (const char ch : std::string_view(c.typed)) {
+                if (ch == '\b') {
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                } else {
+                    QTest::keyClicks(box, QString(QChar::fromLatin1(ch)));
+                }
+            }
+            shownTyped = edit->text();
+            w.click("But1");
+        });
+        driver.onModal("StopBox", [&](ModalWindow& m) {
+            auto* box = qobject_cast<QMessageBox*>(&m.window());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(),
+                      "Неверная дата в поле «Дата работы». Введите дату в виде дд.мм.гггг.");
+            shownAtRefusal = edit ? edit->text() : QString();
+            m.click("Ok");
+        });
+        driver.onModal("InputForm", [](ModalWindow& w) { w.click("But2"); });
+        EXPECT_FALSE(dialogs.inputForm(r).has_value());
+        driver.finish();
+        EXPECT_EQ(shownTyped, QString::fromLatin1(c.shown));
+        EXPECT_EQ(shownAtRefusal, QString::fromLatin1(c.shown));
     }
 }
 
@@ -609,6 +672,45 @@ TEST(BusyCursor, GivesWayToEveryBoxAndEndsWithItsScope) {
 }
 
 // The file dialog names kinds and dates in Russian, whatever the system's locale says.
+// Every file dialog shows its columns whole: long names, the kinds and the dates, the captions.
+TEST(FileDialog, EveryFileDialogShowsItsColumnsWhole) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "Архивные копии бухгалтерии за прошлый год");
+    std::ofstream(dir.path() / "Резервная копия рабочего места от 17 декабря 2026 года.qvt") << "x";
+    struct Case {
+        const char* name;
+        std::function<std::optional<std::filesystem::path>(QtDialogs&, const FileRequest&)> run;
+    };
+    const Case cases[] = {
+        {"OpenFileDialog", [](QtDialogs& d, const FileRequest& r) { return d.openFile(r); }},
+        {"SaveFileDialog", [](QtDialogs& d, const FileRequest& r) { return d.saveFile(r); }},
+        {"FolderDialog", [](QtDialogs& d, const FileRequest& r) { return d.chooseFolder(r); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtDialogs dialogs;
+        GuiDriver driver;
+        driver.onModal(QString::fromLatin1(c.name), [&](ModalWindow& w) {
+            auto* view = w.window().findChild<QTreeView*>("treeView");
+            ASSERT_NE(view, nullptr);
+            // The folder is read in the background; its columns are set once it is.
+            EXPECT_TRUE(test::waitUntil([&] {
+                QCoreApplication::processEvents();
+                return view->model()->rowCount(view->rootIndex()) > 0 &&
+                       view->header()->sectionSize(0) >
+                           view->fontMetrics().horizontalAdvance("Архивные копии бухгалтерии");
+            }));
+            test::expectNothingCut(w.window());
+            w.window().close();
+        });
+        FileRequest request;
+        request.title = "Файл";
+        request.startFolder = dir.path();
+        EXPECT_FALSE(c.run(dialogs, request));
+        driver.finish();
+    }
+}
+
 TEST(FileDialog, KindsAndDatesInRussian) {
     test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "Архив");

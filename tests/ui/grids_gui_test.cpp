@@ -243,6 +243,36 @@ TEST(WindowFrame, MenuColourTable) {
         << sheet.toStdString();
 }
 
+// The menus drawn with the program's colours keep margins around their items: the items stand
+// off the menu's edge and their texts off the items' edges.
+TEST(WindowFrame, MenusHaveMarginsAroundTheirItems) {
+    const QString before = qApp->styleSheet();
+    SETMENUTHEMES({0xF0F0F0, 0xE0E0E0, 0xBEBEBE});
+    QMenu menu;
+    menu.setFont(lookFont(11));
+    menu.addAction(QStringLiteral("Справочник кабинетов"));
+    menu.addAction(QStringLiteral("Основные списки"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Выход"));
+    menu.popup(QPoint(100, 100));
+    ASSERT_SOON(menu.isVisible());
+    const QFontMetrics fm(menu.font());
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            continue;
+        }
+        SCOPED_TRACE(a->text().toStdString());
+        const QRect item = menu.actionGeometry(a);
+        EXPECT_GE(item.left(), 3);
+        EXPECT_GE(item.top(), 3);
+        EXPECT_LE(item.right(), menu.width() - 1 - 3);
+        EXPECT_GE(item.height(), fm.height() + 6);
+        EXPECT_GE(item.width(), fm.horizontalAdvance(a->text()) + 12 + 24);
+    }
+    menu.hide();
+    qApp->setStyleSheet(before);
+}
+
 TEST(EnterMovesFocus, EnterActsAsTabInInputControls) {
     installEnterMovesFocus(*qApp);
     QDialog d;

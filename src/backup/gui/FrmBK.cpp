@@ -12,6 +12,7 @@
 #include "backup/BackupOps.h"
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::backup {
@@ -45,7 +46,7 @@ class NoRepaintElsewhere {
 };
 
 QTableWidgetItem* cell(const std::string& text, bool centred) {
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    auto* item = new QTableWidgetItem(ui::qs(text));
     if (centred) {
         item->setTextAlignment(Qt::AlignCenter);
     }
@@ -165,7 +166,7 @@ void FrmBK::READSPISARHIV(std::filesystem::path& folder, int mode) {
     if (!shown.empty() && shown.back() != '/') {
         shown += '/';
     }
-    txtPath_->setText(QString::fromStdString(shown));
+    txtPath_->setText(ui::qs(shown));
 }
 
 void FrmBK::addRow(const BackupRow& row) {

@@ -75,7 +75,7 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, int si
                   const QRect& geometry) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    QFont f(QStringLiteral("Arial"), size);
+    QFont f = ui::lookFont(size);
     f.setBold(true);
     label->setFont(f);
     label->setGeometry(geometry);
@@ -120,7 +120,7 @@ WinKart::WinKart(Context& ctx, Card& card, ListUpdates list, QWidget* parent)
 
     auto* tab = new QTabWidget(this);
     tab->setObjectName(QStringLiteral("Tab_1"));
-    tab->tabBar()->setFont(QFont(QStringLiteral("Arial"), 11));
+    tab->tabBar()->setFont(ui::lookFont(11));
     // Five captions whole across the window: no eliding, no scroll arrows; the font steps down
     // when the desktop's font is wider than the one the window was drawn for.
     tab->tabBar()->setElideMode(Qt::ElideNone);
@@ -416,7 +416,7 @@ void KARTC(Context& ctx, CardMode mode, const ListUpdates& list) {
     }
     WinKart window(ctx, *card, list, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
+        window.move(ui::centredPosition(screen->availableGeometry(), window.size()));
     }
     window.exec();
     if (mode == CardMode::Portable) {

@@ -57,7 +57,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
 
     auto* lblTit = new QLabel("Список программ обнаруженых при сканировании", this);
     lblTit->setObjectName("lblTit");
-    lblTit->setFont(QFont("Arial", 11));
+    lblTit->setFont(ui::lookFont(11));
     auto* lblSel = new QLabel("Выбор диска для сканирования", this);
     lblSel->setObjectName("lblSel");
     cboDrive_ = new QComboBox(this);
@@ -74,12 +74,12 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     grid_ = new QTableWidget(0, 7, this);
     ui::plainHeaders(*grid_);
     grid_->setObjectName("grid1");
-    grid_->setFont(QFont("Arial", 9));
+    grid_->setFont(ui::lookFont(9));
     grid_->setFixedHeight(480);
     grid_->setHorizontalHeaderLabels({"M", "Наименование", "Производитель",
                                       "Расположение программы", "Исполн.файл", "Размер (kb)",
                                       "Дата"});
-    grid_->horizontalHeader()->setFont(QFont("Arial", 10));  // fHdr10
+    grid_->horizontalHeader()->setFont(ui::lookFont(10));  // fHdr10
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->verticalHeader()->setVisible(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -95,7 +95,7 @@ WinScan::WinScan(Context& ctx, std::vector<SoftRow>& programs, ScanSetup setup,
     lbl1_->setObjectName("lbl1");
     lbl1_->setTextFormat(Qt::PlainText);  // the folders walked, as they are named
     lbl1_->setFixedSize(800, 35);
-    QFont bold("Arial", 10);
+    QFont bold = ui::lookFont(10);
     bold.setBold(true);
     lbl1_->setFont(bold);
     butSave_ = new QPushButton(ui::imageIcon(ui::Image::APP_D), "Занести", this);
@@ -245,7 +245,7 @@ void READPORTABLE(Context& ctx, CardState& card, const DriveList& drives, QWidge
         QObject::connect(&w, &WinScan::softRowsAdded, &w, onAdded);
     }
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        w.move(screen->availableGeometry().center() - w.rect().center());
+        w.move(ui::centredPosition(screen->availableGeometry(), w.size()));
     }
     w.exec();
 }

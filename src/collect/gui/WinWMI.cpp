@@ -57,7 +57,7 @@ WinWMI::WinWMI(Context& ctx, CardState& card, QWidget* parent)
 
 void WinWMI::buildWorkstation() {
     setFixedSize(300, 90);
-    setFont(QFont("Arial", 10));
+    setFont(ui::lookFont(10));
     auto* image = new QLabel(this);
     image->setObjectName("image1");
     image->setPixmap(ui::imagePixmap(ui::Image::FIND));
@@ -82,15 +82,17 @@ void WinWMI::buildPortable() {
     image->setScaledContents(true);
     image->setPixmap(ui::resourcePixmap("LOGO"));
 
-    setTextColour(label(this, "Tit1", "Kestrova-VQ", QFont("Times", 24), QRect(116, 24, 220, 40)),
+    setTextColour(label(this, "Tit1", "Kestrova-VQ", ui::lookFont(24, false, ui::Face::Times),
+                        QRect(116, 24, 220, 40)),
                   dark);
-    auto* version = label(this, "LblVer", "Версия " + qs(ctx_.CVER), QFont("Times", 10),
-                          QRect(width() - 110, 8, 100, 18));
+    auto* version =
+        label(this, "LblVer", "Версия " + qs(ctx_.CVER), ui::lookFont(10, false, ui::Face::Times),
+              QRect(width() - 110, 8, 100, 18));
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColour(label(this, "Lbl1", "Считывание данных компьютера", QFont("Arial", 12),
+    setTextColour(label(this, "Lbl1", "Считывание данных компьютера", ui::lookFont(12),
                         QRect(112, 70, 284, 24)),
                   dark);
-    QFont bold("Arial", 11);
+    QFont bold = ui::lookFont(11);
     bold.setBold(true);
     auto* computer = label(this, "lbl2", "Компьютер - " + qs(ctx_.COMPNAME), bold,
                            QRect(30, 120, width() - 60, 22));
@@ -171,8 +173,7 @@ bool READCOMP(Context& ctx, CardState& card, QWidget* parent) {
     card.ASOFT.clear();
     WinWMI window(ctx, card, parent);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - window.rect().center());
+        window.move(ui::centredPosition(screen->availableGeometry(), window.size()));
     }
     window.exec();
     if (window.failure()) {

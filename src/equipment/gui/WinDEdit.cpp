@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "ui/gui/MaskOverwrite.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::equipment {
@@ -15,13 +18,13 @@ namespace {
 
 constexpr int kLabelLeft = 20;
 constexpr int kInputLeft = 170;
-constexpr int kInputWidth = 300;
+constexpr int kInputRight = 470;
 constexpr int kRowHeight = 26;
 
 void fill(QComboBox& box, const reflists::CodeChoice& choice) {
     box.clear();
     for (const std::string& t : choice.texts) {
-        box.addItem(QString::fromStdString(t));
+        box.addItem(ui::qs(t));
     }
     box.setCurrentIndex(choice.texts.empty() ? -1 : choice.index);
 }
@@ -31,19 +34,21 @@ void fill(QComboBox& box, const reflists::CodeChoice& choice) {
 WinDEdit::WinDEdit(Context& ctx, EditMode mode, QWidget* parent)
     : QDialog(parent), ctx_(ctx), form_(prepareDeviceForm(ctx, mode)) {
     setObjectName(QStringLiteral("WinDEdit"));
-    setWindowTitle(QString::fromStdString(form_.caption));
+    setWindowTitle(ui::qs(form_.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     ui::setWindowLook(*this, 500, 370, ui::toColor(ctx.ACLR[1]));
 
     int top = 20;
+    std::vector<QLabel*> captions;
     auto row = [&](const char* labelName, const char* text, QWidget* input, const char* name) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
         l->setObjectName(QString::fromLatin1(labelName));
         l->setGeometry(kLabelLeft, top, kInputLeft - kLabelLeft - 4, kRowHeight);
         ui::fitToWidth(*l);
+        captions.push_back(l);
         input->setObjectName(QString::fromLatin1(name));
-        input->setGeometry(kInputLeft, top, kInputWidth, kRowHeight);
+        input->setGeometry(kInputLeft, top, kInputRight - kInputLeft, kRowHeight);
         top += 30;
     };
     auto combo = [this] {
@@ -52,7 +57,7 @@ WinDEdit::WinDEdit(Context& ctx, EditMode mode, QWidget* parent)
         return c;
     };
     auto line = [this](const std::string& value) {
-        auto* e = new QLineEdit(QString::fromStdString(value), this);
+        auto* e = new QLineEdit(ui::qs(value), this);
         // A long value is shown from its start, not scrolled to its end.
         e->setCursorPosition(0);
         return e;
@@ -66,7 +71,7 @@ WinDEdit::WinDEdit(Context& ctx, EditMode mode, QWidget* parent)
     txtDATE_ = new QLineEdit(this);
     txtDATE_->setInputMask(QStringLiteral("99.99.9999"));
     ui::MaskOverwrite::install(txtDATE_);
-    txtDATE_->setText(QString::fromStdString(form_.date));
+    txtDATE_->setText(ui::qs(form_.date));
     row("lblDate", "Дата установки", txtDATE_, "txtDATE");
     txtIN_ = line(form_.inv);
     row("lblIN", "Инвент. номер", txtIN_, "txtIN");
@@ -78,6 +83,15 @@ WinDEdit::WinDEdit(Context& ctx, EditMode mode, QWidget* parent)
     row("lblCO", "В составе компьютера", cboCO_, "cboCO");
     txtComnt_ = line(form_.comment);
     row("lblComnt", "Примечание", txtComnt_, "txtComnt");
+    // A caption that needs a smaller font to fit takes the others with it: the column keeps one
+    // size.
+    int points = font().pointSize();
+    for (QLabel* l : captions) {
+        points = std::min(points, l->font().pointSize());
+    }
+    for (QLabel* l : captions) {
+        l->setFont(ui::lookFont(points));
+    }
 
     fill(*cboTO_, form_.type);
     fill(*cboMO_, form_.model);

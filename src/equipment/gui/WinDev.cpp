@@ -17,6 +17,7 @@
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/MarkedListModel.h"
 #include "ui/gui/NoToolTip.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -49,7 +50,7 @@ QLabel* strip(const QString& text, const Rgb& colour, QWidget* parent, const cha
 
 WinDev::WinDev(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx), devices_(ctx) {
     setObjectName(QStringLiteral("WinDev"));
-    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowTitle(ui::qs(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
@@ -156,7 +157,7 @@ void WinDev::buildToolBar() {
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("DocMenu"));
-    menu_->setFont(QFont(QStringLiteral("Arial"), 11));  // FONT0
+    menu_->setFont(ui::lookFont(11));  // FONT0
     struct Item {
         const char* name;
         const char* text;
@@ -216,7 +217,7 @@ void WinDev::currentRowChanged(int row) {
         return;
     }
     ctx_.db.table(kDevices).go(recno);
-    lblDescr_->setText(QString::fromStdString(devices_.commentOf(recno)));
+    lblDescr_->setText(ui::qs(devices_.commentOf(recno)));
     lblDescr_->adjustSize();
 }
 

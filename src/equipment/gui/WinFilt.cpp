@@ -9,15 +9,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::equipment {
 
 namespace {
 
-QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name, int top) {
+constexpr int kListLeft = 150;
+constexpr int kListRight = 380;
+
+QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name, int left, int top) {
     QComboBox* box = ui::refListBox(list, parent, name);
-    box->setGeometry(150, top, 230, 26);
+    box->setGeometry(left, top, kListRight - left, 26);
     return box;
 }
 
@@ -25,13 +29,13 @@ QComboBox* listCombo(const RefList& list, QWidget* parent, const char* name, int
 
 WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
-    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowTitle(ui::qs(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui::setWindowLook(*this, 410, 220, ui::toColor(ctx.ACLR[1]));
 
     auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(QFont(QStringLiteral("Arial"), 11));
+    lbl1->setFont(ui::lookFont(11));
     lbl1->setGeometry(20, 15, 370, 22);
 
     auto* group = new QGroupBox(this);
@@ -39,8 +43,8 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     auto* buttons = new QButtonGroup(this);
     const char* options[][2] = {
         {"optCab", "Кабинет"}, {"optOtl", "Ответств.лицо"}, {"optObT", "Тип оборуд."}};
-    // The group is 110 wide, or as wide as its longest caption needs with this desktop's fonts,
-    // short of the lists beside it.
+    // The group is 110 wide, or as wide as its longest caption needs with this desktop's fonts;
+    // the lists beside it start after it.
     int widest = 102;
     std::vector<QRadioButton*> radios;
     for (int i = 0; i < 3; ++i) {
@@ -51,30 +55,19 @@ WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
         b->setChecked(i == 0);
         radios.push_back(b);
     }
-    widest = std::min(widest, 150 - 20 - 10 - 8);
     group->setGeometry(20, 40, widest + 8, 92);
     for (int i = 0; i < 3; ++i) {
         radios[static_cast<size_t>(i)]->setGeometry(6, 4 + 30 * i, widest, 24);
     }
-    // Still too wide: the three captions share one smaller size.
-    int size = font().pointSize();
-    for (QRadioButton* b : radios) {
-        ui::fitToWidth(*b);
-        size = std::min(size, b->font().pointSize());
-    }
-    for (QRadioButton* b : radios) {
-        QFont f = b->font();
-        f.setPointSize(size);
-        b->setFont(f);
-    }
+    const int listLeft = std::max(kListLeft, group->geometry().right() + 10);
     connect(buttons, &QButtonGroup::idClicked, this, [this](int id) {
         option_ = static_cast<DeviceFilterOption>(id);
         CHANGEDEVFILT(option_);
     });
 
-    cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab", 40);
-    cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl", 70);
-    cboObT_ = listCombo(ctx.ASPISOBT, this, "cboObT", 100);
+    cboCab_ = listCombo(ctx.ASPISCAB, this, "cboCab", listLeft, 40);
+    cboOtl_ = listCombo(ctx.ASPISOTL, this, "cboOtl", listLeft, 70);
+    cboObT_ = listCombo(ctx.ASPISOBT, this, "cboObT", listLeft, 100);
     CHANGEDEVFILT(DeviceFilterOption::Cabinet);
 
     const QString buttonStyle = ui::buttonStyle(ctx.ACLR);

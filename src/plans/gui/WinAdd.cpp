@@ -8,6 +8,7 @@
 #include "plans/gui/WinSI.h"
 #include "reflists/gui/WindowParts.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
@@ -22,9 +23,8 @@ WinAdd::WinAdd(Context& ctx, WinCab& plan) : QDialog(&plan), ctx_(ctx), plan_(pl
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);  // resizable
 
-    auto* label = new QLabel(QStringLiteral("Список оборудования в кабинете - ") +
-                                 QString::fromStdString(plan.cabinet().name),
-                             this);
+    auto* label = new QLabel(
+        QStringLiteral("Список оборудования в кабинете - ") + ui::qs(plan.cabinet().name), this);
     label->setObjectName(QStringLiteral("lblSI"));
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(10, 10, 630, 20);
@@ -47,9 +47,8 @@ WinAdd::WinAdd(Context& ctx, WinCab& plan) : QDialog(&plan), ctx_(ctx), plan_(pl
     grid_->setColumnHidden(Id, true);
     int row = 0;
     for (const PlanEntry& e : plan.entries()) {
-        const QString texts[] = {e.placed() ? QStringLiteral("+") : QString(),
-                                 QString::fromStdString(e.name), QString::fromStdString(e.inv),
-                                 QString::fromStdString(e.person), QString::fromStdString(e.id)};
+        const QString texts[] = {e.placed() ? QStringLiteral("+") : QString(), ui::qs(e.name),
+                                 ui::qs(e.inv), ui::qs(e.person), ui::qs(e.id)};
         for (int c = 0; c < ColumnCount; ++c) {
             grid_->setItem(row, c, new QTableWidgetItem(texts[c]));
         }

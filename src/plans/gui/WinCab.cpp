@@ -17,6 +17,7 @@
 #include "plans/gui/WinAdd.h"
 #include "platform/files/AtomicFile.h"
 #include "ui/gui/PlainText.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::plans {
@@ -26,15 +27,11 @@ namespace {
 // The band along the edges that sizes the window, as a sizing border would.
 constexpr int kSizingBand = 4;
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 QString toolTipOf(const PlanEntry& e) {
     // One line each: name, inventory number, person, date, comment.
-    return q(e.name) + "\n" + QStringLiteral("Инв.№ ") + q(e.inv) + "\n" +
-           QStringLiteral("Отв.лицо ") + q(e.person) + "\n" + QStringLiteral("Дата ввода ") +
-           q(e.date) + "\n" + q(e.comment);
+    return ui::qs(e.name) + "\n" + QStringLiteral("Инв.№ ") + ui::qs(e.inv) + "\n" +
+           QStringLiteral("Отв.лицо ") + ui::qs(e.person) + "\n" + QStringLiteral("Дата ввода ") +
+           ui::qs(e.date) + "\n" + ui::qs(e.comment);
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("Arial"), 10));
+    setFont(ui::lookFont(10));
     setMouseTracking(true);
 
     acab_ = loadPlanEntries(ctx_, cabinet_.code);
@@ -59,7 +56,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     men_ = new ui::ClickLabel(QStringLiteral("≡"), this);
     men_->setObjectName(QStringLiteral("MEN"));
     men_->setGeometry(5, -10, 24, 30);
-    QFont glyph(QStringLiteral("Arial"), 24);
+    QFont glyph = ui::lookFont(24);
     glyph.setBold(true);
     men_->setFont(glyph);
     men_->setAlignment(Qt::AlignCenter);
@@ -93,7 +90,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     connect(mi3, &QAction::triggered, this, &QDialog::close);
     connect(menu_, &QMenu::aboutToHide, this, hoverAfterMenu);
 
-    auto* title = new QLabel(QStringLiteral("Схема расположения - ") + q(cabinet_.name), this);
+    auto* title = new QLabel(QStringLiteral("Схема расположения - ") + ui::qs(cabinet_.name), this);
     title->setObjectName(QStringLiteral("lblCab"));
     title->setTextFormat(Qt::PlainText);
     title->move(40, 5);
@@ -102,7 +99,7 @@ WinCab::WinCab(Context& ctx, PickerState& picker, QWidget* parent)
     lblCab_ = title;
 
     for (size_t i = 0; i < acab_.size(); ++i) {
-        auto* picture = new PlanPicture(q(acab_[i].id), this);
+        auto* picture = new PlanPicture(ui::qs(acab_[i].id), this);
         picture->setToolTip(ui::plainToolTip(toolTipOf(acab_[i])));
         picture->onLeftClick = [this] { moveName_.clear(); };
         picture->onItem = [this](const QString& item) {
@@ -260,7 +257,7 @@ QImage WinCab::snapshot() {
     lblCab_->show();
     {
         QPainter painter(&image);
-        painter.setFont(QFont(QStringLiteral("Arial"), 9));
+        painter.setFont(ui::lookFont(9));
         painter.setPen(Qt::black);
         painter.setBackgroundMode(Qt::TransparentMode);
         const std::vector<size_t> shown = shownPictures(acab_);
@@ -269,7 +266,7 @@ QImage WinCab::snapshot() {
             const QRect box(e.col, e.row + e.side, e.side / 2 + 40, 10);
             painter.setClipRect(box);
             painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             q(pictureLabel(n, e)));
+                             ui::qs(pictureLabel(n, e)));
         }
     }
     return image.copy(kSnapshotInset, kSnapshotInset, width() - 2 * kSnapshotInset,

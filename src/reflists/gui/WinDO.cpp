@@ -8,6 +8,7 @@
 #include "reflists/RefList.h"
 #include "reflists/gui/WindowParts.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
@@ -120,8 +121,8 @@ void WinDO::showModels() {
     grid2_->setRowCount(static_cast<int>(models_.rows.size()));
     for (int r = 0; r < grid2_->rowCount(); ++r) {
         const ModelRow& row = models_.rows[r];
-        grid2_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(row.name)));
-        grid2_->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(row.code)));
+        grid2_->setItem(r, 0, new QTableWidgetItem(ui::qs(row.name)));
+        grid2_->setItem(r, 1, new QTableWidgetItem(ui::qs(row.code)));
     }
     if (selected >= 0 && selected < grid2_->rowCount()) {
         grid2_->selectRow(selected);

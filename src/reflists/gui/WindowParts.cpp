@@ -1,6 +1,7 @@
 #include "reflists/gui/WindowParts.h"
 
 #include "reflists/Messages.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::reflists {
 namespace {
@@ -16,7 +17,7 @@ void setTextColour(QLabel* label, const QColor& colour) {
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(QFont(QStringLiteral("Arial"), 11));
+    label->setFont(ui::lookFont(11));
     setTextColour(label, QColor(128, 128, 128));
     return label;
 }
@@ -24,7 +25,7 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text) {
 QLabel* hintLabel(QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(msg::kHint.data(), msg::kHint.size()), parent);
     label->setObjectName(QStringLiteral("lblHS"));
-    label->setFont(QFont(QStringLiteral("Arial"), 9));
+    label->setFont(ui::lookFont(9));
     return label;
 }
 
@@ -37,7 +38,7 @@ SixItemMenu sixItemMenu(QWidget* parent, const char* name,
     m.menu->setObjectName(QString::fromLatin1(name));
     const QString shortItems[3] = {QStringLiteral("Добавить"), QStringLiteral("Редактировать"),
                                    QStringLiteral("Удалить")};
-    const QFont menuFont(QStringLiteral("Arial"), 11);
+    const QFont menuFont = ui::lookFont(11);
     for (int i = 0; i < 6; ++i) {
         QAction* a = m.menu->addAction(i < 3 ? shortItems[i] : longItems[i - 3]);
         a->setObjectName(QString::fromLatin1(kNames[i]));

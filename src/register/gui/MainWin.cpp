@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "documents/OpenForUser.h"
 #include "register/ComputerOps.h"
 #include "register/Labels.h"
 #include "register/Start.h"
@@ -24,6 +25,7 @@
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/MarkedListModel.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/ResourceImage.h"
 #include "ui/gui/WindowFrame.h"
 
@@ -39,18 +41,18 @@ const QString kCaptionStrip =
 MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), actions_(std::move(actions)), computers_(ctx) {
     setObjectName(QStringLiteral("MainWin"));
-    setWindowTitle(QString::fromStdString(" " + ctx.CNAMEAPP));
+    setWindowTitle(ui::qs(" " + ctx.CNAMEAPP));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Arial"), 10));
+    setFont(ui::lookFont(10));
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     setMinimumSize(900, 600);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize full = QGuiApplication::primaryScreen()->size();
     resize(std::max(900, static_cast<int>(std::lround(900 * ctx.KWIDHT))),
            std::max(600, full.height() - 35));
-    move(screen.center() - rect().center());
+    move(ui::centredPosition(screen, size()));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ui::toColor(ctx.CLRMAIN));
     setPalette(pal);
@@ -66,13 +68,13 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
 
     lblTitle_ = new QLabel(QStringLiteral("Учет компьютеров и программного обеспечения"), client_);
     lblTitle_->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle_->setFont(QFont(QStringLiteral("Arial"), 14));
+    lblTitle_->setFont(ui::lookFont(14));
     lblTitle_->adjustSize();
     lblTitle_->move(540, 20);
 
     lblTit1_ = new QLabel(kCaptionStrip, client_);
     lblTit1_->setObjectName(QStringLiteral("lblTit1"));
-    lblTit1_->setFont(QFont(QStringLiteral("Arial"), 12));
+    lblTit1_->setFont(ui::lookFont(12));
     lblTit1_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTit1_->setAutoFillBackground(true);
     QPalette strip = lblTit1_->palette();
@@ -81,7 +83,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
 
     lblCount_ = new QLabel(QStringLiteral("000"), client_);
     lblCount_->setObjectName(QStringLiteral("lblCount"));
-    lblCount_->setFont(QFont(QStringLiteral("Arial"), 12));
+    lblCount_->setFont(ui::lookFont(12));
     lblCount_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The strip's text is measured in the font this desktop has: the count stands after it.
     const int afterText = QFontMetrics(lblTit1_->font()).horizontalAdvance(kCaptionStrip) + 6;
@@ -94,7 +96,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
-    QFont barFont(QStringLiteral("Arial"), 10);
+    QFont barFont = ui::lookFont(10);
     barFont.setBold(true);
     bar->setFont(barFont);
     // The labels carry the bold font themselves: a style may give labels a font of their own.
@@ -105,7 +107,7 @@ MainWin::MainWin(Context& ctx, MainActions actions, QWidget* parent)
     status2_->setFont(barFont);
     status2_->setObjectName(QStringLiteral("StatusItem2"));
     status2_->setFixedWidth(500);
-    status3_ = new QLabel(QString::fromStdString(ctx.clock->now().date.toText()), bar);
+    status3_ = new QLabel(ui::qs(ctx.clock->now().date.toText()), bar);
     status3_->setObjectName(QStringLiteral("StatusItem3"));
     status3_->setFont(barFont);
     status3_->setFixedWidth(84);
@@ -152,13 +154,13 @@ void MainWin::run(const F& action, A&&... args) {
 QMenu* MainWin::addPopup(const QString& title, const char* name) {
     QMenu* m = menuBar()->addMenu(title);
     m->setObjectName(QString::fromLatin1(name));
-    m->setFont(QFont(QStringLiteral("Arial"), 11));
+    m->setFont(ui::lookFont(11));
     return m;
 }
 
 void MainWin::buildMenu() {
     QMenuBar* bar = menuBar();
-    bar->setFont(QFont(QStringLiteral("Arial"), 11));
+    bar->setFont(ui::lookFont(11));
     ui::setMenuBackground(*bar, ctx_.ACLR[0], false);
     buildDataMenu();
     buildOperationsMenu();
@@ -319,7 +321,7 @@ void MainWin::buildToolBar(QWidget* client) {
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(24, 24));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar_->setFont(QFont(QStringLiteral("Arial"), 11));
+    toolBar_->setFont(ui::lookFont(11));
     struct Button {
         const char* name;
         const char* caption;
@@ -446,7 +448,7 @@ void MainWin::ACTBROWSE() {
     auto* view = new QTableView(client_);
     ui::plainHeaders(*view);
     view->setObjectName(QStringLiteral("BrwSP"));
-    view->setFont(QFont(QStringLiteral("Arial"), 10));
+    view->setFont(ui::lookFont(10));
     view->setShowGrid(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -565,11 +567,11 @@ void MainWin::addToCount(int delta) {
 }
 
 void MainWin::setStatusComment(const std::string& text) {
-    status1_->setText(QString::fromStdString(text));
+    status1_->setText(ui::qs(text));
 }
 
 void MainWin::setStatusFilter(const std::string& text) {
-    status2_->setText(QString::fromStdString(text));
+    status2_->setText(ui::qs(text));
 }
 
 void MainWin::HCLICKBRW(int column) {
@@ -641,9 +643,7 @@ void MainWin::openHelp() {
         ctx_.dialogs->exclamation("Warning", "Help file Kestrova.chm is not found!");
         return;
     }
-    if (ctx_.desktop) {
-        ctx_.desktop->open(help, 1);
-    }
+    documents::openForUser(ctx_, help, documents::Opened::Help, 1);
 }
 
 int RSTR(Context& ctx, const std::string& firstArgument, MainActions actions) {

@@ -8,19 +8,20 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
 
 WinFilt::WinFilt(Context& ctx, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WinFilt"));
-    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowTitle(ui::qs(ctx.CNAMEAPP));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui::setWindowLook(*this, 400, 190, ui::toColor(ctx.ACLR[1]));
 
     auto* lbl1 = new QLabel(QStringLiteral("Параметры фильтра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(QFont(QStringLiteral("Arial"), 11));
+    lbl1->setFont(ui::lookFont(11));
     lbl1->setGeometry(20, 8, 360, 24);
 
     auto* group = new QGroupBox(this);

@@ -8,6 +8,7 @@
 #include "register/ListColumns.h"
 #include "ui/gui/GridHelpers.h"
 #include "ui/gui/MarkImage.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reg {
@@ -22,7 +23,7 @@ WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
 
     auto* lbl1 = new QLabel(QStringLiteral("Установка колонок реестра"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(QFont(QStringLiteral("Arial"), 11));
+    lbl1->setFont(ui::lookFont(11));
     lbl1->setAlignment(Qt::AlignCenter);
     lbl1->setGeometry(1, 4, 278, 24);
 
@@ -47,7 +48,7 @@ WinStru::WinStru(Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
         auto* mark = new QTableWidgetItem;
         mark->setData(Qt::DecorationRole, ui::markImage(r.shown));
         mark->setData(Qt::UserRole, r.recno);
-        auto* name = new QTableWidgetItem(QString::fromStdString(r.name));
+        auto* name = new QTableWidgetItem(ui::qs(r.name));
         for (QTableWidgetItem* item : {mark, name}) {
             item->setBackground(QColor(c[0], c[1], c[2]));
         }

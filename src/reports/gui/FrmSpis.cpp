@@ -12,6 +12,7 @@
 
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/GridHelpers.h"
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 namespace kvq::reports {
@@ -55,7 +56,7 @@ FrmSpis::FrmSpis(Context& ctx, std::filesystem::path page, std::function<void()>
     ui::setWindowLook(*this, 485, 510, ui::toColor(ctx.ACLR[1]), 9);
     ui::setToolTipColours(*this, ctx.ACLR);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        move(ui::centredPosition(screen->availableGeometry(), size()));
     }
 
     auto* lblH = new QLabel(QStringLiteral("Установка колонок"), this);
@@ -83,7 +84,7 @@ FrmSpis::FrmSpis(Context& ctx, std::filesystem::path page, std::function<void()>
     cboGr_->setObjectName(QStringLiteral("cboGr"));
     cboGr_->setGeometry(250, 414, kGridWidth, 24);
     for (const std::string& caption : choice_.groupCaptions()) {
-        cboGr_->addItem(QString::fromStdString(caption));
+        cboGr_->addItem(ui::qs(caption));
     }
     cboGr_->setCurrentIndex(cboGr_->count() > 0 ? 0 : -1);
 
@@ -101,9 +102,9 @@ void FrmSpis::fillGrid(QTableWidget& grid, const std::vector<AvailableColumn>& r
     grid.setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const AvailableColumn& c = rows[static_cast<size_t>(i)];
-        grid.setItem(i, 0, new QTableWidgetItem(QString::fromStdString(c.flag)));
-        grid.setItem(i, 1, new QTableWidgetItem(QString::fromStdString(c.caption)));
-        grid.setItem(i, 2, new QTableWidgetItem(QString::fromStdString(c.field)));
+        grid.setItem(i, 0, new QTableWidgetItem(ui::qs(c.flag)));
+        grid.setItem(i, 1, new QTableWidgetItem(ui::qs(c.caption)));
+        grid.setItem(i, 2, new QTableWidgetItem(ui::qs(c.field)));
     }
 }
 

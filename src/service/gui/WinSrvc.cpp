@@ -32,7 +32,7 @@ constexpr int kDescrHeight = 50;
 using ui::qs;
 
 QFont boldFont(int size) {
-    QFont f(QStringLiteral("Arial"), size);
+    QFont f = ui::lookFont(size);
     f.setBold(true);
     return f;
 }
@@ -126,7 +126,7 @@ WinSrvc::WinSrvc(ServiceSession& session, QWidget* parent) : QDialog(parent), se
     }
     showDescription();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        move(ui::centredPosition(screen->availableGeometry(), size()));
     }
     brw1_->setFocus();
 }

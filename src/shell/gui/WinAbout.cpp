@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "ui/gui/QtText.h"
 #include "ui/gui/WindowFrame.h"
 
 #include "shell/gui/Toolkit.h"
@@ -61,12 +62,12 @@ WinAbout::WinAbout(const Context& ctx, QWidget* parent) : QDialog(parent) {
     img->setStyleSheet(QStringLiteral("background: transparent;"));
 
     const QString dark = QStringLiteral("rgb(32,32,32)");
-    label(this, "LblVer", QStringLiteral("Версия ") + QString::fromStdString(ctx.CVER),
-          QFont(QStringLiteral("Times"), 10), 450, 10);
-    label(this, "Tit1", QStringLiteral("Kestrova-VQ"), QFont(QStringLiteral("Times"), 28), 140, 35,
-          dark);
+    label(this, "LblVer", QStringLiteral("Версия ") + ui::qs(ctx.CVER),
+          ui::lookFont(10, false, ui::Face::Times), 450, 10);
+    label(this, "Tit1", QStringLiteral("Kestrova-VQ"), ui::lookFont(28, false, ui::Face::Times),
+          140, 35, dark);
     label(this, "Lbl1", QStringLiteral("Учет компьютеров и программного обеспечения"),
-          QFont(QStringLiteral("Arial"), 12), 140, 85, dark);
+          ui::lookFont(12), 140, 85, dark);
 
     const QColor frame = ui::toColor(aclr[2]);
     ui::LBLBOX(*this, QStringLiteral("lblB"), 0, 0, height() - 2, width() - 2, 2, {frame, frame});
@@ -75,7 +76,7 @@ WinAbout::WinAbout(const Context& ctx, QWidget* parent) : QDialog(parent) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
+        move(ui::centredPosition(screen->geometry(), size()));
     }
 }
 

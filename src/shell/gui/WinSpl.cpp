@@ -7,13 +7,14 @@
 #include <QTimer>
 
 #include "shell/gui/Toolkit.h"
+#include "ui/gui/QtText.h"
 
 namespace kvq::shell {
 
 WinSpl::WinSpl(Context& ctx) {
     shell::loadResources();
     setObjectName(QStringLiteral("WinSpl"));
-    setWindowTitle(QString::fromStdString(ctx.CNAMEAPP));
+    setWindowTitle(ui::qs(ctx.CNAMEAPP));
     setWindowIcon(QIcon(QStringLiteral(":/MAIN")));
     // No caption bar, no system menu, not resizable, at 0,0 and one pixel in size.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -33,6 +34,44 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
 
 bool DateBox::isEmpty() const {
     return !specialValueText().isEmpty() && date() == minimumDate();
+}
+
+std::optional<QString> DateBox::typedNoDate() const {
+    if (digits_.size() != kDigits || (fromEmpty_ && typed_ != kAllTyped)) {
+        return std::nullopt;
+    }
+    const QDate typed(digits_.mid(4, 4).toInt(), digits_.mid(2, 2).toInt(),
+                      digits_.mid(0, 2).toInt());
+    if (typed.isValid()) {
+        return std::nullopt;
+    }
+    return digits_.mid(0, 2) + QLatin1Char('.') + digits_.mid(2, 2) + QLatin1Char('.') +
+           digits_.mid(4, 4);
+}
+
+QString DateBox::textFromDateTime(const QDateTime& value) const {
+    // The date held stands in for digits that make none; the user sees what was typed.
+    if (value.date() == shown_) {
+        if (const auto typed = typedNoDate()) {
+            return *typed;
+        }
+    }
+    return QDateEdit::textFromDateTime(value);
+}
+
+QValidator::State DateBox::validate(QString& input, int& pos) const {
+    // The toolkit would take the day back to the month's last: the typed digits stay.
+    if (const auto typed = typedNoDate(); typed && input == *typed) {
+        return QValidator::Intermediate;
+    }
+    return QDateEdit::validate(input, pos);
+}
+
+void DateBox::fixup(QString& input) const {
+    if (const auto typed = typedNoDate(); typed && input == *typed) {
+        return;
+    }
+    QDateEdit::fixup(input);
 }
 
 bool DateBox::holdsTypedDate() const {
@@ -100,7 +139,16 @@ void DateBox::show(int next) {
     const int month = std::clamp(digits_.mid(2, 2).toInt(), 1, 12);
     const int day = std::clamp(digits_.mid(0, 2).toInt(), 1, QDate(year, month, 1).daysInMonth());
     const QDate nearest = std::clamp(QDate(year, month, day), minimumDate(), maximumDate());
-    setDate(nearest);
+    shown_ = nearest;  // before it is drawn: textFromDateTime draws the typed digits for it
+    if (nearest == date()) {
+        // The date held stays while the digits change (31 typed over 30.02): it is set again
+        // by way of its neighbour, quietly, so that the box draws the digits anew.
+        const QSignalBlocker quiet(this);
+        setDate(nearest == maximumDate() ? nearest.addDays(-1) : nearest.addDays(1));
+        setDate(nearest);
+    } else {
+        setDate(nearest);
+    }
     shown_ = date();
     cursor_ = cursorAt(std::min(next, kDigits));
     QLineEdit* edit = lineEdit();

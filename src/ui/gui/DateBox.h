@@ -3,10 +3,11 @@
 // cursor moves on over the dots, so "15122026" typed from the start gives 15.12.2026. A typed
 // dot steps over the dot, as in the masked boxes ("10.02.2026"); after a single digit it takes
 // that digit as the whole day or month ("1.3.2026"). Backspace steps back over the last digit.
-// While the digits typed so far make no date yet (31 over February), the nearest valid date is
-// shown and the typed digits are kept until they do.
+// While the digits typed so far make no date yet (31 over February), the box holds the nearest
+// valid date but shows the digits as typed, until they make one; never a date not typed.
 #include <QDateEdit>
 #include <QString>
+#include <optional>
 
 namespace kvq::ui {
 
@@ -19,6 +20,9 @@ class DateBox : public QDateEdit {
     bool holdsTypedDate() const;
 
   protected:
+    QString textFromDateTime(const QDateTime& value) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab leaves the box, as it leaves every control; it does not walk day, month and year.
     bool focusNextPrevChild(bool next) override;
@@ -32,6 +36,8 @@ class DateBox : public QDateEdit {
     void typeDot();
     void stepBack();
     bool isEmpty() const;
+    // The typed digits when they fill every place and make no date.
+    std::optional<QString> typedNoDate() const;
 
     QString digits_;          // ddMMyyyy as typed
     int cursor_ = -1;         // where the last typed key left the cursor

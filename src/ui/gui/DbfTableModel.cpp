@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "ui/gui/QtText.h"
+
 namespace kvq::ui {
 
 DbfTableModel::DbfTableModel(dbf::Workspace& db, std::string alias, std::vector<Column> columns,
@@ -63,7 +65,7 @@ QVariant DbfTableModel::data(const QModelIndex& index, int role) const {
         const dbf::RecordPointerGuard keep(*t);
         t->go(recnos_[static_cast<size_t>(index.row())]);
         const Column& c = columns_[static_cast<size_t>(index.column())];
-        return c.text ? c.text(*t) : QString::fromStdString(t->getTrimmed(c.field));
+        return c.text ? c.text(*t) : qs(t->getTrimmed(c.field));
     });
 }
 

@@ -193,7 +193,7 @@ void SETHGRID(QTableWidget& grid, const std::vector<int>& widths,
     const int x = grid.x();
     const int row = grid.y() - stripHeight;
     const int h = stripHeight;
-    const QFont font(QStringLiteral("Arial"), 11);
+    const QFont font = lookFont(11);
     auto solid = [&](const QString& name, int left, int top, int w, int height,
                      const QColor& colour) {
         auto* l = new QLabel(window);

@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/InputChecks.h"
 #include "ui/gui/DateBox.h"
 #include "ui/gui/QtText.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::ui {
 
@@ -94,10 +96,10 @@ InputForm::InputForm(const FormRequest& request, Dialogs& dialogs, QWidget* pare
 }
 
 void InputForm::accept() {
-    for (QWidget* c : controls_) {
-        auto* box = dynamic_cast<DateBox*>(c);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        auto* box = dynamic_cast<DateBox*>(controls_[i]);
         if (box != nullptr && !box->holdsTypedDate()) {
-            dialogs_.stop(request_.title, "Неверная дата");
+            dialogs_.stop(request_.title, badDateText(request_.fields[i].label));
             box->setFocus();
             return;
         }
@@ -107,9 +109,7 @@ void InputForm::accept() {
 
 FormResult InputForm::run() {
     adjustSize();
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     std::vector<FormValue> values;

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
 
 #include "ui/gui/BusyCursor.h"
 #include "ui/gui/InputForm.h"
@@ -84,12 +88,39 @@ class RussianFileTexts : public QIdentityProxyModel {
     }
 };
 
+// Each folder the dialog lists gets columns as wide as their entries and captions, and the
+// dialog as wide as its columns, within the screen.
+void showColumnsWhole(QFileDialog& dialog) {
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (files == nullptr || list == nullptr) {
+        return;
+    }
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, list] {
+        int wanted = 0;
+        for (int c = 0; c < list->header()->count(); ++c) {
+            if (!list->header()->isSectionHidden(c)) {
+                list->resizeColumnToContents(c);
+                wanted += list->header()->sectionSize(c);
+            }
+        }
+        const int missing = wanted - list->viewport()->width();
+        if (missing > 0) {
+            int width = dialog.width() + missing + 4;
+            if (const QScreen* screen = dialog.screen()) {
+                width = std::min(width, screen->availableGeometry().width());
+            }
+            dialog.resize(width, dialog.height());
+        }
+    });
+}
+
 std::optional<std::filesystem::path> runFileDialog(const FileRequest& request, const char* name,
                                                    QFileDialog::AcceptMode mode,
                                                    QFileDialog::FileMode fileMode) {
     NormalCursorWhileAsking normalCursor;
     QFileDialog dialog(QApplication::activeWindow(), qs(request.title),
-                       QString::fromStdString(request.startFolder.string()));
+                       qs(request.startFolder.string()));
     dialog.setObjectName(QLatin1String(name));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new RussianFileTexts(&dialog));
@@ -100,6 +131,7 @@ std::optional<std::filesystem::path> runFileDialog(const FileRequest& request, c
     } else if (!request.filters.empty()) {
         dialog.setNameFilter(filterText(request.filters));
     }
+    showColumnsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -18,6 +18,7 @@
 #include "ui/InputChecks.h"
 #include "ui/gui/MaskOverwrite.h"
 #include "ui/gui/QtText.h"
+#include "ui/gui/WindowFrame.h"
 
 namespace kvq::ui {
 
@@ -36,6 +37,16 @@ enum class Kind {
     Multi,      // multi-line text
     ActionBox,  // text with a button
 };
+
+// A masked date box's date: the empty date when no digit is typed, nothing when the digits
+// make no date.
+std::optional<dbf::Date> typedDate(const QWidget* box) {
+    const QString t = static_cast<const QLineEdit*>(box)->text();
+    if (!t.contains(QRegularExpression(QStringLiteral("\\d")))) {
+        return dbf::Date{};
+    }
+    return dbf::Date::fromText(t.toStdString());
+}
 
 int choiceLength(const std::vector<std::string>& choices) {
     return choices.empty() ? 0 : static_cast<int>(text::charLength(choices.front()));
@@ -124,7 +135,7 @@ WinInPut::WinInPut(const InputRecordRequest& request, const Aclr& aclr, Dialogs&
       factor_(request.factor > 0 ? request.factor : 1.0),
       width_(static_cast<int>(std::lround(330 * factor_))) {
     setObjectName(QStringLiteral("WinInPut"));
-    setFont(QFont(QStringLiteral("Arial"), 11));
+    setFont(lookFont(11));
     const bool captioned = request.style == 0;
     const QString title = qs(request.title);
     if (captioned) {
@@ -255,7 +266,7 @@ void WinInPut::buildHeading(const InputRow& in, const QString& name, const QStri
     heading->setObjectName(labelName);
     heading->setTextFormat(Qt::PlainText);
     heading->setGeometry(10, row, width_ - 20, 20);
-    heading->setFont(QFont(QStringLiteral("Arial"), 12));
+    heading->setFont(lookFont(12));
     heading->setAlignment(Qt::AlignCenter);
     heading->setStyleSheet(
         QStringLiteral("background: transparent; color: %1;").arg(toColor(aclr_[2]).name()));
@@ -463,14 +474,9 @@ std::vector<InputValue> WinInPut::collect() const {
             case Kind::Check:
                 values.emplace_back(static_cast<QCheckBox*>(r.control)->isChecked());
                 break;
-            case Kind::DateBox: {
-                const QString t = static_cast<QLineEdit*>(r.control)->text();
-                const bool blank = !t.contains(QRegularExpression(QStringLiteral("\\d")));
-                const auto d = blank ? std::optional<dbf::Date>(dbf::Date{})
-                                     : dbf::Date::fromText(t.toStdString());
-                values.emplace_back(d.value_or(dbf::Date{}));
+            case Kind::DateBox:
+                values.emplace_back(typedDate(r.control).value_or(dbf::Date{}));
                 break;
-            }
             case Kind::Choice:
                 values.emplace_back(
                     static_cast<double>(static_cast<QComboBox*>(r.control)->currentIndex() + 1));
@@ -502,6 +508,15 @@ std::vector<InputValue> WinInPut::collect() const {
 }
 
 void WinInPut::INPUTRECOK() {
+    // Digits that make no date are refused here, never taken for the empty date.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].kind == Kind::DateBox && !typedDate(rows_[i].control)) {
+            dialogs_.stop(request_.title, badDateText(request_.rows[i].label));
+            activateWindow();
+            rows_[i].control->setFocus();
+            return;
+        }
+    }
     std::vector<InputValue> values = collect();
     if (const auto refused = runInputChecks(request_, values, dialogs_)) {
         if (*refused < rows_.size() && rows_[*refused].control) {
@@ -516,9 +531,7 @@ void WinInPut::INPUTRECOK() {
 
 InputRecordResult WinInPut::run() {
     result_.reset();
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     return result_;

@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/gui/QtText.h"
+#include "ui/gui/WindowFrame.h"
+
 namespace kvq::ui {
 
 QStringList messageLines(const QString& text) {
@@ -17,9 +20,9 @@ WinMsg::WinMsg(const MessageBoxRequest& request, const Aclr& aclr, QWidget* pare
     : QDialog(parent) {
     setObjectName(QStringLiteral("WinMsg"));
     const bool captioned = request.style == 0;
-    const QString title = QString::fromStdString(request.title);
+    const QString title = qs(request.title);
     const bool hasTitle = !title.isEmpty();
-    const QFont font(QStringLiteral("Arial"), 11);
+    const QFont font = lookFont(11);
     setFont(font);
 
     auto* mess = new QLabel(this);
@@ -27,7 +30,7 @@ WinMsg::WinMsg(const MessageBoxRequest& request, const Aclr& aclr, QWidget* pare
     mess->setTextFormat(Qt::PlainText);
     mess->setFont(font);
 
-    const QStringList lines = messageLines(QString::fromStdString(request.text));
+    const QStringList lines = messageLines(qs(request.text));
     const int n = static_cast<int>(lines.size());
     QString longest;
     for (const QString& l : lines) {
@@ -73,10 +76,8 @@ WinMsg::WinMsg(const MessageBoxRequest& request, const Aclr& aclr, QWidget* pare
     if (!request.buttons) {
         addButton(QStringLiteral("But1"), QStringLiteral("Ok"), width / 2 - 60, 2);
     } else {
-        addButton(QStringLiteral("But1"), QString::fromStdString((*request.buttons)[0]),
-                  width / 2 - 125, 1);
-        addButton(QStringLiteral("But2"), QString::fromStdString((*request.buttons)[1]),
-                  width / 2 + 5, 2);
+        addButton(QStringLiteral("But1"), qs((*request.buttons)[0]), width / 2 - 125, 1);
+        addButton(QStringLiteral("But2"), qs((*request.buttons)[1]), width / 2 + 5, 2);
     }
 
     if (!captioned) {
@@ -89,9 +90,7 @@ WinMsg::WinMsg(const MessageBoxRequest& request, const Aclr& aclr, QWidget* pare
 
 int WinMsg::run() {
     result_ = 2;
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     exec();
     return result_;
 }

@@ -15,6 +15,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/gui/QtText.h"
+
 namespace kvq::ui {
 
 QColor toColor(const Rgb& rgb) {
@@ -48,10 +50,27 @@ void fitToWidth(QWidget& control) {
     }
 }
 
+QPoint centredPosition(const QRect& area, const QSize& size) {
+    QPoint at = area.center() - QRect(QPoint(0, 0), size).center();
+    if (size.width() > area.width()) {
+        at.setX(area.left());
+    }
+    if (size.height() > area.height()) {
+        at.setY(area.top());
+    }
+    return at;
+}
+
 void centreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
-        window.move(screen->availableGeometry().center() - window.rect().center());
+        window.move(centredPosition(screen->availableGeometry(), window.size()));
     }
+}
+
+QFont lookFont(int points, bool bold, Face face) {
+    QFont font(face == Face::Times ? QStringLiteral("Times") : QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
 }
 
 void setWindowLook(QWidget& window, int width, int height, const QColor& background,
@@ -62,7 +81,7 @@ void setWindowLook(QWidget& window, int width, int height, const QColor& backgro
     window.setPalette(pal);
     window.setAutoFillBackground(true);
     if (fontPoints > 0) {
-        window.setFont(QFont(QStringLiteral("Arial"), fontPoints));
+        window.setFont(lookFont(fontPoints));
     }
 }
 
@@ -72,8 +91,7 @@ void setUpListWindow(QDialog& window, const Context& ctx, const QString& caption
     window.setModal(true);
     setWindowLook(window, width, height, toColor(ctx.ACLR[1]));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window.move(area.center() - QPoint(width / 2, height / 2));
+        window.move(centredPosition(screen->availableGeometry(), QSize(width, height)));
     }
 }
 
@@ -81,7 +99,7 @@ QComboBox* refListBox(const RefList& list, QWidget* parent, const char* name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     for (const RefRow& r : list) {
-        box->addItem(QString::fromStdString(r.name));
+        box->addItem(qs(r.name));
     }
     box->setCurrentIndex(list.empty() ? -1 : 0);
     return box;
@@ -156,7 +174,7 @@ void LBLBOX(QWidget& window, const QString& prefix, int top, int left, int botto
         auto* bar = new ClickLabel(caption, &window);
         bar->setObjectName(QStringLiteral("CapBox"));
         bar->setGeometry(0, 1, barWidth, 25);
-        bar->setFont(QFont(QStringLiteral("Arial"), 11));
+        bar->setFont(lookFont(11));
         bar->setAlignment(Qt::AlignCenter);
         bar->setStyleSheet(
             QStringLiteral("background-color: %1; color: #ffffff;").arg(colours.topLeft.name()));
@@ -216,6 +234,11 @@ QString fill(unsigned start, unsigned end) {
         .arg(css(start), css(end));
 }
 
+constexpr int kMenuPadding = 3;
+constexpr int kMenuItemPaddingV = 3;
+constexpr int kMenuItemPaddingLeft = 12;
+constexpr int kMenuItemPaddingRight = 24;
+
 const QString kMenuSheetBegin = QStringLiteral("/*menu colours*/");
 const QString kMenuSheetEnd = QStringLiteral("/*end menu colours*/");
 
@@ -231,8 +254,16 @@ QString menuStyleSheet(const MenuColours& t) {
     s += QStringLiteral("QMenuBar::item:selected { background: %1; color: %2; }\n")
              .arg(fill(e(6), e(7)), css(e(4)));
     s += QStringLiteral("QMenuBar::item:disabled { color: %1; }\n").arg(css(e(5)));
-    s +=
-        QStringLiteral("QMenu { background: %1; color: %2; }\n").arg(fill(e(11), e(12)), css(e(8)));
+    // A style sheet drops the style's own spacing: the menus get their margins back here, and
+    // every item a border, so that the selected one's does not shift its text.
+    s += QStringLiteral("QMenu { background: %1; color: %2; padding: %3px; }\n")
+             .arg(fill(e(11), e(12)), css(e(8)))
+             .arg(kMenuPadding);
+    s += QStringLiteral(
+             "QMenu::item { padding: %1px %2px %1px %3px; border: 1px solid transparent; }\n")
+             .arg(kMenuItemPaddingV)
+             .arg(kMenuItemPaddingRight)
+             .arg(kMenuItemPaddingLeft);
     s += QStringLiteral(
              "QMenu::item:selected { background: %1; color: %2; border: 1px solid %3; }\n")
              .arg(fill(e(13), e(14)), css(e(9)), css(e(21)));

@@ -2,6 +2,7 @@
 // Frames and caption bars of the program's caption-less windows, window dragging, menu colours
 // and the small window operations of the same family.
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QString>
 #include <array>
@@ -34,8 +35,17 @@ void setToolTipColours(QWidget& window, const Aclr& aclr);
 // a smaller size of its font until it fits (never below 6 points): the layout keeps its places.
 void fitToWidth(QWidget& control);
 
-// Moves a window to the centre of the screen's available area.
+// The top-left corner that centres a window of `size` in `area`. A window wider (taller) than
+// the area starts at its left (top) edge instead and keeps its size: its first column, its
+// caption and its buttons stay on the screen.
+QPoint centredPosition(const QRect& area, const QSize& size);
+// Moves a window there in its screen's available area.
 void centreOnScreen(QWidget& window);
+
+// The program's fonts, in one place: Arial of the size, bold when asked; Times for the titles
+// of the start windows.
+enum class Face { Arial, Times };
+QFont lookFont(int points, bool bold = false, Face face = Face::Arial);
 
 // The look of the program's dialogs: a fixed size, a background of the given colour (nothing
 // of the system's colour shows through) and Arial of the given size (0: the font as it is).
