@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dbf/Table.h"
+#include "platform/dbf/Types.h"
 #include "platform/fault/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 

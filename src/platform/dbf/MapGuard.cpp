@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/dbf/Table.h"
+#include "platform/dbf/Types.h"
 
 namespace kvq::dbf::file {
 namespace {

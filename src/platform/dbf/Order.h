@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dbf/Table.h"
+#include "platform/dbf/Types.h"
 
 namespace kvq::dbf {
 

@@ -21,81 +21,10 @@
 #include <vector>
 
 #include "platform/dbf/Date.h"
-#include "platform/system/Cause.h"
+#include "platform/dbf/Types.h"
 
 namespace kvq::dbf {
 
-// Every failure of the engine; the text names the file (in English: it goes to the error log).
-// The cause is what a box tells the user (sys::causeWords); file, when known, the file that
-// failed.
-class DbfError : public std::runtime_error {
-public:
-    explicit DbfError(const std::string& what, sys::Cause cause = sys::Cause::None,
-                      std::string file = {})
-        : std::runtime_error(what), cause_(cause), file_(std::move(file)) {}
-    sys::Cause cause() const { return cause_; }
-    const std::string& file() const { return file_; }
-
-private:
-    sys::Cause cause_;
-    std::string file_;
-};
-
-// An opening refused because another process holds the file.
-class TableBusyError : public DbfError {
-public:
-    explicit TableBusyError(const std::string& what) : DbfError(what, sys::Cause::Busy) {}
-};
-
-// An opening refused for a reason of access, not of content: no permission, a read-only
-// medium, or something other than a regular file under the name. The file may be sound.
-class TableAccessError : public DbfError {
-public:
-    using DbfError::DbfError;
-};
-
-// A write refused because the disk (or the user's quota) is full; nothing of it was written.
-class DiskFullError : public DbfError {
-public:
-    DiskFullError(std::string file, const std::string& what)
-        : DbfError(what, sys::Cause::DiskFull, std::move(file)) {}
-};
-
-// What an opening found wrong with a table it could still read.
-enum class Damage {
-    None,
-    CutShort,           // the file ends before the records its header counts
-    RecordsAfterCount,  // whole records closed by the end byte follow the counted ones
-};
-
-// A table whose file went out of reach while it was open: cut short underneath by another
-// program, or on a drive that went away. Nothing read from it since is handed out, and nothing
-// more is written to it.
-class TableLostError : public TableAccessError {
-public:
-    TableLostError(std::string file, const std::string& what)
-        : TableAccessError(what, sys::Cause::CutUnderneath, std::move(file)) {}
-};
-
-enum class FieldType : char { Character = 'C', Numeric = 'N', Date = 'D', Logical = 'L' };
-
-struct FieldDef {
-    std::string name;  // up to 10 characters, stored in upper case
-    FieldType type = FieldType::Character;
-    int width = 1;  // C 1..254, N 1..20, D 8, L 1
-    int decimals = 0;
-    bool operator==(const FieldDef&) const = default;
-};
-using Structure = std::vector<FieldDef>;
-
-// A field value with its own type: text (C), number (N), date (D) or logical (L).
-using Value = std::variant<std::string, double, Date, bool>;
-
-// A key of a temporary order: compared element by element (texts by the program's collation,
-// numbers, dates, false before true); ties keep record order.
-using Key = std::vector<Value>;
-
-class Table;
 class UndoJournal;
 
 // One record of a table built in memory, blank or as a copy of a stored one, changed field by
@@ -103,22 +32,19 @@ class UndoJournal;
 // any moment leaves the table with the old record or the new one, never a part of it. It
 // belongs to its table and must not outlive it.
 class Record {
-public:
+  public:
     // Converts as Table::set does.
     void set(std::string_view name, const Value& v);
     // C: as stored, with trailing blanks (as Table::getString).
     std::string getString(std::string_view name) const;
 
-private:
+  private:
     friend class Table;
     friend class UndoJournal;
     Record(const Table& table, std::string bytes) : table_(&table), bytes_(std::move(bytes)) {}
     const Table* table_;
     std::string bytes_;  // as on disk, the deletion flag first
 };
-
-using Predicate = std::function<bool(const Table&)>;
-using KeyFunction = std::function<Key(const Table&)>;
 
 enum class Access {
     Exclusive,       // read and write; a second opening anywhere fails
@@ -133,7 +59,7 @@ struct EngineSettings {
 };
 
 class Table {
-public:
+  public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     ~Table();
@@ -159,13 +85,13 @@ public:
     // the filter and the current order.
     void goTop();
     void goBottom();
-    void goLastPhysical();  // the physically last record, whatever switch, filter or order
+    void goLastPhysical();    // the physically last record, whatever switch, filter or order
     void go(uint32_t recno);  // physical record n; past the end gives eof
     void skip(int n = 1);
     bool bof() const;
     bool eof() const;
-    uint32_t recno() const;       // recCount()+1 at eof
-    uint32_t recCount() const;    // physical records, deleted ones included
+    uint32_t recno() const;                      // recCount()+1 at eof
+    uint32_t recCount() const;                   // physical records, deleted ones included
     uint32_t count(const Predicate& pred = {});  // visible records, pointer left at eof
     // The visible records in the order a pass from goTop meets them; the pointer stays.
     std::vector<uint32_t> visibleRecords();
@@ -173,7 +99,7 @@ public:
     // Field access on the current record (at eof: the blank values).
     Value get(int index) const;
     Value get(std::string_view name) const;
-    std::string getString(std::string_view name) const;  // C: as stored, with trailing blanks
+    std::string getString(std::string_view name) const;   // C: as stored, with trailing blanks
     std::string getTrimmed(std::string_view name) const;  // any type as text, trimmed;
                                                           // the empty date gives ""
     double getNumber(std::string_view name) const;
@@ -246,14 +172,15 @@ public:
     void setOrder(const std::string& tag, KeyFunction key);  // builds, makes current, goes top
     // The same as an order on the key {get(field)}, built from the stored bytes in one pass.
     void setFieldOrder(const std::string& tag, int field);
-    void selectOrder(const std::string& tag);                // "" = record order
+    void selectOrder(const std::string& tag);  // "" = record order
     std::string currentOrder() const;
     void dropOrders();
 
     // Totals: one record per run of consecutive visible records (current order) with equal key
     // (texts compared exactly), the first record's values with the sum fields summed. Creates
     // the table at target, replacing any file there.
-    void total(const std::filesystem::path& target, const std::function<std::string(const Table&)>& key,
+    void total(const std::filesystem::path& target,
+               const std::function<std::string(const Table&)>& key,
                const std::vector<std::string>& sumFields);
 
     // Appends every record of another table that is not deleted, fields taken by name with
@@ -267,7 +194,7 @@ public:
     void unlock();
     bool locked() const;
 
-private:
+  private:
     friend class Workspace;
     friend class Record;
     struct Impl;
@@ -280,7 +207,7 @@ private:
 // Keeps the record pointer of a table and puts it back when it goes, on every path: the same
 // record, or eof when it was at eof (even after records were appended meanwhile).
 class RecordPointerGuard {
-public:
+  public:
     explicit RecordPointerGuard(Table& table)
         : table_(table), recno_(table.recno()), eof_(table.eof()) {}
     ~RecordPointerGuard() { table_.go(eof_ ? table_.recCount() + 1 : recno_); }
@@ -290,7 +217,7 @@ public:
     // The record number kept.
     uint32_t saved() const { return recno_; }
 
-private:
+  private:
     Table& table_;
     uint32_t recno_;
     bool eof_;

@@ -11,9 +11,44 @@
 #include "platform/dbf/File.h"
 #include "platform/dbf/Format.h"
 #include "platform/dbf/Order.h"
+#include "platform/dbf/RecordsByKey.h"
 #include "platform/dbf/Table.h"
 
 namespace kvq::dbf {
+
+// Passes over every record read them in parts of about this size; a pack writes the kept
+// records of each part at once.
+inline constexpr size_t kPackChunk = 1u << 20;
+
+// Makes record r current for a predicate and puts the old position back afterwards.
+class CurrentRecord {
+  public:
+    CurrentRecord(uint32_t& cur, bool& eof, uint32_t r)
+        : cur_(cur), eof_(eof), saved_(cur), savedEof_(eof) {
+        cur_ = r;
+        eof_ = false;
+    }
+    ~CurrentRecord() {
+        cur_ = saved_;
+        eof_ = savedEof_;
+    }
+    CurrentRecord(const CurrentRecord&) = delete;
+    CurrentRecord& operator=(const CurrentRecord&) = delete;
+
+  private:
+    uint32_t& cur_;
+    bool& eof_;
+    uint32_t saved_;
+    bool savedEof_;
+};
+
+// A hash of texts that finds a std::string key by a std::string_view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept {
+        return std::hash<std::string_view>{}(s);
+    }
+};
 
 struct Table::Impl {
     std::string alias;
@@ -29,13 +64,7 @@ struct Table::Impl {
     format::Layout layout;
     // Field names in upper case to indexes; looked up with a name as given when it is upper
     // case already.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> byName;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> byName;
     mutable size_t lastField = 0;  // the field findField found last
     std::string blankRecord;       // made at the first append
     mutable std::string encoded;   // the bytes of the value set last (also by a Record)
@@ -52,46 +81,10 @@ struct Table::Impl {
     // a pass in an order then touches no record it does not show. Every write keeps them.
     std::vector<bool> deletedFlags;
     bool flagsKnown = false;
-    // The records of one text field by its stored bytes, for recordsHolding: each key's
-    // records chained in record order through one number a record. Taken in the pass of a pack
-    // when asked for before it, else by the first search; every write keeps them, a rewrite
-    // takes them again. The keys lie side by side in one buffer (they all have the field's
-    // width), found through a table of key numbers by hash: a few bytes a key where a map of
-    // strings took a node and a string each.
-    struct Holding {
-        struct Chain {
-            uint32_t first = 0;  // 0: the key has no record (left for when it comes again)
-            uint32_t last = 0;
-        };
-        Holding() = default;
-        explicit Holding(int heldField) : field(heldField) {}
-        int field = -1;
-        bool built = false;
-        std::vector<uint32_t> next;  // by record number: the key's next record, 0 after its last
-
-        // The key's chain; nullptr when no record holds it.
-        const Chain* find(std::string_view key) const;
-        void add(uint32_t r, std::string_view key);
-        void remove(uint32_t r, std::string_view key);
-        // Keeps the records that renumbered (by old number) gives a number, under it.
-        void renumber(const std::vector<uint32_t>& renumbered, uint32_t n);
-
-      private:
-        static constexpr uint32_t kNone = UINT32_MAX;
-        std::string_view keyAt(uint32_t k) const { return {keyBytes.data() + k * width, width}; }
-        // The key's number, or kNone.
-        uint32_t numberOf(std::string_view key) const;
-        // The key's number, made when the key is new.
-        uint32_t numberFor(std::string_view key);
-        void placeInSlots(uint32_t k);
-        size_t width = 0;  // of every key: the first one's
-        std::string keyBytes;
-        std::vector<Chain> chains;    // by key number
-        std::vector<uint32_t> slots;  // key number + 1 by hash, 0 free; at most half are taken
-        // The key the last add went to (the records of one key mostly come one after another).
-        uint32_t lastAdded = kNone;
-    };
-    Holding holding;
+    // The records of one text field by its stored bytes, for recordsHolding. Taken in the pass
+    // of a pack when asked for before it, else by the first search; every write keeps them, a
+    // rewrite takes them again.
+    RecordsByKey holding;
 
     uint32_t cur = 1;
     bool bof = true;
