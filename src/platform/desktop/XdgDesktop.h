@@ -1,6 +1,7 @@
 #pragma once
-// Opening documents on a Linux desktop: xdg-open started with an argument vector (no shell),
-// not waited for. And a recorder that stands in for it in tests.
+// Opening documents on a Linux desktop: xdg-open started with an argument vector (no shell) and
+// watched for two seconds, so that a missing opener or one that fails is told as not opened. And
+// a recorder that stands in for it in tests.
 #include <filesystem>
 #include <string>
 #include <vector>
